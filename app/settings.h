@@ -1,0 +1,105 @@
+#pragma once
+// The program-wide record of every persisted input, and its file "Quorvel.ini": exactly 42 lines,
+// one value per line in the order of the fields below, identified by line number only, lines ended
+// by CR LF, numbers with a period whatever the locale, booleans as "#TRUE#"/"#FALSE#".
+//
+// Line 12 is not a field: it is the state of the main window's "Save On Exit" box, passed in and
+// out of the file routines as a number (0 clear, 1 ticked).
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+constexpr int SETTINGS_LINE_COUNT = 42;
+
+struct Settings {
+    double VideoOverhead = 0;      // 1: KB/s of AVI frame records
+    double InterleaveOverhead = 0; // 2: KB/s of interleaved audio chunk records
+    short InterlMode = 0;          // 3: 1 time, 2 PAL frames, 3 NTSC 23.976 frames, 4 NTSC 29.97
+    short VOverOn = 0;             // 4
+    short AOverOn = 0;             // 5
+    double InterlTime = 0;         // 6: ms
+    double InterlFrames1 = 0;      // 7
+    double InterlFrames2 = 0;      // 8
+    double InterlFrames3 = 0;      // 9
+    double MovieLength = 0;        // 10: minutes, shared by every calculator
+    short TvSystem = 0;            // 11: 0 PAL 25, 1 NTSC 23.976, 2 NTSC 29.97
+    //                                12: the "Save On Exit" box
+    double AudioBitrate = 0;       // 13: kbps
+    short CDCount = 0;             // 14
+    double CDCapacity = 0;         // 15: MB
+    double ExtraMaterial = 0;      // 16: MB, kept by a reset to defaults
+    double HdVideoMode = 0;        // 17: 0 by bitrate, 1 by size
+    double HdVideoBitrate = 0;     // 18: kbps
+    short HdAudioMode = 0;         // 19: 0 WAV 44.1 kHz, 1 WAV 48 kHz, 2 other
+    double HdAudioBitrate = 0;     // 20: kbps
+    double VideoSize = 0;          // 21: MB
+    double TargetSize = 0;         // 22: MB
+    double SplitSegments = 0;      // 23: 0 two parts, 1 three
+    double SplitAviSize = 0;       // 24: MB
+    double SplitSize1 = 0;         // 25: MB
+    double SplitSize2 = 0;         // 26: MB
+    short KeyframeInterval = 0;    // 27: seconds
+    double QuickSize = 0;          // 28: MB
+    short DivXVersion = 0;         // 29: 0 DivX 3, 1 DivX 4/5
+    bool AutoNorm = false;         // 30
+    bool RemFolders = false;       // 31
+    bool OverwriteSource = false;  // 32
+    short NormPercent = 0;         // 33
+    float Tolerance = 0;           // 34: percent
+    short HorzRes = 0;             // 35
+    short VertRes = 0;             // 36
+    short AspectMode = 0;          // 37: 0 free, 1 standard, 2 custom
+    short StdAspect = 0;           // 38
+    float CustomAspect = 0;        // 39
+    bool MultiBuffer = false;      // 40
+    std::string LastSource;        // 41
+    std::string TargetPath;        // 42
+
+    bool operator==(const Settings&) const = default;
+};
+
+// What went wrong with the settings file, for a message that names the file and the reason.
+struct SettingsError {
+    std::string path;
+    std::string reason;
+};
+using SettingsResult = std::optional<SettingsError>;
+
+// The state of the "Save On Exit" box after a reset.
+constexpr int kSaveOnExitDefault = 1;
+
+// "Quorvel.ini" in the given folder.
+std::filesystem::path SettingsPath(const std::filesystem::path& folder);
+
+// Every field but ExtraMaterial set to its default.
+void ResetSettings(Settings& settings);
+
+// The file's exact bytes for the record and the box state.
+std::string SettingsText(const Settings& settings, int saveOnExit);
+
+// Resets the record (not ExtraMaterial) and writes the file; the caller ticks "Save On Exit".
+SettingsResult InitDat(Settings& settings, const std::filesystem::path& folder);
+
+// Writes the record: a temporary file beside the target, flushed, then renamed over it, so that a
+// failed write never leaves a truncated file.
+SettingsResult WriteSettings(const Settings& settings, int saveOnExit, const std::filesystem::path& folder);
+
+struct LoadOutcome {
+    int saveOnExit = kSaveOnExitDefault;
+    SettingsResult error; // set when a line could not be read; the record is then left unchanged
+};
+
+// Reads the 42 lines into the record. A line that cannot be read as its field's type leaves the
+// whole record as it was and reports which line; values beyond a field's range are held at the
+// range's end.
+LoadOutcome LoadSettings(Settings& settings, const std::filesystem::path& folder);
+
+// Counts the lines of a file as the start-up rule does: an unterminated last line counts, an empty
+// line counts. A missing file has 0 lines.
+int CountSettingsLines(const std::filesystem::path& file);
+
+// The start-up rule: a file of exactly 42 lines is loaded; a missing, empty or other-length file is
+// replaced by defaults. A file that cannot be read keeps the defaults in memory without touching the
+// file, and reports why.
+LoadOutcome StartSettings(Settings& settings, const std::filesystem::path& folder);

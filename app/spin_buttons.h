@@ -1,0 +1,53 @@
+#pragma once
+// The minus and plus buttons of a window. A press steps the field once and recomputes at once; held
+// for SpinRepeatDelay it steps every SpinRepeatInterval until the release, recomputing once after
+// the last step and giving the field the focus; the release clears HeldSpin and focuses the field.
+// Timers on a monotonic clock drive the repeat: nothing busy-waits and no event loop is nested.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <vector>
+
+class QAbstractButton;
+class QLineEdit;
+struct AppContext;
+
+class SpinButtons : public QObject {
+    Q_OBJECT
+public:
+    SpinButtons(AppContext& context, QObject* parent);
+
+    // step turns the field's current number into the new one (StepUp/StepDown with the bound the
+    // window gives, read at the time of the step). prepare, if set, runs before each press reads the
+    // field (a window refills an empty field there).
+    void bind(QAbstractButton* button, short code, QLineEdit* field, std::function<double(double)> step,
+              std::function<void()> recompute, std::function<void()> prepare = {});
+
+    short heldSpin() const { return m_heldSpin; }
+
+private:
+    struct Spin {
+        QAbstractButton* button;
+        short code;
+        QLineEdit* field;
+        std::function<double(double)> step;
+        std::function<void()> recompute;
+        std::function<void()> prepare;
+    };
+    void press(const Spin& spin);
+    void release(const Spin& spin);
+    void stepOnce(const Spin& spin);
+    void repeatTick();
+
+    AppContext& m_context;
+    std::vector<Spin> m_spins;
+    short m_heldSpin = 0;
+    const Spin* m_active = nullptr;
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    bool m_repeating = false;
+};
