@@ -24,14 +24,14 @@ class QRadioButton;
 class QWidget;
 
 struct FieldHandlers {
-    std::function<void(int key)> keyPress;
-    std::function<void()> keyUp;
-    std::function<void()> mouseDown;
-    std::function<void()> mouseUp;
-    std::function<void()> gotFocus;
-    std::function<void()> lostFocus;
-    std::function<void()> change;
-    std::function<void()> click; // combo boxes: an item chosen from the list, or from code by chooseItem
+    std::function<void(int key)> keyPress = {};
+    std::function<void()> keyUp = {};
+    std::function<void()> mouseDown = {};
+    std::function<void()> mouseUp = {};
+    std::function<void()> gotFocus = {};
+    std::function<void()> lostFocus = {};
+    std::function<void()> change = {};
+    std::function<void()> click = {}; // combo boxes: an item chosen from the list, or from code by chooseItem
 };
 
 void bindField(QLineEdit* field, FieldHandlers handlers);

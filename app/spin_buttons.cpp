@@ -57,9 +57,9 @@ SpinButtons::SpinButtons(AppContext& context, QObject* parent) : QObject(parent)
 }
 
 void SpinButtons::bind(QAbstractButton* button, short code, QLineEdit* field, std::function<double(double)> step,
-                       std::function<void()> recompute, std::function<void()> prepare)
+                       std::function<void()> recompute, std::function<void()> prepare, int selection)
 {
-    m_spins.push_back({button, code, field, std::move(step), std::move(recompute), std::move(prepare)});
+    m_spins.push_back({button, code, field, std::move(step), std::move(recompute), std::move(prepare), selection});
     const std::size_t index = m_spins.size() - 1;
     button->setFocusPolicy(Qt::StrongFocus);
     button->installEventFilter(new SpinEventFilter(
@@ -123,6 +123,11 @@ void SpinButtons::repeatTick()
         m_repeating = false;
         m_active = nullptr;
         spin->recompute();
-        spin->field->setFocus(Qt::OtherFocusReason);
+        // The release already gave the field the focus; the last step replaced its text, so select
+        // it again as receiving the focus does.
+        if (spin->field->hasFocus())
+            focusSelect(spin->field, spin->selection);
+        else
+            spin->field->setFocus(Qt::OtherFocusReason);
     }
 }

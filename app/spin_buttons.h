@@ -23,9 +23,10 @@ public:
 
     // step turns the field's current number into the new one (StepUp/StepDown with the bound the
     // window gives, read at the time of the step). prepare, if set, runs before each press reads the
-    // field (a window refills an empty field there).
+    // field (a window refills an empty field there). selection: the field's focus selection length,
+    // applied when the repeat ends and the field already has the focus.
     void bind(QAbstractButton* button, short code, QLineEdit* field, std::function<double(double)> step,
-              std::function<void()> recompute, std::function<void()> prepare = {});
+              std::function<void()> recompute, std::function<void()> prepare = {}, int selection = 10);
 
     short heldSpin() const { return m_heldSpin; }
 
@@ -37,6 +38,7 @@ private:
         std::function<double(double)> step;
         std::function<void()> recompute;
         std::function<void()> prepare;
+        int selection;
     };
     void press(const Spin& spin);
     void release(const Spin& spin);

@@ -1,0 +1,76 @@
+#pragma once
+// MainProg, the launcher: one picture button per calculator, the two tools, and the housekeeping
+// buttons. Loading it sets the spin timing and the program's folder and runs the settings start-up
+// rule, so no other window opens before Settings is filled. It owns the settings file: "Save
+// Settings", "Load Defaults" and closing with "Save On Exit" ticked write it (line 12 is the box).
+// Closing it closes every other window and ends the program.
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class RunRegistry;
+struct AppContext;
+
+class MainProgWindow : public QWidget {
+    Q_OBJECT
+public:
+    // registry: where the disabler deletes its value (the platform's when null).
+    MainProgWindow(AppContext& context, RunRegistry* registry = nullptr, QWidget* parent = nullptr);
+    ~MainProgWindow() override;
+
+    // The program that "Windows Calculator" starts here: "calc" on Windows, elsewhere the first
+    // calculator found on PATH (empty when none).
+    static QString systemCalculator();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void bindEvents();
+    void enableLauncher(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create,
+                        bool guarded);
+    void showSettingsError(const QString& action, const struct SettingsError& error);
+
+    // Event handlers, in the order of the controls.
+    void WinCalc_Click();
+    void Adremove_Click();
+    void HelpWin_Click();
+    void Update_Click();
+    void About_Click();
+    void Webs_Click();
+    void SaveSettings_Click();
+    void Defaults_Click();
+
+    AppContext& m_context;
+    std::unique_ptr<RunRegistry> m_ownRegistry;
+    RunRegistry* m_registry;
+
+    QGroupBox* Calculators;
+    QToolButton* VideoBC;
+    QToolButton* HDC;
+    QToolButton* AudioBC;
+    QToolButton* RAR;
+    QToolButton* AVISplitC;
+    QPushButton* QuickCon;
+    QPushButton* WinCalc;
+    QGroupBox* Tools;
+    QToolButton* Normalize;
+    QToolButton* Adremove;
+    QGroupBox* Frame1;
+    QPushButton* HelpWin;
+    QPushButton* Update;
+    QPushButton* About;
+    QPushButton* Webs;
+    QPushButton* SaveSettings;
+    QPushButton* Defaults;
+    QCheckBox* SaveOnExit;
+};
