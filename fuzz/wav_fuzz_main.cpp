@@ -1,0 +1,8 @@
+// libFuzzer entry point for the WAV reader (built by fuzz/run_fuzz.sh with clang).
+#include "fuzz/wav_fuzz_target.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    FuzzWavBytes(data, size);
+    return 0;
+}
