@@ -5,6 +5,7 @@ target_sources(quorvel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/web_update_window.cpp ${CMAKE_CURRENT_LIST_DIR}/web_update_window.h
   ${CMAKE_CURRENT_LIST_DIR}/defaults_window.cpp ${CMAKE_CURRENT_LIST_DIR}/defaults_window.h
   ${CMAKE_CURRENT_LIST_DIR}/help_window.cpp ${CMAKE_CURRENT_LIST_DIR}/help_window.h
+  ${CMAKE_CURRENT_LIST_DIR}/artwork.cpp ${CMAKE_CURRENT_LIST_DIR}/artwork.h
   ${CMAKE_CURRENT_LIST_DIR}/disabler_ui.cpp ${CMAKE_CURRENT_LIST_DIR}/disabler_ui.h)
 target_sources(quorvel_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/disabler.cpp ${CMAKE_CURRENT_LIST_DIR}/disabler.h)

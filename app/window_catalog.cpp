@@ -1,10 +1,15 @@
 #include "app/window_catalog.h"
 
 #include "app/app_context.h"
+#include "calc/audio/audio_window.h"
+#include "calc/resolution/resolution_window.h"
+#include "calc/video/video_window.h"
 
 void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const EnableLauncher& enable, AppContext& context)
 {
-    (void)buttons;
-    (void)enable;
-    (void)context;
+    AppContext* ctx = &context;
+    enable(buttons.VideoBC, QStringLiteral("BitrateCalc"), [ctx] { return new BitrateCalcWindow(*ctx); }, false);
+    enable(buttons.AudioBC, QStringLiteral("AudioCalc"), [ctx] { return new AudioCalcWindow(*ctx); }, false);
+    // The resolution window and the normalizer use optional platform parts: guarded opening.
+    enable(buttons.RAR, QStringLiteral("AspectRa"), [ctx] { return new AspectRaWindow(*ctx); }, true);
 }

@@ -1,0 +1,46 @@
+#pragma once
+// The about window: the program's picture, what it is for, its version, a credit line and the
+// maker's e-mail and web addresses. A click on the web address opens it in the user's browser, a
+// click on the e-mail address opens the user's mail program; a failure to open either is reported.
+// It keeps nothing in Settings and recomputes nothing.
+
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+
+struct AppContext;
+class QLabel;
+
+class AboutWindow : public QWidget {
+    Q_OBJECT
+public:
+    // Opens an address with the platform's browser or mail program; false when nothing could.
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
+    explicit AboutWindow(AppContext& context, QWidget* parent = nullptr, UrlOpener opener = {});
+
+    QLabel* Image1;
+    QLabel* Label9;
+    QLabel* Label8;
+    QLabel* Label7;
+    QLabel* Label3;
+    QLabel* email;
+    QLabel* Label2;
+    QLabel* website;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void bindEvents();
+
+    // Handlers, in control-list order.
+    void email_Click();
+    void website_Click();
+
+    void OpenAddress(const QUrl& address, const QString& failure);
+
+    [[maybe_unused]] AppContext& m_context;
+    UrlOpener m_opener;
+};

@@ -1,0 +1,22 @@
+#pragma once
+// The program's artwork: SVG drawings compiled in as ":/images/<name>.svg" (video, disk, audio,
+// resolution, split, normalize, adremove, program). They are drawn at the size they are shown and
+// at the screen's pixel ratio, so they stay crisp at any scale.
+
+#include <QIcon>
+#include <QPixmap>
+#include <QSize>
+#include <QString>
+
+// ":/images/<name>.svg"
+QString artworkPath(const QString& name);
+
+// The drawing rendered into a pixmap of the given logical size (its aspect ratio kept, centred on a
+// transparent background) at the given device pixel ratio.
+QPixmap artworkPixmap(const QString& name, const QSize& size, qreal devicePixelRatio = 1.0);
+
+// The drawing's natural size (its view box) scaled to the given width.
+QSize artworkSize(const QString& name, int width);
+
+// An icon that renders the drawing at whatever size it is asked for.
+QIcon artworkIcon(const QString& name);

@@ -1,0 +1,53 @@
+#pragma once
+// The start-up window: the program's picture, its version, the maker's site and a credit line. It
+// shows itself as soon as it is made and waits at most 2 seconds; a key pressed while it has the
+// focus, or a click on its picture or one of its labels, ends the wait at once. It then hands over
+// to the main window (onDone, called exactly once) and closes itself. It keeps nothing in Settings.
+
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+struct AppContext;
+class QLabel;
+
+class SplashWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWaitMilliseconds = 2000; // the longest the splash stays
+
+    SplashWindow(AppContext& context, std::function<void()> onDone, QWidget* parent = nullptr);
+
+    // 0 while the splash waits, 1 once the user pressed a key or clicked.
+    short SplashDone = 0;
+
+    QLabel* Image1;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void bindEvents();
+    void centreOnScreen();
+
+    // Handlers, in control-list order.
+    void Form_KeyDown();
+    void Image1_Click();
+    void Label1_Click();
+    void Label2_Click();
+    void Label3_Click();
+
+    void UserEndsWait();
+    void EndWait(bool closeWindow);
+
+    [[maybe_unused]] AppContext& m_context;
+    std::function<void()> m_onDone;
+    QTimer m_wait;            // runs on the monotonic clock, so midnight does not matter
+    bool m_ended = false;
+};

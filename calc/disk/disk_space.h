@@ -1,0 +1,79 @@
+#pragma once
+// The disk space calculator's arithmetic: the megabytes of hard disk that the two intermediate files
+// of a conversion take, the video-only AVI (known by its bitrate and the running time, or by its size)
+// and the audio file (16-bit stereo WAV at 44.1 or 48 kHz, or a compressed constant-bitrate stream),
+// and the text rules of its window's four fields (movie length in minutes, video bitrate in kbps,
+// video size in MB, compressed audio bitrate in kbps).
+//
+// Here a kilobit per second is 1024 bits per second, a kilobyte 1024 bytes, a megabyte 1024 KB.
+
+#include "app/convert.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+// The calculators share one library; this one's helpers live in a namespace of their own.
+namespace disk {
+
+// The audio options, in the order of their indexes (the value kept in HdAudioMode).
+enum class HdAudio : short { Wav44 = 0, Wav48 = 1, Other = 2 };
+
+// 1 for DivX 3.xx (0), 0.9765625 for DivX 4.xx/5.xx (1): the newer codecs count 1000 bits per
+// kilobit, which is 1000/1024 of the 1024-bit kilobit used here.
+double CodecFactor(short divXVersion);
+
+// The video-only file by its bitrate: ((bitrate × factor) × 60) × minutes ÷ 8192 megabytes.
+double VideoMegabytes(double bitrate, double codecFactor, double minutes);
+
+// The audio rate in kilobytes per second: the fixed rate of a WAV option, or the other bitrate ÷ 8.
+double AudioRate(HdAudio mode, double otherBitrate);
+
+// ((minutes × 60) × audio rate) ÷ 1024 + video megabytes.
+double TotalMegabytes(double minutes, double audioRate, double videoMegabytes);
+
+// The values the window keeps between edits; each event recomputes the ones that depend on what it
+// changed, then the total.
+struct DiskSpace {
+    double codecFactor = 1;
+    double videoMegabytes = 0;
+    double audioRate = 0; // KB/s
+    double total = 0;     // MB
+
+    void setCodec(short divXVersion) { codecFactor = CodecFactor(divXVersion); }
+    void videoFromBitrate(double bitrate, double minutes)
+    {
+        videoMegabytes = VideoMegabytes(bitrate, codecFactor, minutes);
+    }
+    void videoFromSize(double megabytes) { videoMegabytes = megabytes; }
+    void audioFrom(HdAudio mode, double otherBitrate) { audioRate = AudioRate(mode, otherBitrate); }
+    void recomputeTotal(double minutes) { total = TotalMegabytes(minutes, audioRate, videoMegabytes); }
+};
+
+// The total as the result label shows it: whole megabytes, halves away from zero, no group
+// separator; empty when the total is 0 or less, or not a finite number.
+std::string ResultText(double total, const NumberFormat& format);
+// The same, and also empty while the movie length text reads as 0 or less (the opening and a key
+// released in the length field use this stricter test).
+std::string ResultTextForLength(double total, std::string_view lengthText, const NumberFormat& format);
+
+// Cleaning a field: repair (not a number becomes the number at its start), then sign fix (a
+// negative number loses its sign). An empty text stays empty.
+std::string CleanField(std::string_view text, const NumberFormat& format);
+// The fallback of an empty field: "1". Any other text is returned unchanged.
+std::string FillEmpty(std::string_view text);
+
+// The movie length as the window first shows it: whole minutes without a separator, otherwise up to
+// three decimals.
+std::string MovieLengthText(double minutes, const NumberFormat& format);
+// The stored length the window opens with: a length that is not above 0 (or no number) becomes 1.
+double OpeningMovieLength(double minutes);
+
+// A stored option value as the index of an option of 0..last: rounded to the nearest whole number
+// and held inside the range (a hand-edited settings file may hold anything).
+int OptionIndex(double stored, int last);
+
+// The items of the compressed audio bitrate list, in kbps.
+const std::array<const char*, 16>& AudioBitrateItems();
+
+} // namespace disk

@@ -1,0 +1,102 @@
+#pragma once
+// The disk space calculator (form HDCalc): the hard disk space needed for the video-only AVI (by its
+// bitrate and the codec, or by its size) and the audio file (WAV 44.1 kHz, WAV 48 kHz or another
+// bitrate) of a conversion. It keeps MovieLength, HdVideoMode, HdVideoBitrate, VideoSize, DivXVersion,
+// HdAudioMode and HdAudioBitrate in Settings as they are edited. There is no single recompute routine:
+// each event recomputes the kept values it affects (DiskSpace) and then ShowResult or ShowResultForLength.
+
+#include "calc/disk/disk_space.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class SpinButtons;
+struct AppContext;
+
+class HDCalcWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit HDCalcWindow(AppContext& context, QWidget* parent = nullptr);
+
+private:
+    void buildControls();
+    void layOut();
+    void bindEvents();
+    void load();
+
+    // The event table, in the order of the controls.
+    void DivX_Click(int index);
+    void Video1_GotFocus();
+    void Video1_KeyUp();
+    void Video1_MouseDown();
+    void Video1_MouseUp();
+    void Video1_LostFocus();
+    void Video2_GotFocus();
+    void Video2_KeyUp();
+    void Video2_MouseDown();
+    void Video2_MouseUp();
+    void Video2_LostFocus();
+    void Video_Click(int index);
+    void MLength_GotFocus();
+    void MLength_KeyUp();
+    void MLength_MouseDown();
+    void MLength_MouseUp();
+    void MLength_LostFocus();
+    void MP2_KeyUp();
+    void MP2_Click();
+    void MP2_LostFocus();
+    void Audio_Click(int index);
+
+    // Field helpers: the number a field shows, cleaning (repair, sign fix), the fallback of an empty
+    // field, and the repair that a mouse release runs.
+    double number(const QLineEdit* field) const;
+    double number(const QComboBox* field) const;
+    void clean(QLineEdit* field);
+    void clean(QComboBox* field);
+    void fillEmpty(QLineEdit* field);
+    void fillEmpty(QComboBox* field);
+    void repair(QLineEdit* field);
+    bool byBitrate() const;
+    // The video megabytes from Video1 and MLength, with the current codec factor.
+    void videoFromBitrate();
+    void recomputeTotal();
+    void ShowResult();
+    // The stricter result of the opening and of a key released in MLength.
+    void ShowResultForLength();
+    void enableVideoFields(int index);
+
+    AppContext& m_context;
+    SpinButtons* m_spins = nullptr;
+    disk::DiskSpace m_space;
+
+    std::array<QRadioButton*, 2> DivX{};
+    QGroupBox* VideoF = nullptr;
+    QPushButton* Video1M = nullptr;
+    QPushButton* Video1P = nullptr;
+    QPushButton* Video2M = nullptr;
+    QPushButton* Video2P = nullptr;
+    QLineEdit* Video2 = nullptr;
+    QLineEdit* Video1 = nullptr;
+    std::array<QRadioButton*, 2> Video{};
+    QGroupBox* MLengthF = nullptr;
+    QPushButton* MLengthM = nullptr;
+    QPushButton* MLengthP = nullptr;
+    QLineEdit* MLength = nullptr;
+    QLabel* Label1 = nullptr;
+    QGroupBox* AudioF = nullptr;
+    QComboBox* MP2 = nullptr;
+    std::array<QRadioButton*, 3> Audio{};
+    QLabel* Label13 = nullptr;
+    QFrame* Shape1 = nullptr;
+    QLabel* Result = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label4 = nullptr;
+};

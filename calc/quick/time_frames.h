@@ -1,0 +1,92 @@
+#pragma once
+// The quick converter's time half: one running time shown as hours, minutes and seconds, as minutes,
+// and as a number of video frames of the chosen video system. The running time in minutes is the
+// shared MovieLength; every conversion starts from it or ends by setting it. The field texts are the
+// only store of the values: every step reads a field's current text.
+//
+// The event steps below are the whole event table of the five fields; the window only reads its
+// texts into these records, calls one step, and writes the texts back.
+
+#include "app/convert.h"
+#include "calc/quick/size_units.h"
+
+#include <string>
+
+struct QuickTimeFields {
+    std::string Time1;  // whole hours
+    std::string Time2;  // whole minutes
+    std::string Time3;  // seconds with decimals
+    std::string Min;    // the whole running time in minutes
+    std::string Frames; // whole frames
+
+    bool operator==(const QuickTimeFields&) const = default;
+};
+
+// The time half as the steps see it: the texts, the shared running time (minutes) and the frame rate
+// of the chosen video system (frames per second).
+struct QuickTimeState {
+    QuickTimeFields fields;
+    double MovieLength = 0;
+    double FrameRate = 0;
+};
+
+// The field codes double as the exempt codes of CompleteFields (0 is none). The limits: hours 999,
+// minutes 99, seconds 99.999, Min 10000, Frames 3000000.
+enum class QuickTimeField { Time1 = 2, Time2 = 3, Time3 = 4, Min = 5, Frames = 6 };
+
+// The frame rate of a video system (0 PAL 25, 1 NTSC 23.976, 2 NTSC 29.97), held as these decimal
+// numbers; 0 for any other code.
+double SystemFrameRate(int tvSystem);
+// The system the window chooses for a stored code: the code itself, or PAL for a code no button has
+// (only a hand-edited settings file holds one), so that the window never runs without a frame rate.
+int OpeningSystem(int tvSystem);
+
+// Frames from MovieLength; MovieLength then becomes the length of that whole number of frames. Min
+// is not rewritten. A rate that is not above 0 changes nothing.
+void FramesFromLength(QuickTimeState& state, double rate, const NumberFormat& format);
+// MovieLength, hours, minutes and seconds ("00.00") from the frames.
+void TimeFromFrames(QuickTimeState& state, double rate, const NumberFormat& format);
+// Hours, minutes and seconds from Min; MovieLength is not touched.
+void TimeFromMinutes(QuickTimeState& state, const NumberFormat& format);
+// Min and MovieLength from hours, minutes and seconds; a total of 0 shows "0".
+void MinutesFromTime(QuickTimeState& state, const NumberFormat& format);
+
+// Makes the whole numbers whole, fills empty fields with "0" (all four sizes when any is empty; not
+// the exempt field) and carries seconds and minutes above 60 (exactly 60 stays). Recomputes nothing.
+void CompleteFields(QuickTimeFields& time, QuickSizeFields& sizes, int exempt, const NumberFormat& format);
+
+// Frames repair: a text that is not a number becomes the plain text of the whole part of its absolute
+// leading value.
+std::string FramesRepair(std::string_view text, const NumberFormat& format);
+// Decimal trim of Min: at most five decimals stay (0.1234567 becomes ".12346").
+std::string DecimalTrim(std::string_view text, const NumberFormat& format);
+
+// Min as the window shows a length of minutes: "#" when whole (0 as the empty text), else at most
+// three decimals.
+std::string MinutesText(double minutes, const NumberFormat& format);
+
+// The steps of one field's events, in the order they run. A key press sees the text before the
+// typed character enters; the key release cleans the field and runs its recompute chain when the
+// field is not empty; a mouse press completes the fields and then runs the key-release steps.
+void TimeKeyPress(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
+void TimeKeyRelease(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
+void TimeMouseDown(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field, const NumberFormat& format);
+void TimeMouseUp(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
+void TimeLostFocus(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field, const NumberFormat& format);
+
+// A video system chosen: its rate becomes FrameRate and the frames follow from MovieLength; the time
+// fields and Min keep their texts.
+void SystemChosen(QuickTimeState& state, int tvSystem, const NumberFormat& format);
+
+// Opening the window, up to the choice of the system button: the rate from the system, Min from
+// MovieLength, and when Min is not empty the frames and then the time from the frames.
+void OpenTime(QuickTimeState& state, int tvSystem, const NumberFormat& format);
+
+// The steps of a size field's events that reach beyond the size half.
+// Mouse press: CompleteFields(0), then the field's conversion. Returns the new QuickSize.
+double SizeMouseDown(QuickSizeFields& sizes, QuickTimeFields& time, SizeUnit field, const NumberFormat& format);
+// Focus lost: CompleteFields(0). A text that is not a number (pasted without a key) is converted first,
+// which repairs it and brings the other sizes in line. Returns the new QuickSize, or quickSize when
+// nothing was converted.
+double SizeLostFocus(QuickSizeFields& sizes, QuickTimeFields& time, SizeUnit field, double quickSize,
+                     const NumberFormat& format);

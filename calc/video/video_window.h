@@ -1,0 +1,112 @@
+#pragma once
+// BitrateCalc: the video bitrate calculator. The user enters the running time (in minutes or as
+// hours, minutes and seconds), the audio bitrate, the number and capacity of the CDs and the space
+// kept for extras, and reads the bitrate to set in the codec with the sizes it splits into.
+// Keeps AudioBitrate, CDCapacity, CDCount, ExtraMaterial, MovieLength and DivXVersion in Settings;
+// TempresC recomputes everything (also when the overhead window's OK asks for it).
+
+#include "app/advanced_opener.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class SpinButtons;
+struct AppContext;
+struct VideoFields;
+
+class BitrateCalcWindow : public QWidget, public AdvancedOpener {
+    Q_OBJECT
+public:
+    explicit BitrateCalcWindow(AppContext& context, QWidget* parent = nullptr);
+
+    // AdvancedOpener: the recompute and the "ON"/"OFF" indicator the overhead window's OK refreshes.
+    void TempresC() override;
+    void setInterleavingIndicator(const QString& text) override;
+
+private:
+    void buildControls();
+    void layOut();
+    void bindEvents();
+    void load();
+
+    VideoFields readFields() const;
+    void writeFields(const VideoFields& fields);
+
+    void FillEmptyFields(int exempt);
+    void LengthFromTime();
+    void CompleteTimeFields(int exempt);
+    void chainIfFilled(const QLineEdit* field); // LengthFromTime when the field is not empty
+    void fillBeforeSpin(QLineEdit* field, int code);
+
+    // Event handlers, in control order.
+    void MLength_GotFocus();
+    void MLength_KeyUp();
+    void MLength_MouseDown();
+    void MLength_LostFocus();
+    void Time1_KeyPress();
+    void Time1_KeyUp();
+    void Time1_MouseDown();
+    void Time1_GotFocus();
+    void Time1_LostFocus();
+    void Time2_KeyPress();
+    void Time2_KeyUp();
+    void Time2_MouseDown();
+    void Time2_GotFocus();
+    void Time2_LostFocus();
+    void Time3_KeyPress();
+    void Time3_KeyUp();
+    void Time3_MouseDown();
+    void Time3_MouseUp();
+    void Time3_GotFocus();
+    void Time3_LostFocus();
+    void Audio_GotFocus();
+    void Audio_Click();
+    void Audio_KeyUp();
+    void Audio_LostFocus();
+    void CDs_GotFocus();
+    void CDs_Click();
+    void CDs_KeyUp();
+    void CDs_LostFocus();
+    void Capacity_GotFocus();
+    void Capacity_Click();
+    void Capacity_KeyUp();
+    void Capacity_LostFocus();
+    void Extra_GotFocus();
+    void Extra_KeyUp();
+    void Extra_MouseUp();
+    void DivX_Click();
+    void Advance_Click();
+
+    AppContext& m_context;
+    SpinButtons* m_spins = nullptr;
+    double m_rateFactor = 1;   // RateFactor: DivXVersion × 0.024 + 1
+    short m_secondsTyping = 0; // SecondsTyping: 1 only while a key release in Time3 is handled
+
+    QGroupBox* Frame1 = nullptr;
+    QLineEdit* MLength = nullptr;
+    QPushButton* MLengthM = nullptr;
+    QPushButton* MLengthP = nullptr;
+    QLineEdit* Time1 = nullptr;
+    QLineEdit* Time2 = nullptr;
+    QLineEdit* Time3 = nullptr;
+    QComboBox* Audio = nullptr;
+    QComboBox* CDs = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QComboBox* Capacity = nullptr;
+    QLineEdit* Extra = nullptr;
+    QPushButton* ExtraM = nullptr;
+    QPushButton* ExtraP = nullptr;
+    std::array<QRadioButton*, 2> DivX{};
+    QLabel* Interl = nullptr;
+    QPushButton* Advance = nullptr;
+    QLineEdit* Result = nullptr;
+    QLabel* Qual = nullptr;
+    std::array<QLabel*, 3> Stat{};
+};

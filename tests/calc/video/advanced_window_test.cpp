@@ -1,0 +1,250 @@
+#include "calc/video/advanced_window.h"
+
+#include "app/advanced_opener.h"
+#include "app/app_context.h"
+#include "app/settings.h"
+#include "calc/video/video_window.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// Another opener (the audio bitrate window's place): counts its recomputes, keeps its indicator.
+class OpenerStandIn : public QWidget, public AdvancedOpener {
+public:
+    OpenerStandIn() { setObjectName(QStringLiteral("AudioCalc")); }
+    void TempresC() override { ++recomputes; }
+    void setInterleavingIndicator(const QString& text) override { indicator = text; }
+    int recomputes = 0;
+    QString indicator = QStringLiteral("ON");
+};
+
+class AdvancedTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings(context.settings);
+        context.settings.ExtraMaterial = 0;
+        context.format = NumberFormat{".", ","};
+    }
+    void TearDown() override
+    {
+        context.windows.closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Opens the video bitrate window and, through its button, the overhead window.
+    void openFromVideo()
+    {
+        video = context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
+        QTest::mouseClick(video->findChild<QPushButton*>(QStringLiteral("Advance")), Qt::LeftButton);
+        attach();
+    }
+    void attach()
+    {
+        advanced = context.windows.find(QStringLiteral("Advanced"));
+        ASSERT_TRUE(advanced);
+        QApplication::setActiveWindow(advanced);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(advanced));
+    }
+
+    QLineEdit* field(const char* name) const { return advanced->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QCheckBox* box(const char* name) const { return advanced->findChild<QCheckBox*>(QString::fromLatin1(name)); }
+    QRadioButton* option(int i) const { return advanced->findChild<QRadioButton*>(QStringLiteral("InterlOpt(%1)").arg(i)); }
+    QString videoText(const char* name) const
+    {
+        if (auto* edit = video->findChild<QLineEdit*>(QString::fromLatin1(name)))
+            return edit->text();
+        return video->findChild<QLabel*>(QString::fromLatin1(name))->text();
+    }
+    void typeInto(const char* name, const char* typed)
+    {
+        field(name)->setFocus(Qt::MouseFocusReason);
+        field(name)->selectAll();
+        QTest::keyClicks(field(name), typed);
+    }
+    void ok() { QTest::mouseClick(advanced->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton); }
+
+    AppContext context;
+    QWidget* video = nullptr;
+    QPointer<QWidget> advanced;
+};
+
+TEST_F(AdvancedTest, OpensOnDefaultsAndOkKeepsTheDefaultOverheads)
+{
+    openFromVideo();
+    EXPECT_EQ(context.advancedOpener, 1);
+    EXPECT_EQ(advanced->windowTitle(), "Advanced");
+    EXPECT_TRUE(box("VOver")->isChecked());
+    EXPECT_TRUE(box("AOver")->isChecked());
+    EXPECT_TRUE(option(2)->isChecked());
+    EXPECT_EQ(field("Itime")->text(), "400");
+    EXPECT_EQ(field("Iframe1")->text(), "1");
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_TRUE(option(i)->isEnabled()) << i;
+    EXPECT_TRUE(field("Iframe1")->isEnabled());
+    EXPECT_FALSE(field("Itime")->isEnabled());
+    EXPECT_FALSE(field("Iframe2")->isEnabled());
+    EXPECT_FALSE(field("Iframe3")->isEnabled());
+
+    ok();
+    EXPECT_DOUBLE_EQ(context.settings.VideoOverhead, 0.5859375);
+    EXPECT_DOUBLE_EQ(context.settings.InterleaveOverhead, 0.5859375);
+    EXPECT_EQ(videoText("Interl"), "ON");
+    EXPECT_EQ(videoText("Result"), "841");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(advanced.isNull());
+}
+
+TEST_F(AdvancedTest, TimeBelowFortyMillisecondsIsRaisedOnOk)
+{
+    openFromVideo();
+    QTest::mouseClick(option(1), Qt::LeftButton);
+    EXPECT_TRUE(field("Itime")->isEnabled());
+    EXPECT_FALSE(field("Iframe1")->isEnabled());
+    EXPECT_EQ(context.settings.InterlMode, 1);
+    EXPECT_DOUBLE_EQ(context.settings.InterleaveOverhead, 0.05859375); // 400 ms, stored at the click
+    typeInto("Itime", "10");
+    ok();
+    EXPECT_EQ(field("Itime")->text(), "40");
+    EXPECT_EQ(context.settings.InterlTime, 40);
+    EXPECT_DOUBLE_EQ(context.settings.InterleaveOverhead, 0.5859375);
+}
+
+TEST_F(AdvancedTest, FramePeriodIsMadeWholeOnOk)
+{
+    openFromVideo();
+    typeInto("Iframe1", "2.7");
+    ok();
+    EXPECT_EQ(field("Iframe1")->text(), "2");
+    EXPECT_EQ(context.settings.InterlFrames1, 2);
+    EXPECT_DOUBLE_EQ(context.settings.InterleaveOverhead, 0.29296875);
+    EXPECT_EQ(videoText("Stat(2)"), "5.1MB");
+}
+
+TEST_F(AdvancedTest, OpeningFollowsTheSharedVideoSystem)
+{
+    context.settings.TvSystem = 2; // switched elsewhere while the option was PAL
+    openFromVideo();
+    EXPECT_TRUE(option(4)->isChecked());
+    EXPECT_TRUE(field("Iframe3")->isEnabled());
+    ok();
+    EXPECT_EQ(context.settings.InterlMode, 4);
+    EXPECT_DOUBLE_EQ(context.settings.VideoOverhead, 0.702421875);
+    EXPECT_NEAR(context.settings.InterleaveOverhead, 0.702421875, 1e-12);
+}
+
+TEST_F(AdvancedTest, ChoosingAFrameOptionSetsTheSharedVideoSystem)
+{
+    openFromVideo();
+    QTest::mouseClick(option(3), Qt::LeftButton);
+    EXPECT_EQ(context.settings.TvSystem, 1);
+    EXPECT_EQ(context.settings.InterlMode, 3);
+    EXPECT_TRUE(field("Iframe2")->isEnabled());
+    EXPECT_FALSE(field("Iframe1")->isEnabled());
+    // The frame rate of the click was read before the option switched the system.
+    EXPECT_DOUBLE_EQ(context.settings.VideoOverhead, 0.5859375);
+    EXPECT_DOUBLE_EQ(context.settings.InterleaveOverhead, 0.5619375);
+}
+
+TEST_F(AdvancedTest, BothBoxesClearedSwitchTheOverheadsOff)
+{
+    openFromVideo();
+    QTest::mouseClick(box("VOver"), Qt::LeftButton);
+    QTest::mouseClick(box("AOver"), Qt::LeftButton);
+    EXPECT_EQ(context.settings.VOverOn, 0);
+    EXPECT_EQ(context.settings.AOverOn, 0);
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_FALSE(option(i)->isEnabled()) << i;
+        EXPECT_FALSE(field(i == 1 ? "Itime" : i == 2 ? "Iframe1" : i == 3 ? "Iframe2" : "Iframe3")->isEnabled()) << i;
+    }
+    ok();
+    EXPECT_EQ(context.settings.VideoOverhead, 0);
+    EXPECT_EQ(context.settings.InterleaveOverhead, 0);
+    EXPECT_EQ(videoText("Interl"), "OFF");
+    EXPECT_EQ(videoText("Stat(2)"), "");
+    EXPECT_EQ(videoText("Result"), "851");
+}
+
+TEST_F(AdvancedTest, ClosingWithoutOkKeepsTheClicksAndRecomputesNothing)
+{
+    openFromVideo();
+    QTest::mouseClick(box("VOver"), Qt::LeftButton);
+    EXPECT_EQ(context.settings.VideoOverhead, 0);
+    advanced->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(context.settings.VOverOn, 0);
+    EXPECT_EQ(context.settings.VideoOverhead, 0);
+    EXPECT_EQ(videoText("Result"), "841");
+    EXPECT_EQ(videoText("Interl"), "ON");
+}
+
+TEST_F(AdvancedTest, OpeningChangesNoOverhead)
+{
+    context.settings.InterleaveOverhead = 0.123;
+    context.settings.InterlFrames1 = 3;
+    context.settings.AOverOn = 0;
+    openFromVideo();
+    EXPECT_EQ(context.settings.InterleaveOverhead, 0.123);
+    EXPECT_EQ(field("Iframe1")->text(), "3");
+    EXPECT_FALSE(box("AOver")->isChecked());
+    EXPECT_FALSE(option(2)->isEnabled());
+    EXPECT_FALSE(field("Iframe1")->isEnabled());
+}
+
+TEST_F(AdvancedTest, ClicksReadCleanedUpPeriods)
+{
+    openFromVideo();
+    QTest::mouseClick(option(1), Qt::LeftButton);
+    typeInto("Itime", "0");
+    QTest::mouseClick(box("VOver"), Qt::LeftButton);
+    EXPECT_EQ(field("Itime")->text(), "40");
+    EXPECT_TRUE(std::isfinite(context.settings.InterleaveOverhead));
+    EXPECT_DOUBLE_EQ(context.settings.InterleaveOverhead, 0.5859375);
+    typeInto("Itime", "");
+    QTest::keyClick(field("Itime"), Qt::Key_Backspace);
+    QTest::mouseClick(option(2), Qt::LeftButton);
+    EXPECT_EQ(field("Itime")->text(), "40");
+}
+
+TEST_F(AdvancedTest, OkRecomputesOnlyTheOpenerThatOpenedIt)
+{
+    video = context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
+    auto* audio = static_cast<OpenerStandIn*>(
+        context.windows.show(QStringLiteral("AudioCalc"), [] { return new OpenerStandIn; }));
+    context.advancedOpener = 2;
+    context.windows.show(QStringLiteral("Advanced"), [this] { return new AdvancedWindow(context); });
+    attach();
+    QTest::mouseClick(box("VOver"), Qt::LeftButton);
+    QTest::mouseClick(box("AOver"), Qt::LeftButton);
+    ok();
+    EXPECT_EQ(audio->recomputes, 1);
+    EXPECT_EQ(audio->indicator, "OFF");
+    EXPECT_EQ(videoText("Interl"), "ON");
+    EXPECT_EQ(videoText("Result"), "841");
+}
+
+TEST_F(AdvancedTest, OkAfterTheOpenerClosedStoresAndRefreshesNothing)
+{
+    openFromVideo();
+    video->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    typeInto("Iframe1", "2");
+    ok();
+    EXPECT_EQ(context.settings.InterlFrames1, 2);
+    EXPECT_DOUBLE_EQ(context.settings.InterleaveOverhead, 0.29296875);
+    EXPECT_EQ(context.windows.find(QStringLiteral("BitrateCalc")), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+#include "calc/video/video_window.h"
+
+#include "app/app_context.h"
+#include "app/field_events.h"
+#include "app/settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BitrateCalcTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings(context.settings);
+        context.settings.ExtraMaterial = 0;
+        context.format = NumberFormat{".", ","};
+    }
+    void TearDown() override
+    {
+        context.windows.closeAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void open()
+    {
+        window = context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    }
+
+    QLineEdit* field(const char* name) const { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QComboBox* list(const char* name) const { return window->findChild<QComboBox*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    QRadioButton* option(const char* name) const { return window->findChild<QRadioButton*>(QString::fromLatin1(name)); }
+
+    // The text a user reads in any control of the window.
+    QString text(const char* name) const
+    {
+        if (auto* edit = field(name))
+            return edit->text();
+        if (auto* combo = list(name))
+            return combo->currentText();
+        if (auto* label = window->findChild<QLabel*>(QString::fromLatin1(name)))
+            return label->text();
+        ADD_FAILURE() << "no control " << name;
+        return {};
+    }
+
+    // Clicks into a field (the focus selects its text) and types over it.
+    void typeInto(const char* name, const QString& typed)
+    {
+        QWidget* target = field(name);
+        if (!target)
+            target = list(name);
+        target->setFocus(Qt::MouseFocusReason);
+        if (auto* edit = field(name))
+            edit->selectAll();
+        else
+            list(name)->lineEdit()->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(target, Qt::Key_Backspace);
+        else
+            QTest::keyClicks(target, typed);
+    }
+
+    // Tab as a keyboard sends it: the release goes to the control that has the focus by then.
+    void tab()
+    {
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+
+    AppContext context;
+    QWidget* window = nullptr;
+};
+
+TEST_F(BitrateCalcTest, OpensOnDefaultsWithTheirResults)
+{
+    open();
+    EXPECT_EQ(window->windowTitle(), "Morvane's VLR 2 : Video Bitrate Calc");
+    EXPECT_EQ(text("MLength"), "100");
+    EXPECT_EQ(text("Time1"), "1");
+    EXPECT_EQ(text("Time2"), "40");
+    EXPECT_EQ(text("Time3"), "00.00");
+    EXPECT_EQ(text("Audio"), "128");
+    EXPECT_EQ(text("CDs"), "1");
+    EXPECT_EQ(text("Capacity"), "700");
+    EXPECT_EQ(text("Extra"), "0");
+    EXPECT_TRUE(option("DivX(1)")->isChecked());
+    EXPECT_FALSE(option("DivX(0)")->isChecked());
+    EXPECT_EQ(text("Interl"), "ON");
+    EXPECT_EQ(text("Result"), "841");
+    EXPECT_EQ(text("Qual"), "Average");
+    EXPECT_EQ(text("Stat(0)"), "601.6MB");
+    EXPECT_EQ(text("Stat(1)"), "91.6MB");
+    EXPECT_EQ(text("Stat(2)"), "6.9MB");
+    EXPECT_EQ(list("Audio")->count(), 16);
+    EXPECT_EQ(list("Capacity")->itemText(5), "880");
+    EXPECT_TRUE(field("Result")->isReadOnly());
+}
+
+TEST_F(BitrateCalcTest, ChoosingTheCodecRecomputesAndStoresIt)
+{
+    open();
+    QTest::mouseClick(option("DivX(0)"), Qt::LeftButton);
+    EXPECT_EQ(text("Result"), "821");
+    EXPECT_EQ(text("Qual"), "Medium-Poor");
+    EXPECT_EQ(context.settings.DivXVersion, 0);
+    QTest::mouseClick(option("DivX(1)"), Qt::LeftButton);
+    EXPECT_EQ(text("Result"), "841");
+    EXPECT_EQ(context.settings.DivXVersion, 1);
+}
+
+TEST_F(BitrateCalcTest, HandEditedCodecOpensAsDivX45)
+{
+    context.settings.DivXVersion = 7;
+    open();
+    EXPECT_TRUE(option("DivX(1)")->isChecked());
+    EXPECT_EQ(context.settings.DivXVersion, 1);
+    EXPECT_EQ(text("Result"), "841");
+    EXPECT_EQ(text("Qual"), "Average");
+}
+
+TEST_F(BitrateCalcTest, EditsAreStoredInSettings)
+{
+    open();
+    typeInto("Audio", "192");
+    EXPECT_EQ(context.settings.AudioBitrate, 192);
+    EXPECT_EQ(text("Result"), "777");
+    typeInto("Capacity", "650");
+    EXPECT_EQ(context.settings.CDCapacity, 650);
+    typeInto("Extra", "10");
+    EXPECT_EQ(context.settings.ExtraMaterial, 10);
+    typeInto("CDs", "2");
+    EXPECT_EQ(context.settings.CDCount, 2);
+    chooseItem(list("Audio"), 0);
+    EXPECT_EQ(text("Audio"), "0");
+    EXPECT_EQ(context.settings.AudioBitrate, 0);
+}
+
+TEST_F(BitrateCalcTest, EmptiedCdCountIsRefilledWhenTheFocusLeaves)
+{
+    open();
+    typeInto("CDs", "");
+    EXPECT_EQ(text("CDs"), "");
+    EXPECT_EQ(text("Result"), ""); // no CD, no room for video
+    tab();
+    EXPECT_EQ(QApplication::focusWidget(), list("Capacity"));
+    EXPECT_EQ(text("CDs"), "1");
+    EXPECT_EQ(text("Capacity"), "700");
+    EXPECT_EQ(text("Result"), "841");
+}
+
+TEST_F(BitrateCalcTest, HeldExtraPlusStopsBelowTheCapacity)
+{
+    context.spinRepeatDelay = 0.1f;
+    context.spinRepeatInterval = 0.02f;
+    open();
+    typeInto("Extra", "698.5");
+    QTest::mousePress(button("ExtraP"), Qt::LeftButton);
+    QTest::qWait(400);
+    QTest::mouseRelease(button("ExtraP"), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(text("Extra"), "699.5");
+    EXPECT_EQ(context.settings.ExtraMaterial, 699.5);
+    EXPECT_EQ(QApplication::focusWidget(), field("Extra"));
+}
+
+TEST_F(BitrateCalcTest, ExtraAboveTheCapacityIsPulledBackByPlus)
+{
+    open();
+    typeInto("Extra", "800");
+    EXPECT_EQ(text("Result"), "");
+    QTest::mouseClick(button("ExtraP"), Qt::LeftButton);
+    EXPECT_EQ(text("Extra"), "700");
+    EXPECT_EQ(text("Stat(0)"), "");
+    QTest::mouseClick(button("ExtraM"), Qt::LeftButton);
+    EXPECT_EQ(text("Extra"), "699");
+}
+
+TEST_F(BitrateCalcTest, EmptyExtraStepsFromItsFallback)
+{
+    open();
+    typeInto("Extra", "");
+    QTest::mouseClick(button("ExtraP"), Qt::LeftButton);
+    EXPECT_EQ(text("Extra"), "1");
+    typeInto("Extra", "");
+    QTest::mouseClick(button("ExtraM"), Qt::LeftButton);
+    EXPECT_EQ(text("Extra"), "0");
+}
+
+TEST_F(BitrateCalcTest, LengthMinusStopsAtOneMinute)
+{
+    open();
+    typeInto("MLength", "2");
+    QTest::mouseClick(button("MLengthM"), Qt::LeftButton);
+    EXPECT_EQ(text("MLength"), "1");
+    QTest::mouseClick(button("MLengthM"), Qt::LeftButton);
+    EXPECT_EQ(text("MLength"), "1");
+    EXPECT_EQ(text("Time2"), "1");
+    EXPECT_EQ(context.settings.MovieLength, 1);
+    QTest::mouseClick(button("MLengthP"), Qt::LeftButton);
+    EXPECT_EQ(text("MLength"), "2");
+    EXPECT_EQ(QApplication::focusWidget(), field("MLength"));
+}
+
+TEST_F(BitrateCalcTest, ZeroLengthBecomesOneMinute)
+{
+    open();
+    typeInto("MLength", "0");
+    EXPECT_EQ(text("MLength"), "1");
+    EXPECT_EQ(text("Time1"), "0");
+    EXPECT_EQ(text("Time2"), "1");
+    EXPECT_EQ(text("Time3"), "00.00");
+    EXPECT_EQ(context.settings.MovieLength, 1);
+}
+
+TEST_F(BitrateCalcTest, LengthTypedRewritesTheTimeFields)
+{
+    open();
+    typeInto("MLength", "135.5");
+    EXPECT_EQ(text("Time1"), "2");
+    EXPECT_EQ(text("Time2"), "15");
+    EXPECT_EQ(text("Time3"), "30.00");
+    EXPECT_EQ(context.settings.MovieLength, 135.5);
+}
+
+TEST_F(BitrateCalcTest, HoursBeyondTheLimitShrink)
+{
+    open();
+    // Typing stops at two characters; a longer text can only come from the program or a paste.
+    field("Time1")->setFocus(Qt::MouseFocusReason);
+    field("Time1")->setText(QStringLiteral("1234"));
+    QTest::keyRelease(field("Time1"), Qt::Key_4);
+    EXPECT_EQ(text("Time1"), "123");
+    EXPECT_EQ(text("MLength"), "7420");
+    EXPECT_EQ(context.settings.MovieLength, 7420);
+}
+
+TEST_F(BitrateCalcTest, SecondsAboveSixtyCarryIntoTheMinutes)
+{
+    open();
+    typeInto("Time3", "75");
+    EXPECT_EQ(text("Time2"), "41");
+    EXPECT_EQ(text("Time3"), "15");
+    EXPECT_EQ(text("MLength"), "101.25");
+    tab();
+    EXPECT_EQ(text("Time3"), "15.00");
+    EXPECT_EQ(text("Time2"), "41");
+    EXPECT_EQ(context.settings.MovieLength, 101.25);
+}
+
+TEST_F(BitrateCalcTest, MinutesAboveFiftyNineCarryIntoTheHours)
+{
+    open();
+    typeInto("Time2", "75");
+    EXPECT_EQ(text("MLength"), "135");
+    EXPECT_EQ(text("Time1"), "2");
+    EXPECT_EQ(text("Time2"), "15");
+}
+
+TEST_F(BitrateCalcTest, AllTimeFieldsZeroMakeOneMinute)
+{
+    open();
+    typeInto("Time1", "0");
+    typeInto("Time2", "0");
+    typeInto("Time3", "0");
+    EXPECT_EQ(text("MLength"), "1");
+    EXPECT_EQ(text("Time2"), "1");
+    EXPECT_EQ(context.settings.MovieLength, 1);
+}
+
+TEST_F(BitrateCalcTest, SecondsBeingTypedKeepTheirPoint)
+{
+    open();
+    typeInto("Time3", "12.");
+    EXPECT_EQ(text("Time3"), "12.");
+    EXPECT_EQ(text("MLength"), "100.2");
+    EXPECT_EQ(context.settings.MovieLength, 100.2);
+    QTest::keyClicks(field("Time3"), "5");
+    EXPECT_EQ(text("Time3"), "12.5");
+}
+
+struct SecondsRow {
+    const char* typed;
+    const char* shown; // after the focus leaves
+    const char* length;
+    double seconds;
+};
+
+TEST_F(BitrateCalcTest, TypedSecondsSurviveLeavingTheField)
+{
+    open();
+    const SecondsRow rows[] = {
+        {"13", "13.00", "100.217", 13}, {"59", "59.00", "100.983", 59}, {"30.5", "30.50", "100.508", 30.5}};
+    for (const SecondsRow& row : rows) {
+        SCOPED_TRACE(row.typed);
+        typeInto("Time3", row.typed);
+        tab();
+        EXPECT_EQ(text("Time3"), row.shown);
+        EXPECT_EQ(text("MLength"), row.length);
+        EXPECT_DOUBLE_EQ(context.settings.MovieLength, 100 + row.seconds / 60);
+        EXPECT_EQ(text("Time2"), "40");
+    }
+    // The bitrate uses the exact running time: 30.5 seconds over 100.508 minutes.
+    EXPECT_EQ(text("Result"), "836");
+}
+
+TEST_F(BitrateCalcTest, SixtySecondsCountOnce)
+{
+    open();
+    typeInto("Time3", "60");
+    EXPECT_EQ(text("Time2"), "41");
+    EXPECT_EQ(text("Time3"), "0");
+    tab();
+    EXPECT_EQ(text("Time2"), "41");
+    EXPECT_EQ(text("Time3"), "00.00");
+    EXPECT_EQ(context.settings.MovieLength, 101);
+}
+
+TEST_F(BitrateCalcTest, WorksWithTheUsersDecimalComma)
+{
+    context.format = NumberFormat{",", "."};
+    context.settings.MovieLength = 100.5;
+    open();
+    EXPECT_EQ(text("MLength"), "100,5");
+    EXPECT_EQ(text("Time3"), "30,00");
+    typeInto("Time3", "15,5");
+    tab();
+    EXPECT_EQ(text("Time3"), "15,50");
+    EXPECT_EQ(text("MLength"), "100,258");
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, 100 + 15.5 / 60);
+    EXPECT_EQ(text("Stat(1)"), "91,8MB");
+}
+
+TEST_F(BitrateCalcTest, ReopenedWindowShowsTheStoredInputs)
+{
+    open();
+    typeInto("Time3", "13");
+    typeInto("Audio", "96");
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    open();
+    EXPECT_EQ(text("MLength"), "100.217");
+    EXPECT_EQ(text("Time3"), "13.00");
+    EXPECT_EQ(text("Audio"), "96");
+}
+
+} // namespace

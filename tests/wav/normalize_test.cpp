@@ -1,0 +1,372 @@
+// The normalization pass: gain and tolerance, the gain table, the target rules, byte-exact output
+// of both strategies (target and in place), abort at a check, failures, and the statistics text.
+#include "wav/normalize.h"
+
+#include "wav/peak_scan.h"
+#include "wav/wav_reader.h"
+#include "wav_test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+const NumberFormat kPoint{".", ","};
+const NumberFormat kComma{",", "."};
+
+std::int16_t mapped(const GainTable& table, int v)
+{
+    return table[static_cast<std::size_t>(v + 32768)];
+}
+
+TEST(NormalizeGain, GainFollowsTheLargerPeakThePercentageAndTheTolerance)
+{
+    struct Row {
+        const char* name;
+        short minPeak, maxPeak;
+        double percent;
+        float tolerance;
+        GainDecision::Kind kind;
+        double gain;
+    } rows[] = {
+        {"half scale doubles", -16384, 16383, 100, 6, GainDecision::Normalize, 2},
+        {"the negative peak decides", -30000, 20000, 100, 6, GainDecision::Normalize, 32768.0 / 30000},
+        {"full scale is within the tolerance", -32768, 32767, 100, 6, GainDecision::NotRequired, 1},
+        {"a tolerance of 0 never skips", -32768, 32767, 100, 0, GainDecision::Normalize, 1},
+        {"50 % halves a full-scale file", -32768, 32767, 50, 6, GainDecision::Normalize, 0.5},
+        {"0 % silences", -32768, 32767, 0, 6, GainDecision::Normalize, 0},
+        {"a negative percentage inverts", -32768, 32767, -100, 6, GainDecision::Normalize, -1},
+        {"the upper bound is excluded", -32768, 32767, 106, 6, GainDecision::Normalize, 1.06},
+        {"the lower bound is excluded", -32768, 32767, 94, 6, GainDecision::Normalize, 0.94},
+        {"just inside the bound", -32768, 32767, 105.9, 6, GainDecision::NotRequired, 1.059},
+        {"the test is in single precision", -32768, 32767, 105.999999999, 6, GainDecision::Normalize, 1.05999999999},
+        {"no negative samples: the maximum alone", 0, 16383, 100, 6, GainDecision::Normalize, 32767.0 / 16383},
+        {"no positive samples: the minimum alone", -8192, 0, 100, 6, GainDecision::Normalize, 4},
+        {"a silent file cannot be normalized", 0, 0, 100, 6, GainDecision::Silent, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const GainDecision decision = ChooseGain(row.minPeak, row.maxPeak, row.percent, row.tolerance);
+        EXPECT_EQ(decision.kind, row.kind);
+        if (row.kind != GainDecision::Silent) {
+            EXPECT_DOUBLE_EQ(decision.gain, row.gain);
+            EXPECT_DOUBLE_EQ(decision.amplification, row.gain * 100);
+        }
+    }
+    EXPECT_NEAR(ChooseGain(-30000, 20000, 100, 6).amplification, 109.2267, 1e-4);
+}
+
+TEST(NormalizeGain, PeaksAreReadBackFromTheirLabelTexts)
+{
+    const Peaks peaks = PeaksFromTexts("-16384", "16383", kPoint);
+    EXPECT_EQ(peaks.minPeak, -16384);
+    EXPECT_EQ(peaks.maxPeak, 16383);
+    EXPECT_EQ(PeaksFromTexts("", "x", kPoint).maxPeak, 0);
+}
+
+TEST(NormalizeGainTable, MapsRoundsTiesToEvenAndClamps)
+{
+    GainTable table;
+    BuildGainTable(2, table);
+    EXPECT_EQ(mapped(table, -16384), -32768);
+    EXPECT_EQ(mapped(table, 16383), 32766);
+    EXPECT_EQ(mapped(table, 20000), 32767) << "clamped, never wrapped";
+    EXPECT_EQ(mapped(table, -20000), -32768);
+    EXPECT_EQ(mapped(table, 0), 0);
+
+    BuildGainTable(32768.0 / 30000, table);
+    EXPECT_EQ(mapped(table, -30000), -32768);
+    EXPECT_EQ(mapped(table, 20000), 21845);
+
+    struct Row {
+        const char* name;
+        double gain;
+        int input;
+        int output;
+    } rows[] = {
+        {"0.5 rounds down to even", 0.5, 1, 0},
+        {"1.5 rounds up to even", 0.5, 3, 2},
+        {"2.5 rounds down to even", 0.5, 5, 2},
+        {"-0.5 rounds to 0", 0.5, -1, 0},
+        {"-1.5 rounds to -2", 0.5, -3, -2},
+        {"inverting the minimum clamps to the maximum", -1, -32768, 32767},
+        {"inverting the maximum", -1, 32767, -32767},
+        {"0 % gives 0", 0, -32768, 0},
+        {"an infinite gain leaves 0 at 0", INFINITY, 0, 0},
+        {"an infinite gain clamps", INFINITY, 1, 32767},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BuildGainTable(row.gain, table);
+        EXPECT_EQ(mapped(table, row.input), row.output);
+    }
+
+    BuildGainTable(1, table);
+    for (int v = -32768; v <= 32767; ++v)
+        ASSERT_EQ(mapped(table, v), v) << "a gain of 1 is the identity";
+}
+
+TEST(NormalizeTarget, TargetIsCheckedWhateverItsSpelling)
+{
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    writeBytes(source, Bytes(10, 1));
+    writeBytes(folder.file("empty.wav"), {});
+    writeBytes(folder.file("full.wav"), Bytes(3, 0));
+    std::filesystem::create_symlink(source, folder.file("link.wav"));
+    std::filesystem::create_directory(folder.file("sub"));
+
+    struct Row {
+        const char* name;
+        std::string target;
+        TargetCheck::Kind kind;
+    } rows[] = {
+        {"the same path", source, TargetCheck::SameAsSource},
+        {"through a link", folder.file("link.wav"), TargetCheck::SameAsSource},
+        {"through another folder", folder.file("sub/../source.wav"), TargetCheck::SameAsSource},
+        {"missing", folder.file("new.wav"), TargetCheck::Fresh},
+        {"empty", folder.file("empty.wav"), TargetCheck::Fresh},
+        {"with data", folder.file("full.wav"), TargetCheck::NonEmpty},
+        {"a folder", folder.file("sub"), TargetCheck::Failed},
+        {"a drive letter is no place here", "C:\\Output.wav", TargetCheck::Unusable},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(CheckTarget(source, row.target).kind, row.kind);
+    }
+
+    // A relative spelling of the source.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    EXPECT_EQ(CheckTarget(source, "source.wav").kind, TargetCheck::SameAsSource);
+    std::filesystem::current_path(before);
+}
+
+// A test file: header with a chunk before the data, a region of `regionBytes` random bytes (so an
+// odd count leaves an odd last byte), and a chunk after the region.
+struct TestWav {
+    Bytes bytes;
+    std::size_t dataStart;
+    std::size_t regionBytes;
+};
+
+TestWav makeTestWav(std::size_t regionBytes, unsigned seed)
+{
+    WavSpec spec;
+    spec.region = randomBytes(regionBytes, seed);
+    putChunk(spec.before, "LIST", Bytes{'I', 'N', 'F', 'O', 'd', 'a', 't', 'a'});
+    putChunk(spec.after, "LIST", Bytes{'I', 'N', 'F', 'O', 'a', 'f', 't', 'r'});
+    TestWav wav{buildWav(spec), 0, regionBytes};
+    wav.dataStart = wav.bytes.size() - regionBytes - spec.after.size();
+    return wav;
+}
+
+// The expected output, computed here sample by sample.
+Bytes expectedOutput(const TestWav& wav, double gain, bool inPlace)
+{
+    Bytes out = wav.bytes;
+    const std::size_t samples = wav.regionBytes / 2;
+    for (std::size_t i = 0; i < samples; ++i) {
+        const std::size_t at = wav.dataStart + 2 * i;
+        const double product = get16(out, at) * gain;
+        const double y = std::nearbyint(std::clamp(product, -32768.0, 32767.0));
+        set16(out, at, static_cast<std::int16_t>(y));
+    }
+    if (!inPlace)
+        out.resize(wav.dataStart + samples * 2); // no odd byte, no chunk after the data
+    return out;
+}
+
+struct StrategyRow {
+    const char* name;
+    bool multiBuffer;
+    bool inPlace;
+    std::size_t regionBytes;
+};
+
+class NormalizeOutput : public ::testing::TestWithParam<StrategyRow> {};
+
+TEST_P(NormalizeOutput, OutputIsByteExact)
+{
+    const StrategyRow& row = GetParam();
+    const TestWav wav = makeTestWav(row.regionBytes, 7);
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    const std::string target = folder.file("target.wav");
+    writeBytes(source, wav.bytes);
+    writeBytes(target, Bytes(5, 0xEE)); // an old target is replaced, never reused
+    constexpr double kGain = 1.37;
+    GainTable table;
+    BuildGainTable(kGain, table);
+
+    NormalizeJob job{source, row.inPlace ? std::string() : target, row.multiBuffer, &table};
+    const NormalizeResult result = NormalizeFile(job, PassControl{});
+    ASSERT_TRUE(result.completed()) << result.error;
+    EXPECT_EQ(result.fileLength, wav.bytes.size());
+    if (row.inPlace) {
+        EXPECT_EQ(readBytes(source), expectedOutput(wav, kGain, true));
+    } else {
+        EXPECT_EQ(readBytes(target), expectedOutput(wav, kGain, false));
+        EXPECT_EQ(readBytes(source), wav.bytes) << "the source is only read";
+        EXPECT_TRUE(result.targetCreated);
+    }
+}
+
+constexpr std::size_t kB = 65536;
+INSTANTIATE_TEST_SUITE_P(
+    Strategies, NormalizeOutput,
+    ::testing::Values(
+        StrategyRow{"single_target_blocks_tail_odd", false, false, 3 * kB + 2001},
+        StrategyRow{"single_in_place_blocks_tail_odd", false, true, 3 * kB + 2001},
+        StrategyRow{"single_target_shorter_than_a_block", false, false, 1001},
+        StrategyRow{"single_in_place_shorter_than_a_block", false, true, 1000},
+        StrategyRow{"multi_target_groups_blocks_tail_odd", true, false, 2 * kGroupBytes + 3 * kB + 777},
+        StrategyRow{"multi_in_place_groups_blocks_tail_odd", true, true, 2 * kGroupBytes + 3 * kB + 777},
+        StrategyRow{"multi_target_exact_group", true, false, kGroupBytes},
+        StrategyRow{"multi_in_place_shorter_than_a_block", true, true, 999}),
+    [](const ::testing::TestParamInfo<StrategyRow>& info) { return std::string(info.param.name); });
+
+TEST(NormalizePass, AbortAtTheFirstCheckKeepsWhatWasWritten)
+{
+    struct Row {
+        const char* name;
+        bool multiBuffer;
+        bool inPlace;
+        std::size_t written; // bytes of the region written before the first check
+    } rows[] = {
+        {"single buffer, target", false, false, kB},
+        {"single buffer, in place", false, true, kB},
+        {"multi buffer, target", true, false, kGroupBytes},
+        {"multi buffer, in place", true, true, kGroupBytes},
+    };
+    const TestWav wav = makeTestWav(2 * kGroupBytes + 100, 11);
+    GainTable table;
+    BuildGainTable(0.5, table);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const std::string source = folder.file("source.wav");
+        const std::string target = folder.file("target.wav");
+        writeBytes(source, wav.bytes);
+        double now = 0;
+        AbortFlag abort{0};
+        std::vector<ProgressReport> reports;
+        PassControl control;
+        control.clock = [&] { return now += 1; };
+        control.abort = &abort;
+        control.progress = [&](const ProgressReport& r) {
+            reports.push_back(r);
+            abort = -1;
+        };
+        NormalizeJob job{source, row.inPlace ? std::string() : target, row.multiBuffer, &table};
+        const NormalizeResult result = NormalizeFile(job, control);
+        EXPECT_TRUE(result.error.empty()) << result.error;
+        EXPECT_TRUE(result.aborted);
+        EXPECT_FALSE(result.completed());
+        EXPECT_EQ(abort.load(), 0);
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].offset, wav.dataStart);
+
+        const Bytes full = expectedOutput(wav, 0.5, true);
+        Bytes expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(wav.dataStart + row.written));
+        if (row.inPlace) {
+            expected.insert(expected.end(), wav.bytes.begin() + static_cast<std::ptrdiff_t>(expected.size()),
+                            wav.bytes.end());
+            EXPECT_EQ(readBytes(source), expected) << "normalized up to the last block written, unchanged after it";
+        } else {
+            EXPECT_EQ(readBytes(target), expected) << "the target holds the header and the part written";
+        }
+    }
+}
+
+TEST(NormalizePass, MultiBufferTailIsCheckedAfterEachSample)
+{
+    // Less than a block: the only checks are those of the tail, one per sample once 0.25 s passed.
+    const TestWav wav = makeTestWav(20, 3);
+    TempFolder folder;
+    writeBytes(folder.file("s.wav"), wav.bytes);
+    GainTable table;
+    BuildGainTable(1, table);
+    double now = 0;
+    std::vector<std::uint64_t> offsets;
+    PassControl control;
+    control.clock = [&] { return now += 0.2; };
+    control.progress = [&](const ProgressReport& r) { offsets.push_back(r.offset); };
+    NormalizeJob job{folder.file("s.wav"), "", true, &table};
+    ASSERT_TRUE(NormalizeFile(job, control).completed());
+    // start at 0.2; samples checked at 0.4 (no), 0.6 (yes), 0.8 (no), 1.0 (yes), ...
+    const std::vector<std::uint64_t> expected{wav.dataStart + 2, wav.dataStart + 6, wav.dataStart + 10,
+                                              wav.dataStart + 14, wav.dataStart + 18};
+    EXPECT_EQ(offsets, expected);
+}
+
+TEST(NormalizePass, FailuresNameTheFileAndLeaveNoHalfTarget)
+{
+    TempFolder folder;
+    GainTable table;
+    BuildGainTable(2, table);
+    const std::string source = folder.file("source.wav");
+    writeBytes(source, makeTestWav(3 * kB, 5).bytes);
+
+    const NormalizeResult missing = NormalizeFile({folder.file("none.wav"), "", false, &table}, PassControl{});
+    EXPECT_EQ(missing.error, "Cannot open the file \"" + folder.file("none.wav") + "\": No such file or directory.");
+
+    const std::string noFolder = folder.file("no/such/folder/out.wav");
+    const NormalizeResult create = NormalizeFile({source, noFolder, false, &table}, PassControl{});
+    EXPECT_EQ(create.error, "Cannot create the file \"" + noFolder + "\": No such file or directory.");
+    EXPECT_FALSE(create.completed());
+
+    writeBytes(folder.file("bad.wav"), Bytes(100, 0));
+    const NormalizeResult changed = NormalizeFile({folder.file("bad.wav"), folder.file("t.wav"), false, &table}, {});
+    EXPECT_EQ(changed.error, "The file \"" + folder.file("bad.wav") +
+                                 "\" has changed since it was opened. This file does not appear to be a valid WAV.");
+    EXPECT_FALSE(PathExists(folder.file("t.wav")));
+
+    // An 8-bit file is never rewritten, even when it replaced the file that was opened.
+    const Bytes eightBit = readBytes(fixturePath("u8.wav"));
+    writeBytes(folder.file("u8.wav"), eightBit);
+    EXPECT_FALSE(NormalizeFile({folder.file("u8.wav"), "", false, &table}, {}).completed());
+    EXPECT_EQ(readBytes(folder.file("u8.wav")), eightBit);
+
+    const NormalizeResult same = NormalizeFile({source, source, false, &table}, {});
+    EXPECT_FALSE(same.completed());
+    EXPECT_EQ(readBytes(source), makeTestWav(3 * kB, 5).bytes) << "a target naming the source never empties it";
+}
+
+TEST(NormalizePass, RealFileIsNormalizedToFullScale)
+{
+    TempFolder folder;
+    const std::string source = folder.file("stereo.wav");
+    std::filesystem::copy_file(fixturePath("stereo16.wav"), source);
+    const ScanResult before = ScanPeaks(source, PassControl{});
+    ASSERT_TRUE(before.ok());
+    const GainDecision gain = ChooseGain(before.minPeak, before.maxPeak, 100, 6);
+    ASSERT_EQ(gain.kind, GainDecision::Normalize);
+    GainTable table;
+    BuildGainTable(gain.gain, table);
+    ASSERT_TRUE(NormalizeFile({source, folder.file("out.wav"), true, &table}, {}).completed());
+    const ScanResult after = ScanPeaks(folder.file("out.wav"), PassControl{});
+    EXPECT_TRUE(after.minPeak == -32768 || after.maxPeak == 32767) << after.minPeak << " " << after.maxPeak;
+    EXPECT_TRUE(InspectWav(folder.file("out.wav"), "", kPoint).ok());
+}
+
+TEST(NormalizeTexts, StatisticsAndQuestionsReadAsTheUserSeesThem)
+{
+    EXPECT_EQ(ShowStats(123.456f, 87.0f, 32768.0 / 30000 * 100, true, kPoint),
+              "WAV file was successfully normalized. Stats:\r\n\r\n"
+              "Applied amplification: 109.23%\r\n"
+              "Average scanning throughput: 123.46MB/s\r\n"
+              "Average normalization throughput: 87MB/s\r\n"
+              "Buffer: 4096KB (multi buffer)");
+    EXPECT_EQ(ShowStats(0.125f, 1.5f, 200, false, kComma),
+              "WAV file was successfully normalized. Stats:\r\n\r\n"
+              "Applied amplification: 200%\r\n"
+              "Average scanning throughput: 0,12MB/s\r\n"
+              "Average normalization throughput: 1,5MB/s\r\n"
+              "Buffer: 64KB (single buffer)");
+    EXPECT_EQ(AbortQuestionText(), "Aborting normalization is not recommended. Output file will be damaged.\r\n"
+                                   "                      Really abort normalization?");
+}
+
+} // namespace

@@ -1,0 +1,330 @@
+// The WAV reader: decoding, the duration text, what a chosen file shows or why it is refused, and
+// where the data chunk is found (chunk walk for RIFF files, byte search with its limits otherwise).
+#include "wav/wav_reader.h"
+
+#include "wav_test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+const NumberFormat kPoint{".", ","};
+const NumberFormat kComma{",", "."};
+
+TEST(WavDecoding, LittleEndianFieldsDecodeAsSignedAndUnsigned)
+{
+    struct Row {
+        const char* name;
+        Bytes bytes;
+        int integer16;
+        long long long32;
+        std::uint32_t unsigned32;
+    } rows[] = {
+        {"FE FF is -2", {0xFE, 0xFF, 0xFF, 0xFF}, -2, -2, 0xFFFFFFFEu},
+        {"first byte least significant", {0x34, 0x12, 0x78, 0x56}, 0x1234, 0x56781234, 0x56781234u},
+        {"most negative 16-bit", {0x00, 0x80, 0x00, 0x80}, -32768, -2147450880LL, 0x80008000u},
+        {"most positive 16-bit", {0xFF, 0x7F, 0xFF, 0x7F}, 32767, 2147450879LL, 0x7FFF7FFFu},
+        {"most negative 32-bit", {0x00, 0x00, 0x00, 0x80}, 0, INT_MIN, 0x80000000u},
+        {"most positive 32-bit", {0xFF, 0xFF, 0xFF, 0x7F}, -1, INT_MAX, 0x7FFFFFFFu},
+        {"a size of 3 GiB stays positive unsigned", {0x00, 0x00, 0x00, 0xC0}, 0, -1073741824, 0xC0000000u},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BytesToInteger(row.bytes.data()), row.integer16);
+        EXPECT_EQ(BytesToLong(row.bytes.data()), row.long32);
+        EXPECT_EQ(BytesToUnsigned(row.bytes.data()), row.unsigned32);
+    }
+}
+
+TEST(WavDecoding, DurationTextKeepsTheSeparatorAndAtMostThreeDecimals)
+{
+    struct Row {
+        const char* name;
+        double seconds;
+        const char* point;
+        const char* comma;
+    } rows[] = {
+        {"one second keeps its separator", 1, "0:00:01.", "0:00:01,"},
+        {"hours, minutes and a half second", 3725.5, "1:02:05.5", "1:02:05,5"},
+        {"below a minute", 59.7, "0:00:59.7", "0:00:59,7"},
+        {"zero", 0, "0:00:00.", "0:00:00,"},
+        {"three decimals at most", 12.34567, "0:00:12.346", "0:00:12,346"},
+        {"ten hours, no leading zero", 36000, "10:00:00.", "10:00:00,"},
+        {"a 4 GiB stereo track at 48 kHz", 4294967295.0 / 192000, "6:12:49.621", "6:12:49,621"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(FormatDuration(row.seconds, kPoint), row.point);
+        EXPECT_EQ(FormatDuration(row.seconds, kComma), row.comma);
+    }
+}
+
+TEST(WavInspect, FilesMadeBySoxShowTheirFormatOrAreRefused)
+{
+    struct Row {
+        const char* file;
+        const char* message; // empty when accepted
+        const char* rate;
+        const char* bits;
+        const char* mode;
+        const char* duration;
+    } rows[] = {
+        {"mono16.wav", "", "8000Hz", "16bit", "Mono", "0:00:00.05"},
+        {"stereo16.wav", "", "44100Hz", "16bit", "Stereo", "0:00:00.1"},
+        {"ch6.wav", "", "48000Hz", "16bit", "6Ch", "0:00:00.02"},
+        {"list_before.wav", "", "22050Hz", "16bit", "Stereo", "0:00:00.05"},
+        {"list_after.wav", "", "22050Hz", "16bit", "Stereo", "0:00:00.05"},
+        {"ext6.wav", "This program only accepts uncompressed PCM WAV files.", "", "", "", ""},
+        {"u8.wav", "This program only accepts 16bit PCM WAV files. This file has 8 bits per sample.", "", "", "", ""},
+        {"s24.wav", "This program only accepts 16bit PCM WAV files. This file has 24 bits per sample.", "", "", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const std::string path = fixturePath(row.file).string();
+        const InspectOutcome outcome = InspectWav(path, row.file, kPoint);
+        EXPECT_EQ(outcome.message, row.message);
+        if (outcome.ok()) {
+            EXPECT_EQ(outcome.info.WavInfo1, row.file);
+            EXPECT_EQ(outcome.info.WavInfo2, row.rate);
+            EXPECT_EQ(outcome.info.WavInfo3, row.bits);
+            EXPECT_EQ(outcome.info.WavInfo4, row.mode);
+            EXPECT_EQ(outcome.info.WavInfo5, row.duration);
+        }
+    }
+}
+
+TEST(WavInspect, ListChunkWithDataInItsTextIsNotTakenForTheDataChunk)
+{
+    // list_before.wav: fmt at 12, a LIST at 36 whose title is "data" (at offset 56), data at 104.
+    const std::string path = fixturePath("list_before.wav").string();
+    const InspectOutcome outcome = InspectWav(path, "", kPoint);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_TRUE(outcome.layout.riff);
+    EXPECT_EQ(outcome.layout.data.tagOffset, 104u);
+    EXPECT_EQ(outcome.layout.data.dataStart, 112u);
+    EXPECT_EQ(outcome.layout.data.storedSize, 4412u);
+    EXPECT_EQ(outcome.info.WavInfo1, path) << "an empty file title shows the full path";
+}
+
+TEST(WavInspect, StereoSecondShowsOneSecondWithTheSeparator)
+{
+    TempFolder folder;
+    WavSpec spec;
+    spec.region = Bytes(176400, 0);
+    writeBytes(folder.file("one.wav"), buildWav(spec));
+    for (const NumberFormat& format : {kPoint, kComma}) {
+        const InspectOutcome outcome = InspectWav(folder.file("one.wav"), "one.wav", format);
+        ASSERT_TRUE(outcome.ok());
+        EXPECT_EQ(outcome.info.WavInfo2, "44100Hz");
+        EXPECT_EQ(outcome.info.WavInfo3, "16bit");
+        EXPECT_EQ(outcome.info.WavInfo4, "Stereo");
+        EXPECT_EQ(outcome.info.WavInfo5, "0:00:01" + format.decimal);
+    }
+}
+
+// A file without a RIFF header: zeros, with a format block at `formatAt` and a data header at `dataAt`.
+Bytes headerless(std::size_t length, std::size_t formatAt, const char* formatTag, std::size_t dataAt,
+                 const char* dataTag, std::uint32_t dataSize)
+{
+    Bytes b(length, 0);
+    Bytes block;
+    putText(block, formatTag);
+    put32(block, 16);
+    const Bytes body = formatBody(2, 44100, 16);
+    block.insert(block.end(), body.begin(), body.end());
+    std::copy(block.begin(), block.end(), b.begin() + static_cast<std::ptrdiff_t>(formatAt));
+    Bytes header;
+    putText(header, dataTag);
+    put32(header, dataSize);
+    std::copy(header.begin(), header.end(), b.begin() + static_cast<std::ptrdiff_t>(dataAt));
+    return b;
+}
+
+TEST(WavInspect, HeaderlessFilesAreSearchedWithinTheTagLimits)
+{
+    constexpr std::size_t kLength = 70000;
+    struct Row {
+        const char* name;
+        std::size_t formatAt;
+        const char* formatTag;
+        std::size_t dataAt;
+        const char* dataTag;
+        bool accepted;
+        std::uint64_t dataStart;
+    } rows[] = {
+        {"format tag at 32767 is found", 32767, "fmt ", 40000, "data", true, 40008},
+        {"format tag at 32768 is not", 32768, "fmt ", 40000, "data", false, 0},
+        {"data tag at 65536 is found", 0, "fmt ", 65536, "data", true, 65544},
+        {"data tag at 65537 is not", 0, "fmt ", 65537, "data", false, 0},
+        {"upper-case tags are recognised", 100, "FMT ", 200, "DATA", true, 208},
+        {"a capital F with lower case is not", 100, "Fmt ", 200, "data", false, 0},
+        {"mixed case data is not", 100, "fmt ", 200, "Data", false, 0},
+    };
+    TempFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder.file("headerless.raw");
+        writeBytes(path, headerless(kLength, row.formatAt, row.formatTag, row.dataAt, row.dataTag, 1000));
+        const InspectOutcome outcome = InspectWav(path, "headerless.raw", kPoint);
+        EXPECT_EQ(outcome.ok(), row.accepted);
+        if (row.accepted) {
+            EXPECT_FALSE(outcome.layout.riff);
+            EXPECT_EQ(outcome.layout.data.dataStart, row.dataStart);
+            EXPECT_EQ(outcome.layout.data.length, 1000u);
+        } else {
+            EXPECT_EQ(outcome.message, "This file does not appear to be a valid WAV.");
+        }
+    }
+}
+
+TEST(WavInspect, PassFindsHeaderlessDataBeyondTheOpeningLimitUpToTheEnd)
+{
+    const Bytes bytes = headerless(200000, 0, "fmt ", 150000, "data", 100);
+    MemorySource source(bytes.data(), bytes.size());
+    EXPECT_EQ(InspectBytes(source).problem, WavProblem::NotValid);
+    const WavLayout pass = LocateForPass(source);
+    ASSERT_TRUE(pass.ok());
+    EXPECT_EQ(pass.data.dataStart, 150008u);
+
+    // A data tag whose four bytes end exactly at the end of the file is found, with no region.
+    Bytes atEnd = headerless(1004, 0, "fmt ", 996, "data", 0);
+    atEnd.resize(1000);
+    MemorySource end(atEnd.data(), atEnd.size());
+    const WavLayout last = LocateForPass(end);
+    ASSERT_TRUE(last.ok());
+    EXPECT_EQ(last.data.tagOffset, 996u);
+    EXPECT_EQ(last.data.length, 0u);
+}
+
+TEST(WavInspect, DataSizesAreUnsignedAndHeldToTheBytesPresent)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t dataSize;
+        std::size_t regionBytes;
+        std::uint64_t length;
+    } rows[] = {
+        {"stored size fits", 400, 1000, 400},
+        {"past the end of the file", 5000, 1000, 1000},
+        {"0xFFFFFFFF runs to the end", 0xFFFFFFFFu, 1000, 1000},
+        {"above 2 GiB is a size, not a negative number", 0x90000000u, 1000, 1000},
+        {"an odd size keeps its odd byte in the region", 401, 1000, 401},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WavSpec spec;
+        spec.region = Bytes(row.regionBytes, 0);
+        spec.dataSize = row.dataSize;
+        const Bytes bytes = buildWav(spec);
+        MemorySource source(bytes.data(), bytes.size());
+        const WavLayout layout = InspectBytes(source);
+        ASSERT_TRUE(layout.ok());
+        EXPECT_EQ(layout.data.storedSize, row.dataSize);
+        EXPECT_EQ(layout.data.dataStart, 44u);
+        EXPECT_EQ(layout.data.length, row.length);
+    }
+}
+
+TEST(WavInspect, ChunkWalkPadsOddSizesAndStopsSafelyAtTheEnd)
+{
+    // An odd-sized chunk before the format chunk is followed by its pad byte.
+    Bytes odd;
+    putText(odd, "RIFF");
+    put32(odd, 0);
+    putText(odd, "WAVE");
+    putChunk(odd, "junk", Bytes{'d', 'a', 't'}); // 3 bytes + pad
+    putChunk(odd, "fmt ", formatBody(1, 8000, 16));
+    putText(odd, "data");
+    put32(odd, 4);
+    put32(odd, 0x7FFF8000u);
+    MemorySource oddSource(odd.data(), odd.size());
+    const WavLayout oddLayout = InspectBytes(oddSource);
+    ASSERT_TRUE(oddLayout.ok());
+    EXPECT_EQ(oddLayout.format.offset, 24u);
+    EXPECT_EQ(oddLayout.data.dataStart, 56u);
+
+    struct Row {
+        const char* name;
+        Bytes bytes;
+    };
+    std::vector<Row> rows;
+    {
+        Bytes b;
+        putText(b, "RIFF");
+        put32(b, 100);
+        putText(b, "WAVE");
+        putText(b, "LIST");
+        put32(b, 0x7FFFFFF0u); // runs far past the end before any format chunk
+        putText(b, "fmt data");
+        rows.push_back({"a chunk running past the end hides what follows", b});
+    }
+    {
+        Bytes b;
+        putText(b, "RIFF");
+        put32(b, 100);
+        putText(b, "WAVE");
+        putChunk(b, "fmt ", formatBody(1, 8000, 16));
+        putText(b, "da"); // a chunk header cut short by the end of the file
+        rows.push_back({"a truncated chunk header ends the walk", b});
+    }
+    {
+        Bytes b;
+        putText(b, "RIFF");
+        put32(b, 4);
+        putText(b, "WAVE");
+        putChunk(b, "fmt ", Bytes(8, 0)); // too short to be a format block
+        putChunk(b, "data", Bytes(4, 0));
+        rows.push_back({"a format chunk shorter than 16 bytes is not a format block", b});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MemorySource source(row.bytes.data(), row.bytes.size());
+        EXPECT_EQ(InspectBytes(source).problem, WavProblem::NotValid);
+        EXPECT_EQ(LocateForPass(source).problem, WavProblem::NotValid);
+    }
+}
+
+TEST(WavInspect, ZeroChannelsOrRateAreRefusedWithoutInfinity)
+{
+    struct Row {
+        const char* name;
+        std::int16_t channels;
+        std::int32_t rate;
+        const char* message;
+    } rows[] = {
+        {"no channels", 0, 44100, "This WAV file gives 0 channels at 44100Hz, so it holds no playable sound."},
+        {"no sample rate", 2, 0, "This WAV file gives 2 channels at 0Hz, so it holds no playable sound."},
+        {"a negative channel count", -3, 8000, "This WAV file gives -3 channels at 8000Hz, so it holds no playable sound."},
+    };
+    TempFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WavSpec spec;
+        spec.channels = row.channels;
+        spec.rate = row.rate;
+        spec.region = Bytes(100, 1);
+        writeBytes(folder.file("zero.wav"), buildWav(spec));
+        const InspectOutcome outcome = InspectWav(folder.file("zero.wav"), "zero.wav", kPoint);
+        EXPECT_EQ(outcome.layout.problem, WavProblem::NoChannelsOrRate);
+        EXPECT_EQ(outcome.message, row.message);
+    }
+}
+
+TEST(WavInspect, FilesThatCannotBeOpenedNameTheFileAndTheReason)
+{
+    TempFolder folder;
+    const std::string missing = folder.file("missing.wav");
+    const InspectOutcome outcome = InspectWav(missing, "missing.wav", kPoint);
+    EXPECT_EQ(outcome.layout.problem, WavProblem::CannotOpen);
+    EXPECT_EQ(outcome.message, "Cannot open the file \"" + missing + "\": No such file or directory.");
+
+    const InspectOutcome folderOutcome = InspectWav(folder.path().string(), "", kPoint);
+    EXPECT_EQ(folderOutcome.layout.problem, WavProblem::CannotOpen);
+
+    writeBytes(folder.file("empty.wav"), {});
+    EXPECT_EQ(InspectWav(folder.file("empty.wav"), "", kPoint).message, "This file does not appear to be a valid WAV.");
+}
+
+} // namespace

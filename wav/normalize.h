@@ -1,0 +1,119 @@
+#pragma once
+// The normalization pass: one gain for every sample, chosen so that the larger of the two peaks
+// reaches the chosen percentage of the 16-bit range; skipped when the amplification lies within the
+// tolerance around 100 %. Each sample is replaced through a 65536-entry gain table built once per
+// pass, with no arithmetic per sample. Output goes back into the source's data region, or into a
+// target that receives the source's bytes before the data start unchanged, then the mapped region
+// at the same offsets (chunks after the data region are not written).
+//
+// Two strategies read and write the region:
+//  - single buffer: each 64 KiB block read, mapped, written (check 0.25 s after each block); then
+//    the tail two bytes at a time without checks;
+//  - multi buffer: each 4 MiB group read as 64 blocks, mapped, written as 64 blocks (check 0.5 s
+//    after each group); then the remaining whole blocks one at a time without checks; then the tail
+//    two bytes at a time with a check (0.25 s) after each sample.
+// An odd last byte is never processed: in place it stays, a target does not receive it.
+//
+// The caller (the window, the benchmark, the tests) decides the gain (ChooseGain), settles the
+// target question (CheckTarget) and then runs NormalizeFile, on any thread.
+
+#include "app/convert.h"
+#include "wav/pass_progress.h"
+#include "wav/peak_scan.h"
+#include "wav/wav_file.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr std::size_t kGroupBlocks = 64;                        // blocks in a multi-buffer group
+constexpr std::size_t kGroupBytes = kGroupBlocks * kBlockBytes; // 4 MiB
+constexpr double kBlockCheckSeconds = 0.25; // single-buffer blocks and multi-buffer tail samples
+constexpr double kGroupCheckSeconds = 0.5;  // multi-buffer groups
+
+// The peaks as the scan wrote them into their labels: the nearest whole number of each text.
+struct Peaks {
+    short minPeak = 0;
+    short maxPeak = 0;
+};
+Peaks PeaksFromTexts(const std::string& minText, const std::string& maxText, const NumberFormat& format);
+
+struct GainDecision {
+    enum Kind {
+        Normalize,   // run the pass with `gain`
+        NotRequired, // the amplification lies within the tolerance: "Normalization is not required"
+        Silent,      // both peaks are 0: no gain can reach the target level
+        OutOfRange,  // the percentage gives an amplification that is not a finite number
+    };
+    Kind kind = Normalize;
+    double gain = 1;          // output / input
+    double amplification = 100; // gain * 100, percent
+};
+
+// g+ = |32767 / max|, g- = |-32768 / min|, the smaller of them (a peak of 0 gives no bound on its
+// side), times percent / 100. The tolerance test is done in single precision with both bounds
+// excluded: 100 - T < A < 100 + T means "not required". A tolerance of 0 never skips.
+GainDecision ChooseGain(short minPeak, short maxPeak, double percent, float tolerance);
+
+// Output value for each input value v at index v + 32768: v * gain rounded to the nearest whole
+// number (ties to even), held within -32768..32767.
+using GainTable = std::array<std::int16_t, 65536>;
+void BuildGainTable(double gain, GainTable& table);
+
+// Replaces `samples` little-endian 16-bit samples in place by their table entries.
+inline void MapSamples(const GainTable& table, unsigned char* bytes, std::size_t samples)
+{
+    const std::int16_t* center = table.data() + 32768; // indexed by the signed value itself
+    for (std::size_t i = 0; i < samples; ++i)
+        StoreSample(bytes + 2 * i, center[LoadSample(bytes + 2 * i)]);
+}
+
+// What writing into a target means before the pass runs.
+struct TargetCheck {
+    enum Kind {
+        SameAsSource, // the target names the source (any spelling): normalize in place
+        Fresh,        // missing or empty: replaced without a question
+        NonEmpty,     // exists with data: ask "The file already exists, overwrite it?"
+        Unusable,     // the path cannot name a file here (a drive letter outside Windows)
+        Failed,       // it could not be examined (error says why)
+    };
+    Kind kind = Fresh;
+    FileError error;
+};
+TargetCheck CheckTarget(const std::string& sourcePath, const std::string& targetPath);
+
+struct NormalizeJob {
+    std::string sourcePath;
+    std::string targetPath;  // empty: in place
+    bool multiBuffer = true; // the 4 MiB group strategy
+    const GainTable* table = nullptr;
+};
+
+struct NormalizeResult {
+    std::string error;          // the message when the pass failed; empty otherwise
+    bool aborted = false;       // ended at a check by the abort flag
+    bool targetCreated = false; // a target file was created (partly written when not completed)
+    std::uint64_t fileLength = 0;
+    float throughput = 0;       // MB/s of the whole source file length, on completion
+    bool completed() const { return error.empty() && !aborted; }
+};
+
+// Opens the source (read-only when writing to a target, else for reading and writing), locates its
+// data, and when a target is named deletes it, creates it anew, copies the bytes before the data
+// start and writes the mapped region there. After a failure a created target is removed, since it
+// holds no usable result; after an abort it keeps the header and the part written.
+NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& control);
+
+// The statistics message: numbers rounded to two decimals (ties to even) in the user's format,
+// lines joined by CR LF.
+std::string ShowStats(float scanThroughput, float normalizeThroughput, double amplification, bool multiBuffer,
+                      const NumberFormat& format);
+
+// The texts of the pass's questions and notices.
+std::string AbortQuestionText();
+inline constexpr const char* kNotRequiredText = "Normalization is not required";
+inline constexpr const char* kOverwriteQuestionText = "The file already exists, overwrite it?";
+inline constexpr const char* kSilentText =
+    "The file is silent (both peaks are 0), so no amplification can bring it to the chosen level.";
+inline constexpr const char* kOutOfRangeText = "The percentage gives an amplification out of range.";

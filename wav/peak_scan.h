@@ -1,0 +1,75 @@
+#pragma once
+// The peak scan: reads every sample of a WAV file's data region and finds its most negative and
+// most positive value. The samples are never compared as they are read: each one marks its value
+// in a 65536-entry presence table, and the extremes are taken from the table at the end.
+//
+// Blocks of 65536 bytes are read in file order, with a progress check (threshold 0.5 s) after each;
+// the bytes after the last complete block are read two at a time without checks, and an odd last
+// byte is not read. An abort at a check skips the rest, and the peaks are those of the blocks read.
+
+#include "wav/pass_progress.h"
+#include "wav/wav_reader.h"
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// A little-endian 16-bit sample at p.
+inline std::int16_t LoadSample(const unsigned char* p)
+{
+    std::uint16_t raw;
+    std::memcpy(&raw, p, 2);
+    if constexpr (std::endian::native == std::endian::big)
+        raw = static_cast<std::uint16_t>((raw >> 8) | (raw << 8));
+    return static_cast<std::int16_t>(raw);
+}
+
+inline void StoreSample(unsigned char* p, std::int16_t value)
+{
+    auto raw = static_cast<std::uint16_t>(value);
+    if constexpr (std::endian::native == std::endian::big)
+        raw = static_cast<std::uint16_t>((raw >> 8) | (raw << 8));
+    std::memcpy(p, &raw, 2);
+}
+
+constexpr std::size_t kBlockBytes = 65536;                 // one block of the passes
+constexpr std::size_t kBlockSamples = kBlockBytes / 2;     // 16-bit samples in a block
+constexpr double kScanCheckSeconds = 0.5;                  // least time between two progress reports
+
+// One entry per 16-bit value v, at index v + 32768: 1 when a sample of that value was read.
+class PresenceTable {
+public:
+    void clear() { m_marked.fill(0); }
+    // Marks the values of `samples` little-endian 16-bit samples. The table is indexed from its
+    // middle by the signed value itself: one load and one store per sample, no branch.
+    void mark(const unsigned char* bytes, std::size_t samples)
+    {
+        unsigned char* center = m_marked.data() + 32768;
+        for (std::size_t i = 0; i < samples; ++i)
+            center[LoadSample(bytes + 2 * i)] = 1;
+    }
+    // The extremes of the marked values; both start at 0, so a file without negative samples has a
+    // minimum of 0, and a silent one 0 and 0.
+    void peaks(short& minimum, short& maximum) const;
+
+private:
+    std::array<unsigned char, 65536> m_marked{};
+};
+
+struct ScanResult {
+    std::string error;    // the message when the scan could not run or failed; empty otherwise
+    bool aborted = false; // ended at a check by the abort flag
+    short minPeak = 0;    // -32768 to 0
+    short maxPeak = 0;    // 0 to 32767
+    std::uint64_t bytesRead = 0;
+    float throughput = 0; // MB/s of the bytes read
+    bool ok() const { return error.empty(); }
+};
+
+// Scans the file at path (opened read-only, located by the rules of a pass, closed at the end).
+ScanResult ScanPeaks(const std::string& path, const PassControl& control);
+// The same on an already located source (the benchmark and tests may use a MemorySource).
+ScanResult ScanPeaks(ByteSource& source, const DataChunk& data, const PassControl& control);

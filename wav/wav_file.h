@@ -1,0 +1,91 @@
+#pragma once
+// Binary access to a file by 64-bit byte offset: open, read and write at an offset, length, create,
+// delete, and whether two paths name one file. This is the only place that calls the operating
+// system's file functions (POSIX here, Win32 behind _WIN32); the reader, the scan and the
+// normalization pass see files only through BinaryFile and ByteSource.
+//
+// Paths are UTF-8 text. Failures are values (FileStatus), never exceptions.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What went wrong with a file: its path and the system's reason, ready for a message.
+struct FileError {
+    std::string path;
+    std::string reason;
+    bool alreadyOpen = false; // the system refused because another handle holds the file
+};
+// Nothing on success.
+using FileStatus = std::optional<FileError>;
+
+// Bytes that can be read by offset: an open file, or bytes in memory (tests, fuzzing).
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to count bytes at offset into buffer; got receives how many were read. Fewer than
+    // count only at the end of the data; an offset at or past the end reads 0 bytes without error.
+    virtual FileStatus readAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) = 0;
+    // The number of bytes.
+    virtual FileStatus length(std::uint64_t& out) = 0;
+};
+
+// Bytes in memory, read-only; the caller keeps them alive.
+class MemorySource final : public ByteSource {
+public:
+    MemorySource(const void* data, std::size_t size) : m_data(static_cast<const unsigned char*>(data)), m_size(size) {}
+    FileStatus readAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) override;
+    FileStatus length(std::uint64_t& out) override;
+
+private:
+    const unsigned char* m_data;
+    std::size_t m_size;
+};
+
+enum class OpenMode {
+    Read,      // an existing file, read only
+    ReadWrite, // an existing file, read and write
+    Create,    // created when missing, emptied when present; read and write
+};
+
+class BinaryFile final : public ByteSource {
+public:
+    BinaryFile() = default;
+    ~BinaryFile() override; // closes, ignoring errors (call close() to see them)
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+    FileStatus open(const std::string& path, OpenMode mode);
+    FileStatus close();
+    bool isOpen() const;
+    const std::string& path() const { return m_path; }
+
+    FileStatus readAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) override;
+    // Writes all count bytes at offset, extending the file when needed.
+    FileStatus writeAt(std::uint64_t offset, const void* buffer, std::size_t count);
+    FileStatus length(std::uint64_t& out) override;
+
+private:
+    FileError failure(int code) const;
+#ifdef _WIN32
+    void* m_handle = nullptr; // HANDLE; nullptr when closed
+#else
+    int m_fd = -1;
+#endif
+    std::string m_path;
+};
+
+// Deletes the file. A file that does not exist is not an error.
+FileStatus RemoveFile(const std::string& path);
+
+// True when the path names an existing file (or other object).
+bool PathExists(const std::string& path);
+
+// True when both paths name one existing file, whatever their spelling: relative or absolute,
+// through links, and in any case of letters on Windows. False when either does not exist.
+bool IsSameFile(const std::string& first, const std::string& second);
+
+// True when the path can name a file on this system. A drive-letter path ("C:\Output.wav") is not a
+// place outside Windows.
+bool IsUsablePath(const std::string& path);

@@ -1,0 +1,151 @@
+#pragma once
+// The WAV normalizer window (form WavNorm): open a 16-bit PCM WAV file, scan it for its peaks, and
+// normalize it in place or into a target file, with progress, remaining time and abort. It keeps its
+// options in Settings at once (AutoNorm, RemFolders, OverwriteSource, NormPercent, Tolerance,
+// MultiBuffer, LastSource, TargetPath). The scan and the normalization run on a worker thread
+// through the engine (wav/peak_scan.h, wav/normalize.h); the worker reports at the engine's check
+// points and the window shows percentage, bar and remaining time. No recompute routine: each button
+// runs its pass.
+
+#include <QString>
+#include <QWidget>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "wav/normalize.h"
+#include "wav/peak_scan.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+struct AppContext;
+
+// What the open or save dialog is asked; a test hook answers it instead of a dialog.
+struct WavDialogRequest {
+    bool save = false;
+    QString title;
+    QString filter;   // Qt form: "WAV files (*.wav);;All Files (*.*)"
+    QString fileName; // the preset name
+};
+// The chosen path, or an empty text for a cancelled dialog.
+using WavDialogHook = std::function<QString(const WavDialogRequest&)>;
+
+class WavNormWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit WavNormWindow(AppContext& context, QWidget* parent = nullptr);
+    ~WavNormWindow() override;
+
+    // Tests answer the file dialogs through this hook; an empty hook shows real dialogs.
+    static void setDialogHook(WavDialogHook hook);
+    // Tests give the passes their own clock (seconds, read on the worker thread); empty: the steady clock.
+    static void setPassClock(std::function<double()> clock);
+
+    // True while a scan or a normalization runs.
+    bool passRunning() const { return m_pass != Pass::None; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    enum class Pass { None, Scan, Normalize };
+
+    void buildControls();
+    void layOut();
+    void bindEvents();
+    void load();
+
+    // The event table, in the order of the controls.
+    void Mbuffer_Click();
+    void AutoNorm_Click();
+    void RemFolders_Click();
+    void Toler_Change();
+    void Output_Click(int index);
+    void Target_Click();
+    void PercNorm_Change();
+    void btnScan_Click();
+    void btnOpen_Click();
+    void btnNorm_Click();
+    void Cancel_Click();
+
+    // The steps shared by the passes.
+    void showFileControls(bool visible);
+    void showPeakLabels(bool visible);
+    void showProgressControls();
+    void resetProgressControls();
+    void showProgress(const ProgressReport& report);
+    void setPassButtonsEnabled(bool enabled);
+    void cleanUpNormalize();
+    bool chooseTarget(); // the save dialog; true when a path was chosen
+    QString askDialog(const WavDialogRequest& request);
+
+    // The worker side.
+    PassControl makeControl();
+    void waitWhileQuestionOpen();
+    void scanFinished();
+    void normalizeFinished();
+    // Ends a running pass at its next check point and waits for it (closing the window).
+    void stopPass();
+
+    AppContext& m_context;
+    QString m_dialogFileName; // the name last used in either dialog
+
+    // Pass state.
+    Pass m_pass = Pass::None;
+    std::thread m_worker;
+    AbortFlag m_abort{0};
+    std::mutex m_gateMutex;
+    std::condition_variable m_gate;
+    bool m_questionOpen = false;    // the abort question holds the pass at its next check point
+    bool m_finishPending = false;   // the pass ended while the abort question was open
+    int m_boxesOpen = 0;            // message boxes or dialogs of this window now open
+    std::unique_ptr<GainTable> m_table;
+    ScanResult m_scanResult;
+    NormalizeResult m_normalizeResult;
+    NormalizeJob m_job;
+    double m_amplification = 100;
+    float m_scanThroughput = 0;
+
+    QGroupBox* Frame3 = nullptr;
+    QCheckBox* Mbuffer = nullptr;
+    QCheckBox* AutoNorm = nullptr;
+    QCheckBox* RemFolders = nullptr;
+    QSlider* Toler = nullptr;
+    QLabel* TolerTxt = nullptr;
+    QLabel* Label4 = nullptr;
+    QGroupBox* Frame2 = nullptr;
+    QRadioButton* Output[2] = {nullptr, nullptr};
+    QPushButton* Target = nullptr;
+    QLabel* TargetFile = nullptr;
+    QGroupBox* Frame1 = nullptr;
+    QLabel* WavInfo2 = nullptr;
+    QLabel* WavInfo3 = nullptr;
+    QLabel* WavInfo4 = nullptr;
+    QLabel* WavInfo5 = nullptr;
+    QLabel* WavInfo1 = nullptr;
+    QLineEdit* PercNorm = nullptr;
+    QPushButton* btnScan = nullptr;
+    QProgressBar* ProgBar = nullptr;
+    QPushButton* btnOpen = nullptr;
+    QPushButton* btnNorm = nullptr;
+    QPushButton* Cancel = nullptr;
+    QLabel* ETA2 = nullptr;
+    QLabel* ETA1 = nullptr;
+    QLabel* Status = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Perc = nullptr;
+    QLabel* MinV = nullptr;
+    QLabel* MaxV = nullptr;
+};
