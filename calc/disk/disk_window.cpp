@@ -17,14 +17,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 using namespace disk;
 
 namespace {
 
-// The four fields take at most 8 typed characters, as the movie length does everywhere, so that no
-// typed total outgrows its label.
+// The four fields take at most 8 typed characters, as the movie length does in the other windows.
 constexpr int kTypedCharacters = 8;
 
 constexpr short kMLengthMCode = 1;

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -161,6 +162,7 @@ void AVISplitWindow::layOut()
     KeyFs->setFixedWidth(intervalWidth);
     KeyFs->setAlignment(Qt::AlignRight);
     Label21->setBuddy(KeyFs);
+    interval->setSpacing(4);
     interval->addWidget(KeyFs);
     interval->addWidget(Label22);
     interval->addSpacing(8);
@@ -217,6 +219,12 @@ void AVISplitWindow::layOut()
         field->setAlignment(Qt::AlignRight);
     }
     general->setColumnStretch(4, 1);
+    // The third part's column keeps its room while hidden, so the window keeps its width.
+    for (QWidget* control : {static_cast<QWidget*>(SegNo3Lab), static_cast<QWidget*>(Size3)}) {
+        QSizePolicy policy = control->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        control->setSizePolicy(policy);
+    }
 
     // The table of ranges: parts as rows, then the first and the second range to delete, each as its
     // selection start and end.
@@ -259,15 +267,16 @@ void AVISplitWindow::layOut()
                  {4, 3, kStart2}, {5, 3, kEnd2}, {6, 4, kStart1}, {7, 4, kEnd1}};
     for (const auto& c : cells) {
         QLineEdit* cell = SetF[static_cast<std::size_t>(c.cell)];
-        cell->setFixedWidth(cellWidth);
+        cell->setMinimumWidth(cellWidth);
         cell->setAlignment(Qt::AlignRight);
         grid->addWidget(cell, c.row, c.column);
     }
-    // Part 1 deletes no first range: an empty, flat cell keeps the row's height and the columns.
-    grid->setColumnMinimumWidth(kStart1, cellWidth);
-    grid->setColumnMinimumWidth(kEnd1, cellWidth);
-    grid->setColumnMinimumWidth(kStart2, cellWidth);
-    grid->setColumnMinimumWidth(kEnd2, cellWidth);
+    // The four range columns share the width alike; part 1 has no first range, so its row leaves
+    // those two cells blank.
+    for (int column : {kStart1, kEnd1, kStart2, kEnd2}) {
+        grid->setColumnMinimumWidth(column, cellWidth);
+        grid->setColumnStretch(column, 1);
+    }
 
     auto* inputs = new QHBoxLayout;
     inputs->addWidget(Frame1, 1);

@@ -146,6 +146,12 @@ TEST_F(QuickWindowTest, TypedMinutesDriveFramesAndTime)
     leave("Frames");
     type("Min", "12345");
     EXPECT_EQ(text("Min"), "1234.5");
+
+    // Trimmed to five decimals, a millionth leaves a lone separator, which counts as 0 minutes.
+    leave("Frames");
+    type("Min", "0.000001");
+    EXPECT_EQ(timeTexts(), QStringList({"0", "0", "00.00", ".", "0"}));
+    EXPECT_EQ(context.settings.MovieLength, 0);
 }
 
 TEST_F(QuickWindowTest, TypedFramesAreLimitedAndDriveTheTime)
