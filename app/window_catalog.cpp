@@ -5,6 +5,7 @@
 #include "calc/disk/disk_window.h"
 #include "calc/quick/quick_window.h"
 #include "calc/resolution/resolution_window.h"
+#include "calc/split/split_window.h"
 #include "calc/video/video_window.h"
 
 void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const EnableLauncher& enable, AppContext& context)
@@ -13,6 +14,7 @@ void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const Enable
     enable(buttons.VideoBC, QStringLiteral("BitrateCalc"), [ctx] { return new BitrateCalcWindow(*ctx); }, false);
     enable(buttons.HDC, QStringLiteral("HDCalc"), [ctx] { return new HDCalcWindow(*ctx); }, false);
     enable(buttons.AudioBC, QStringLiteral("AudioCalc"), [ctx] { return new AudioCalcWindow(*ctx); }, false);
+    enable(buttons.AVISplitC, QStringLiteral("AVISplit"), [ctx] { return new AVISplitWindow(*ctx); }, false);
     enable(buttons.QuickCon, QStringLiteral("QuickC"), [ctx] { return new QuickCWindow(*ctx); }, false);
     // The resolution window and the normalizer use optional platform parts: guarded opening.
     enable(buttons.RAR, QStringLiteral("AspectRa"), [ctx] { return new AspectRaWindow(*ctx); }, true);

@@ -64,6 +64,8 @@ protected:
     void typeInto(const char* name, const char* typed)
     {
         QLineEdit* target = field(name);
+        if (target->hasFocus())
+            target->clearFocus();
         target->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(target, QString::fromLatin1(typed));
     }
