@@ -161,7 +161,7 @@ std::string numericClean(std::string_view text, const NumberFormat& format)
             ++groupDigits;
             ++wholeDigits;
             ++i;
-        } else if (startsWithAt(t, i, format.group) && format.group != format.decimal) {
+        } else if (startsWithAt(t, i, format.group) && format.group != format.decimal && format.group != ".") {
             if (groupDigits == 0 || (grouped && groupDigits != 3) || (!grouped && groupDigits > 3))
                 return {};
             grouped = true;
@@ -174,9 +174,13 @@ std::string numericClean(std::string_view text, const NumberFormat& format)
     if (grouped && groupDigits != 3)
         return {};
     int fractionDigits = 0;
-    if (startsWithAt(t, i, format.decimal)) {
+    // The period is a decimal point in every locale, as in the leading value.
+    const std::size_t pointSize = startsWithAt(t, i, format.decimal) ? format.decimal.size()
+                                  : (i < t.size() && t[i] == '.')    ? 1
+                                                                      : 0;
+    if (pointSize > 0) {
         clean.push_back('.');
-        i += format.decimal.size();
+        i += pointSize;
         while (i < t.size() && isDigit(t[i])) {
             clean.push_back(t[i]);
             ++fractionDigits;

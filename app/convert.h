@@ -29,7 +29,10 @@ double LeadingValue(std::string_view text, const NumberFormat& format = periodFo
 
 // True when the whole text, apart from blanks at either end, is a number in the user's format:
 // optional sign, digits with group separators between groups of three, at most one decimal separator,
-// optional exponent. The empty text is not numeric.
+// optional exponent. The empty text is not numeric. As in the leading value, the period is a decimal
+// point whatever the locale, so a locale whose group separator is the period has none here: every
+// text then reads as the same number through the leading value, the numeric test and the field
+// number ("12.5" is 12.5 in a comma locale, not 125).
 bool IsNumeric(std::string_view text, const NumberFormat& format);
 
 // The text read as a number in the user's format. Meant for texts that passed IsNumeric or that the

@@ -37,19 +37,32 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A disabled control takes no input: Qt still shows its mouse events to event filters.
+        if (auto* widget = qobject_cast<QWidget*>(watched);
+            widget && !widget->isEnabled() && event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+            return false;
         switch (event->type()) {
         case QEvent::KeyPress:
             if (watched != m_focusSource)
                 break;
+            m_pressedKey = static_cast<QKeyEvent*>(event)->key();
             if (m_handlers.keyPress)
-                m_handlers.keyPress(static_cast<QKeyEvent*>(event)->key());
+                m_handlers.keyPress(m_pressedKey);
             break;
-        case QEvent::KeyRelease:
+        case QEvent::KeyRelease: {
             if (watched != m_focusSource)
                 break;
-            if (m_handlers.keyUp && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->isAutoRepeat())
+                break;
+            // Only a key pressed in this field: the release of the Tab that moved the focus here
+            // belongs to the field it came from, and must not rewrite a text just selected.
+            const bool pressedHere = m_pressedKey == key->key();
+            m_pressedKey = 0;
+            if (m_handlers.keyUp && pressedHere)
                 m_handlers.keyUp();
             break;
+        }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
             if (m_handlers.mouseDown)
@@ -60,6 +73,7 @@ public:
                 m_handlers.mouseUp();
             break;
         case QEvent::FocusIn:
+            m_pressedKey = 0;
             if (watched == m_focusSource && m_handlers.gotFocus &&
                 movesBetweenControls(static_cast<QFocusEvent*>(event)))
                 m_handlers.gotFocus();
@@ -78,13 +92,16 @@ public:
 private:
     FieldHandlers m_handlers;
     QObject* m_focusSource;
+    int m_pressedKey = 0; // the key last pressed while this field had the focus
 };
 
 // The typing limit of a field: binds typing and pasting only, so that texts the program writes may be
 // longer (QLineEdit's own maximum length would cut those too).
 class TypingLimitFilter : public QObject {
 public:
-    TypingLimitFilter(QLineEdit* field, int limit) : QObject(field), m_field(field), m_limit(limit) {}
+    // field: the edit whose text is limited; it sits on the widget that receives the keys (the
+    // field itself, or the combo box around it).
+    TypingLimitFilter(QObject* owner, QLineEdit* field, int limit) : QObject(owner), m_field(field), m_limit(limit) {}
 
     bool eventFilter(QObject*, QEvent* event) override
     {
@@ -125,9 +142,20 @@ private:
 
 void setTypingLimit(QLineEdit* field, int limit)
 {
-    field->installEventFilter(new TypingLimitFilter(field, limit));
+    field->installEventFilter(new TypingLimitFilter(field, field, limit));
     // Pasting through the context menu is limited the same way.
     field->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void setTypingLimit(QComboBox* field, int limit)
+{
+    QLineEdit* edit = field->lineEdit();
+    if (!edit)
+        return;
+    // The combo box has the focus and hands its keys on to the edit part.
+    field->installEventFilter(new TypingLimitFilter(field, edit, limit));
+    edit->installEventFilter(new TypingLimitFilter(edit, edit, limit));
+    edit->setContextMenuPolicy(Qt::NoContextMenu);
 }
 
 void bindField(QLineEdit* field, FieldHandlers handlers)

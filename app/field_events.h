@@ -3,8 +3,9 @@
 // in one place (named control plus event: MLength_KeyUp, ExtraP_MouseDown) and binds them here:
 //   bindField(MLength, {.keyUp = [this] { MLength_KeyUp(); }, .lostFocus = ...});
 //
-// keyPress runs before the typed character enters the text; keyUp on the key's release (not on
-// auto-repeat); mouseDown/mouseUp for any button over the field; gotFocus/lostFocus only when the
+// keyPress runs before the typed character enters the text; keyUp on the release of a key pressed
+// in the field (not on auto-repeat, nor for the Tab that moved the focus in); mouseDown/mouseUp for any button over the field; a disabled field runs none of them,
+// like a real click on a greyed field; gotFocus/lostFocus only when the
 // focus moves between controls of the same window (a window merely losing activation runs nothing);
 // change whenever the text changes, by the user or by code; click when a list item is chosen.
 
@@ -66,6 +67,7 @@ void focusSelect(QLineEdit* field, int length = 10);
 // The most characters the user may type or paste into the field; texts the program writes may be
 // longer. (Use this instead of QLineEdit::setMaxLength, which also cuts texts set by code.)
 void setTypingLimit(QLineEdit* field, int limit);
+void setTypingLimit(QComboBox* field, int limit); // the edit part of an editable list
 
 // Makers for the window classes: the control carries its name as objectName.
 QLineEdit* makeField(QWidget* parent, const char* name, const QString& text, const QString& toolTip,

@@ -7,6 +7,7 @@
 #include "calc/resolution/resolution_window.h"
 #include "calc/split/split_window.h"
 #include "calc/video/video_window.h"
+#include "wav/wav_window.h"
 
 void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const EnableLauncher& enable, AppContext& context)
 {
@@ -18,4 +19,5 @@ void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const Enable
     enable(buttons.QuickCon, QStringLiteral("QuickC"), [ctx] { return new QuickCWindow(*ctx); }, false);
     // The resolution window and the normalizer use optional platform parts: guarded opening.
     enable(buttons.RAR, QStringLiteral("AspectRa"), [ctx] { return new AspectRaWindow(*ctx); }, true);
+    enable(buttons.Normalize, QStringLiteral("WavNorm"), [ctx] { return new WavNormWindow(*ctx); }, true);
 }

@@ -236,11 +236,12 @@ void WavNormWindow::layOut()
 
     // Output: overwrite, or a target file chosen with Browse...
     auto* output = new QGridLayout(Frame2);
-    output->addWidget(Output[0], 0, 0, 1, 3);
+    output->addWidget(Output[0], 0, 0, 1, 2);
     output->addWidget(Output[1], 1, 0);
-    output->addWidget(TargetFile, 1, 1);
-    output->addWidget(Target, 1, 2);
-    output->setColumnStretch(1, 1);
+    output->addWidget(Target, 1, 1, Qt::AlignRight);
+    // The path has the whole width of its own line; the tool tip shows it whole.
+    output->addWidget(TargetFile, 2, 0, 1, 2);
+    output->setColumnStretch(0, 1);
     TargetFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     TargetFile->setMinimumWidth(digit * 24);
 

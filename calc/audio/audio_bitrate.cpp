@@ -74,20 +74,28 @@ std::string TidyField(std::string_view text, const NumberFormat& format)
     return SignFix(Repair(text, format), format);
 }
 
-AudioOutcome ComputeAudioBitrate(const AudioFields& fields, double interleaveOverhead, const NumberFormat& format)
+AudioOutcome ComputeAudioBitrate(const AudioFields& fields, double interleaveOverhead, const NumberFormat& format,
+                                 double storedLength)
 {
     AudioOutcome out;
     out.fields.MLength = TidyField(fields.MLength, format);
     out.fields.Source = TidyField(fields.Source, format);
     out.fields.Target = TidyField(fields.Target, format);
     // LeadingValue of the empty text is 0, so an empty field counts as 0.
-    out.MovieLength = LeadingValue(out.fields.MLength, format);
+    out.MovieLength = ShownLength(out.fields.MLength, storedLength, LeadingValue(out.fields.MLength, format), format);
     out.VideoSize = LeadingValue(out.fields.Source, format);
     out.TargetSize = LeadingValue(out.fields.Target, format);
     out.rate = AudioRate(out.MovieLength, out.VideoSize, out.TargetSize, interleaveOverhead);
     out.Result = ResultText(out.rate, format);
     out.Qual = out.rate ? ShowSuggested(*out.rate) : std::string{};
     return out;
+}
+
+double ShownLength(std::string_view text, double storedLength, double textValue, const NumberFormat& format)
+{
+    if (!text.empty() && text == MovieLengthText(storedLength, format))
+        return storedLength;
+    return textValue;
 }
 
 std::string FillEmptySize(std::string_view text)
@@ -101,11 +109,6 @@ std::string FillEmptyLength(std::string_view text, const NumberFormat& format)
     if (tidied.empty() || FieldNumber(tidied, format) == 0)
         return "1";
     return tidied;
-}
-
-std::string MovieLengthText(double minutes, const NumberFormat& format)
-{
-    return PatternText(minutes, Floor(minutes) == minutes ? "#" : "#0.###", format);
 }
 
 double OpeningMovieLength(double minutes)

@@ -6,6 +6,7 @@
 
 #include "app/cleanup.h"
 #include "app/convert.h"
+#include "app/movie_length.h"
 
 #include <optional>
 #include <string>
@@ -45,8 +46,16 @@ struct AudioOutcome {
 };
 
 // Every field is repaired and sign-fixed; its value is the leading value of the tidied text (an empty
-// field counts 0); then the rate, its text and the suggestion follow.
-AudioOutcome ComputeAudioBitrate(const AudioFields& fields, double interleaveOverhead, const NumberFormat& format);
+// field counts 0), the movie length's as ShownLength reads it against the stored length; then the
+// rate, its text and the suggestion follow.
+AudioOutcome ComputeAudioBitrate(const AudioFields& fields, double interleaveOverhead, const NumberFormat& format,
+                                 double storedLength = 0);
+
+// The running time the movie length field stands for: the stored length itself while the field shows
+// that length's own MovieLengthText, else the value read from the text. The stored length may hold
+// seconds that three decimals cannot show (typed in the video bitrate window's time fields); showing
+// it here must not round them away for the other calculators.
+double ShownLength(std::string_view text, double storedLength, double textValue, const NumberFormat& format);
 
 // The tidying every recomputation applies to a field: repair, then sign fix.
 std::string TidyField(std::string_view text, const NumberFormat& format);
@@ -57,9 +66,6 @@ std::string FillEmptySize(std::string_view text);
 // tidied first (a pasted "12min" reads as 12), then an empty text or a length of 0 becomes "1".
 std::string FillEmptyLength(std::string_view text, const NumberFormat& format);
 
-// The movie length as the window first shows it: whole minutes without a separator, otherwise up to
-// three decimals.
-std::string MovieLengthText(double minutes, const NumberFormat& format);
 // The stored length the window opens with: a length of 0 (or no number) becomes 1 minute.
 double OpeningMovieLength(double minutes);
 

@@ -6,6 +6,7 @@
 #include "app/spin_buttons.h"
 #include "calc/audio/audio_bitrate.h"
 #include "calc/video/advanced_window.h"
+#include "calc/video/time_fields.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -199,10 +200,19 @@ void AudioCalcWindow::bindEvents()
 
     m_spins = new SpinButtons(m_context, this);
     const auto recompute = [this] { TempresC(); };
-    m_spins->bind(MLengthP, kMLengthPCode, MLength, [](double v) { return StepUp(v, std::nullopt); }, recompute,
-                  [this] { tidyField(MLength); });
-    m_spins->bind(MLengthM, kMLengthMCode, MLength, [](double v) { return StepDown(v, kLowestStep); }, recompute,
-                  [this] { tidyField(MLength); });
+    // The length steps from the exact running time that the field shows rounded.
+    m_spins->bind(
+        MLengthP, kMLengthPCode, MLength,
+        [this](double) {
+            return StepLength(fieldText(MLength), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
+        },
+        recompute, [this] { tidyField(MLength); });
+    m_spins->bind(
+        MLengthM, kMLengthMCode, MLength,
+        [this](double) {
+            return StepLength(fieldText(MLength), m_context.settings.MovieLength, false, kLowestStep, m_context.format);
+        },
+        recompute, [this] { tidyField(MLength); });
     // The video-only size is not stepped above the target, nor the target below the video-only size.
     m_spins->bind(SourceP, kSourcePCode, Source,
                   [this](double v) { return StepUp(v, SizeBound(fieldText(Target), m_context.format)); }, recompute,
@@ -237,7 +247,8 @@ void AudioCalcWindow::load()
 void AudioCalcWindow::TempresC()
 {
     const AudioOutcome out = ComputeAudioBitrate({fieldText(MLength), fieldText(Source), fieldText(Target)},
-                                                 m_context.settings.InterleaveOverhead, m_context.format);
+                                                 m_context.settings.InterleaveOverhead, m_context.format,
+                                                 m_context.settings.MovieLength);
     setFieldText(MLength, out.fields.MLength);
     setFieldText(Source, out.fields.Source);
     setFieldText(Target, out.fields.Target);
@@ -290,7 +301,8 @@ void AudioCalcWindow::MLength_MouseUp()
     setFieldText(MLength, Repair(fieldText(MLength), m_context.format));
     const std::string text = fieldText(MLength);
     if (!text.empty())
-        m_context.settings.MovieLength = FieldNumber(text, m_context.format);
+        m_context.settings.MovieLength = ShownLength(text, m_context.settings.MovieLength,
+                                                     FieldNumber(text, m_context.format), m_context.format);
 }
 
 void AudioCalcWindow::MLength_GotFocus()
@@ -301,7 +313,9 @@ void AudioCalcWindow::MLength_GotFocus()
 void AudioCalcWindow::MLength_LostFocus()
 {
     fillEmptyLength();
-    m_context.settings.MovieLength = FieldNumber(fieldText(MLength), m_context.format);
+    const std::string text = fieldText(MLength);
+    m_context.settings.MovieLength =
+        ShownLength(text, m_context.settings.MovieLength, FieldNumber(text, m_context.format), m_context.format);
 }
 
 void AudioCalcWindow::Source_KeyUp()

@@ -79,13 +79,6 @@ std::string FillEmpty(std::string_view text)
     return std::string(text);
 }
 
-std::string MovieLengthText(double minutes, const NumberFormat& format)
-{
-    if (minutes == Floor(minutes))
-        return PatternText(minutes, "#", format);
-    return PatternText(minutes, "#0.###", format);
-}
-
 double OpeningMovieLength(double minutes)
 {
     if (!(minutes > 0))

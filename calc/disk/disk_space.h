@@ -8,6 +8,7 @@
 // Here a kilobit per second is 1024 bits per second, a kilobyte 1024 bytes, a megabyte 1024 KB.
 
 #include "app/convert.h"
+#include "app/movie_length.h"
 
 #include <array>
 #include <string>
@@ -63,9 +64,6 @@ std::string CleanField(std::string_view text, const NumberFormat& format);
 // The fallback of an empty field: "1". Any other text is returned unchanged.
 std::string FillEmpty(std::string_view text);
 
-// The movie length as the window first shows it: whole minutes without a separator, otherwise up to
-// three decimals.
-std::string MovieLengthText(double minutes, const NumberFormat& format);
 // The stored length the window opens with: a length that is not above 0 (or no number) becomes 1.
 double OpeningMovieLength(double minutes);
 

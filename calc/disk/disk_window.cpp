@@ -18,6 +18,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <functional>
+#include <utility>
+
 using namespace disk;
 
 namespace {
@@ -127,7 +130,7 @@ void HDCalcWindow::buildControls()
     AudioF->setObjectName(QStringLiteral("AudioF"));
     MP2 = makeCombo(AudioF, "MP2", true, QStringLiteral("AC3/Mp3 audio bitrate in kbps"));
     MP2->setEditText(QStringLiteral("224"));
-    setTypingLimit(MP2->lineEdit(), kTypedCharacters);
+    setTypingLimit(MP2, kTypedCharacters);
     MP2->lineEdit()->setAlignment(Qt::AlignRight);
     Audio[2] = makeOption(AudioF, indexed("Audio", 2), QStringLiteral("Other (kbps):"),
                           QStringLiteral("Compressed constant bitrate sound (AC3, mp3...)"));
@@ -229,14 +232,22 @@ void HDCalcWindow::bindEvents()
 {
     for (int i = 0; i <= kLastDivX; ++i)
         bindOption(DivX[i], [this, i] { DivX_Click(i); });
+    // Mouse events still reach the handlers of a field that its video option disabled; a click on
+    // the greyed field must not compute the video from the option that is not chosen.
+    const auto whenEnabled = [](QWidget* field, std::function<void()> handler) {
+        return [field, handler = std::move(handler)] {
+            if (field->isEnabled())
+                handler();
+        };
+    };
     bindField(Video1, {.keyUp = [this] { Video1_KeyUp(); },
-                       .mouseDown = [this] { Video1_MouseDown(); },
-                       .mouseUp = [this] { Video1_MouseUp(); },
+                       .mouseDown = whenEnabled(Video1, [this] { Video1_MouseDown(); }),
+                       .mouseUp = whenEnabled(Video1, [this] { Video1_MouseUp(); }),
                        .gotFocus = [this] { Video1_GotFocus(); },
                        .lostFocus = [this] { Video1_LostFocus(); }});
     bindField(Video2, {.keyUp = [this] { Video2_KeyUp(); },
-                       .mouseDown = [this] { Video2_MouseDown(); },
-                       .mouseUp = [this] { Video2_MouseUp(); },
+                       .mouseDown = whenEnabled(Video2, [this] { Video2_MouseDown(); }),
+                       .mouseUp = whenEnabled(Video2, [this] { Video2_MouseUp(); }),
                        .gotFocus = [this] { Video2_GotFocus(); },
                        .lostFocus = [this] { Video2_LostFocus(); }});
     for (int i = 0; i <= kLastVideo; ++i)

@@ -74,7 +74,10 @@ void QuickCWindow::buildControls()
     Label10 = makeLabel(Frame2, "Label10", QStringLiteral(":"));
     Time2 = makeField(Frame2, "Time2", QStringLiteral("40"), QStringLiteral("Minutes"), kMinutesTyped);
     Label11 = makeLabel(Frame2, "Label11", QStringLiteral(":"));
-    Time3 = makeField(Frame2, "Time3", QStringLiteral("00.00"), QStringLiteral("Seconds"), kSecondsTyped);
+    // The opening seconds in the user's decimal separator: they stay until the first edit when the
+    // stored length is 0, and must read back as a number.
+    Time3 = makeField(Frame2, "Time3", toQt(PatternText(0, "00.00", m_context.format)), QStringLiteral("Seconds"),
+                      kSecondsTyped);
     for (QLineEdit* field : {Time1, Time2, Time3})
         field->setAlignment(Qt::AlignCenter);
     Min = makeField(Frame2, "Min", QStringLiteral("100"), QStringLiteral("Minutes"), kMinTyped);

@@ -134,7 +134,7 @@ void MinutesFromTime(QuickTimeState& state, const NumberFormat& format)
     const double t = (number(f.Time1, format) * kMinutesPerHour + number(f.Time2, format)) +
                      number(f.Time3, format) / kSecondsPerMinute;
     state.MovieLength = t;
-    f.Min = t == 0 ? "0" : MinutesText(t, format);
+    f.Min = t == 0 ? "0" : MovieLengthText(t, format);
 }
 
 void CompleteFields(QuickTimeFields& f, QuickSizeFields& sizes, int exempt, const NumberFormat& format)
@@ -191,11 +191,6 @@ std::string DecimalTrim(std::string_view text, const NumberFormat& format)
     if (FieldNumber(six, format) != FieldNumber(five, format))
         return five;
     return std::string(text);
-}
-
-std::string MinutesText(double minutes, const NumberFormat& format)
-{
-    return PatternText(minutes, minutes == Floor(minutes) ? "#" : "#0.###", format);
 }
 
 void TimeKeyPress(QuickTimeState& state, QuickTimeField field, const NumberFormat& format)
@@ -332,7 +327,7 @@ void TimeLostFocus(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField
         break;
     case QuickTimeField::Min:
         // 0 shows as the empty text.
-        f.Min = MinutesText(number(f.Min, format), format);
+        f.Min = MovieLengthText(number(f.Min, format), format);
         break;
     case QuickTimeField::Frames:
         f.Frames = Whole(f.Frames, format);
@@ -349,7 +344,7 @@ void SystemChosen(QuickTimeState& state, int tvSystem, const NumberFormat& forma
 void OpenTime(QuickTimeState& state, int tvSystem, const NumberFormat& format)
 {
     state.FrameRate = SystemFrameRate(OpeningSystem(tvSystem));
-    state.fields.Min = MinutesText(state.MovieLength, format);
+    state.fields.Min = MovieLengthText(state.MovieLength, format);
     if (!state.fields.Min.empty()) {
         FramesFromLength(state, state.FrameRate, format);
         TimeFromFrames(state, state.FrameRate, format);

@@ -8,6 +8,7 @@
 // texts into these records, calls one step, and writes the texts back.
 
 #include "app/convert.h"
+#include "app/movie_length.h"
 #include "calc/quick/size_units.h"
 
 #include <string>
@@ -60,10 +61,6 @@ void CompleteFields(QuickTimeFields& time, QuickSizeFields& sizes, int exempt, c
 std::string FramesRepair(std::string_view text, const NumberFormat& format);
 // Decimal trim of Min: at most five decimals stay (0.1234567 becomes ".12346").
 std::string DecimalTrim(std::string_view text, const NumberFormat& format);
-
-// Min as the window shows a length of minutes: "#" when whole (0 as the empty text), else at most
-// three decimals.
-std::string MinutesText(double minutes, const NumberFormat& format);
 
 // The steps of one field's events, in the order they run. A key press sees the text before the
 // typed character enters; the key release cleans the field and runs its recompute chain when the

@@ -93,6 +93,18 @@ double ExactLength(std::string_view mlength, double movieLength, const NumberFor
     return number(mlength, format);
 }
 
+double StepLength(std::string_view mlength, double& movieLength, bool up, SpinBound bound,
+                  const NumberFormat& format)
+{
+    const auto step = [up, bound](double value) { return up ? StepUp(value, bound) : StepDown(value, bound); };
+    const double shown = number(mlength, format);
+    const double length = ExactLength(mlength, movieLength, format);
+    if (length == shown)
+        return step(shown); // the text is the whole length, as the user typed it
+    movieLength = step(length);
+    return number(LengthText(movieLength, format), format);
+}
+
 void LengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& format)
 {
     if (!f.Time1.empty()) {

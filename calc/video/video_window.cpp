@@ -278,10 +278,20 @@ void BitrateCalcWindow::bindEvents()
                         .lostFocus = [this] { MLength_LostFocus(); }});
     m_spins = new SpinButtons(m_context, this);
     const auto recompute = [this] { TempresC(); };
-    m_spins->bind(MLengthP, kMLengthPCode, MLength, [](double v) { return StepUp(v, std::nullopt); }, recompute,
-                  [this] { fillBeforeSpin(MLength, kFillLength); });
-    m_spins->bind(MLengthM, kMLengthMCode, MLength, [](double v) { return StepDown(v, kShortestLength); }, recompute,
-                  [this] { fillBeforeSpin(MLength, kFillLength); });
+    // The length steps from the exact running time that the field shows rounded.
+    m_spins->bind(
+        MLengthP, kMLengthPCode, MLength,
+        [this](double) {
+            return StepLength(fieldText(MLength), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
+        },
+        recompute, [this] { fillBeforeSpin(MLength, kFillLength); });
+    m_spins->bind(
+        MLengthM, kMLengthMCode, MLength,
+        [this](double) {
+            return StepLength(fieldText(MLength), m_context.settings.MovieLength, false, kShortestLength,
+                              m_context.format);
+        },
+        recompute, [this] { fillBeforeSpin(MLength, kFillLength); });
     bindField(Time1, {.keyPress = [this](int) { Time1_KeyPress(); },
                       .keyUp = [this] { Time1_KeyUp(); },
                       .mouseDown = [this] { Time1_MouseDown(); },

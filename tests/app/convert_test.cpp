@@ -101,6 +101,9 @@ TEST(NumericTest, AcceptsWholeNumbersInTheUsersFormat)
     };
     for (const NumberFormat& format : {kPeriod, kComma}) {
         for (const NumericRow& row : rows) {
+            // A period group separator does not group (the period is always a decimal point).
+            if (std::string_view(row.text).find('_') != std::string_view::npos && format.group == ".")
+                continue;
             SCOPED_TRACE(std::string(row.name) + " with decimal " + format.decimal);
             const std::string text = localized(row.text, format);
             EXPECT_EQ(IsNumeric(text, format), row.numeric);
@@ -111,13 +114,20 @@ TEST(NumericTest, AcceptsWholeNumbersInTheUsersFormat)
     }
 }
 
-TEST(NumericTest, APeriodInACommaLocaleIsNotADecimalPoint)
+TEST(NumericTest, ThePeriodIsADecimalPointInACommaLocaleToo)
 {
-    // "12.5" in a comma locale is no number (a group separator needs three digits after it), so the
-    // repair steps turn it into the leading value 12,5 instead of reading 125.
-    EXPECT_FALSE(IsNumeric("12.5", kComma));
-    EXPECT_TRUE(IsNumeric("1.234", kComma));
-    EXPECT_DOUBLE_EQ(FieldNumber("1.234", kComma), 1234);
+    // The leading value, the numeric test and the field number agree on every text: "12.5" is 12.5 in
+    // a comma locale (not 125), and "1." being typed is a number, left as it is.
+    EXPECT_TRUE(IsNumeric("12.5", kComma));
+    EXPECT_DOUBLE_EQ(FieldNumber("12.5", kComma), 12.5);
+    EXPECT_DOUBLE_EQ(LeadingValue("12.5", kComma), 12.5);
+    EXPECT_TRUE(IsNumeric("1.", kComma));
+    EXPECT_FALSE(IsNumeric("1.5,3", kComma));
+    EXPECT_FALSE(IsNumeric("1.234.567", kComma));
+    // A space group separator (as in some locales) still groups.
+    const NumberFormat spaced{",", " "};
+    EXPECT_TRUE(IsNumeric("1 234,5", spaced));
+    EXPECT_DOUBLE_EQ(FieldNumber("1 234,5", spaced), 1234.5);
     // A text that is not numeric reads as its leading value and never fails.
     EXPECT_DOUBLE_EQ(FieldNumber("12x", kComma), 12);
     EXPECT_DOUBLE_EQ(FieldNumber("", kComma), 0);

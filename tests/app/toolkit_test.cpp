@@ -59,6 +59,24 @@ TEST(FieldEvents, KeyPressRunsBeforeTheCharacterEntersAndKeyUpAfter)
     EXPECT_EQ(seenOnRelease, "125");
 }
 
+TEST(FieldEvents, TheReleaseOfTheTabThatBroughtTheFocusRunsNoKeyUp)
+{
+    Form f;
+    int firstUps = 0;
+    int secondUps = 0;
+    bindField(f.first, {.keyUp = [&] { ++firstUps; }});
+    bindField(f.second, {.keyUp = [&] { ++secondUps; }});
+    f.first->setFocus(Qt::TabFocusReason);
+    // The platform delivers the Tab's release to the field that now has the focus.
+    QTest::keyPress(f.first, Qt::Key_Tab);
+    ASSERT_TRUE(f.second->hasFocus());
+    QTest::keyRelease(f.second, Qt::Key_Tab);
+    EXPECT_EQ(secondUps, 0);
+    EXPECT_EQ(firstUps, 0);
+    QTest::keyClick(f.second, Qt::Key_5);
+    EXPECT_EQ(secondUps, 1);
+}
+
 TEST(FieldEvents, FocusMovesBetweenControlsRunLostAndGotFocus)
 {
     Form f;
@@ -100,6 +118,32 @@ TEST(FieldEvents, MouseButtonsAndListItems)
     QTest::keyClick(f.list, Qt::Key_Return);
     EXPECT_EQ(f.list->currentText(), "1");
     EXPECT_EQ(f.list->count(), 2);
+}
+
+TEST(FieldEvents, ADisabledFieldRunsNoMouseOrKeyHandlers)
+{
+    Form f;
+    bindField(f.second, {.keyUp = [&] { f.log << "key"; }, .mouseDown = [&] { f.log << "down"; },
+                         .mouseUp = [&] { f.log << "up"; }});
+    f.second->setEnabled(false);
+    QTest::mouseClick(f.second, Qt::LeftButton);
+    QTest::keyClick(f.second, Qt::Key_1);
+    EXPECT_TRUE(f.log.isEmpty()) << f.log.join(", ").toStdString();
+    f.second->setEnabled(true);
+    QTest::mouseClick(f.second, Qt::LeftButton);
+    EXPECT_EQ(f.log, QStringList({"down", "up"}));
+}
+
+TEST(FieldEvents, TypingLimitOfAnEditableList)
+{
+    Form f;
+    setTypingLimit(f.list, 3);
+    f.list->setFocus();
+    f.list->lineEdit()->clear();
+    QTest::keyClicks(f.list, "12345");
+    EXPECT_EQ(f.list->currentText(), "123");
+    setFieldText(f.list, "123456"); // the program may write more
+    EXPECT_EQ(f.list->currentText(), "123456");
 }
 
 TEST(FieldEvents, ReplacementRuleKeepsTheCaretForTheSameText)

@@ -159,6 +159,31 @@ TEST(AudioBitrate, FieldsAreRepairedAndSignFixedBeforeTheyAreStored)
     }
 }
 
+TEST(AudioBitrate, StoredLengthIsKeptWhileTheFieldShowsIt)
+{
+    const double thirteen = 100 + 13.0 / 60; // 1:40:13, shown as 100.217
+    struct Row {
+        const char* name;
+        const char* mLength;
+        double stored;
+        double movieLength;
+    };
+    const std::vector<Row> rows = {
+        {"the stored length's own text", "100.217", thirteen, thirteen},
+        {"another text", "100.2", thirteen, 100.2},
+        {"the rounded value typed over a whole stored length", "100.217", 100, 100.217},
+        {"an empty field", "", 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const AudioOutcome out = ComputeAudioBitrate({row.mLength, "550", "700"}, 0, kPeriod, row.stored);
+        EXPECT_DOUBLE_EQ(out.MovieLength, row.movieLength);
+    }
+    const AudioOutcome comma = ComputeAudioBitrate({"100,217", "550", "700"}, 0, kComma, thirteen);
+    EXPECT_DOUBLE_EQ(comma.MovieLength, thirteen);
+    EXPECT_DOUBLE_EQ(*comma.rate, 150 * 1024 * 8.192 / (thirteen * 60));
+}
+
 TEST(AudioBitrate, NoRateIsShownWhileTheMovieLengthIsZeroOrOutOfRange)
 {
     const std::vector<std::pair<const char*, AudioFields>> rows = {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -156,6 +157,53 @@ TEST_F(AudioWindowTest, OpeningTakesItsValuesFromSettings)
         EXPECT_EQ(context.settings.MovieLength, row.storedLength);
         TearDown();
     }
+}
+
+TEST_F(AudioWindowTest, ShowingTheSharedLengthKeepsTheSecondsTypedInTheVideoWindow)
+{
+    context.format = {",", "."};
+    QWidget* video =
+        context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
+    auto* seconds = video->findChild<QLineEdit*>("Time3");
+    QApplication::setActiveWindow(video);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(video));
+    seconds->setFocus(Qt::MouseFocusReason);
+    seconds->selectAll();
+    QTest::keyClicks(seconds, "13");
+    video->findChild<QComboBox*>("Audio")->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(seconds->text(), "13,00");
+    const double exact = 100 + 13.0 / 60;
+    ASSERT_DOUBLE_EQ(context.settings.MovieLength, exact);
+
+    open();
+    EXPECT_EQ(text("MLength"), "100,217");
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, exact);
+    typeInto("Target", "650");
+    QTest::mouseClick(field("MLength"), Qt::LeftButton);
+    field("Source")->setFocus(Qt::TabFocusReason);
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, exact);
+
+    // Back in the video window, a recompute still reads 13 seconds.
+    auto* audioBitrate = video->findChild<QComboBox*>("Audio");
+    audioBitrate->lineEdit()->setText(QStringLiteral("96"));
+    QApplication::setActiveWindow(video);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(video));
+    audioBitrate->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(audioBitrate, Qt::Key_End);
+    EXPECT_EQ(seconds->text(), "13,00");
+
+    // The spin buttons here step the exact length too.
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(button("MLengthP"), Qt::LeftButton);
+    QTest::mouseClick(button("MLengthP"), Qt::LeftButton);
+    QTest::mouseClick(button("MLengthM"), Qt::LeftButton);
+    EXPECT_EQ(text("MLength"), "101,217");
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, exact + 1);
+
+    // A length typed here is taken as it reads.
+    typeInto("MLength", "100,5");
+    EXPECT_EQ(context.settings.MovieLength, 100.5);
 }
 
 TEST_F(AudioWindowTest, EditingRepairsTheFieldAndStoresIt)

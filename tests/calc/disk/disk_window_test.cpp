@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -435,6 +436,28 @@ TEST_F(DiskWindowTest, HeldMinusGoesDownToItsBoundAndTheResultFollowsOnRelease)
     EXPECT_TRUE(QTest::qWaitFor([&] { return text("Video1") == "1"; }, 2000));
     QTest::mouseRelease(button("Video1M"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return context.settings.HdVideoBitrate == 1.0; }, 2000));
+}
+
+TEST_F(DiskWindowTest, ClicksOnTheDisabledVideoFieldChangeNothing)
+{
+    open();
+    // A click where the user sees the greyed field, delivered through the window as a real one is.
+    const auto clickOn = [this](const char* name) {
+        QLineEdit* f = field(name);
+        ASSERT_FALSE(f->isEnabled()) << name;
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, f->mapTo(window, f->rect().center()));
+    };
+    emptyByKeys(field("MLength"));
+    clickOn("Video2");
+    EXPECT_EQ(text("MLength"), ""); // the click does not refill the length
+    typeInto("MLength", QStringLiteral("100"));
+    clickOn("Video2");
+    EXPECT_EQ(result(), "1660"); // still by the bitrate, not 550 MB
+
+    click("Video(1)");
+    clickOn("Video1");
+    EXPECT_EQ(result(), "1559"); // still by the size, not by 910 kbps
+    EXPECT_EQ(context.settings.HdVideoBitrate, 910);
 }
 
 TEST_F(DiskWindowTest, ZeroLengthInTheSettingsFileOpensWithOneMinute)

@@ -284,6 +284,18 @@ TEST_F(QuickWindowTest, CommaFormatMinutesAndSeconds)
     EXPECT_EQ(text("Time3"), "05,00");
 }
 
+TEST_F(QuickWindowTest, SecondsTypedOverTheOpeningTextWithADecimalComma)
+{
+    // With a stored length of 0 the time fields keep their opening texts; the seconds must read as a
+    // number in the user's format, so that typing over them replaces them.
+    context.format = kComma;
+    open([](Settings& s) { s.MovieLength = 0; });
+    EXPECT_EQ(text("Time3"), "00,00");
+    type("Time3", "3");
+    EXPECT_EQ(timeTexts(), QStringList({"1", "40", "3", "100,05", "150075"}));
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, 100.05);
+}
+
 TEST_F(QuickWindowTest, AMousePressCompletesTheEmptyFields)
 {
     open();

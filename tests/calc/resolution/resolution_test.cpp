@@ -160,7 +160,7 @@ TEST(ResolutionCustomAspect, TheCustomRatioTextIsRepaired)
         {"a decimal comma is untouched", "2,35", kComma, "2,35"},
         {"a negative with a decimal comma", "-1,5", kComma, "1,5"},
         {"the largest ratio in the comma format", "150", kComma, "99,999"},
-        {"a period read as a group separator is still too large", "99.999", kComma, "99,999"},
+        {"a period is a decimal point in the comma format too", "99.999", kComma, "99.999"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

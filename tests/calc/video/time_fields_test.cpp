@@ -138,6 +138,37 @@ TEST(TimeFields, ExactLengthOnlyWhileTheFieldShowsIt)
     EXPECT_DOUBLE_EQ(ExactLength("", 0, kPeriod), 0);
 }
 
+struct StepLengthRow {
+    const char* name;
+    const char* mlength;
+    double movieLength;
+    bool up;
+    SpinBound bound;
+    double shown;          // the number the field is to show
+    double movieLengthAfter;
+};
+
+TEST(TimeFields, LengthStepsMoveTheExactRunningTime)
+{
+    const double thirteen = 13.0 / 60;
+    const std::vector<StepLengthRow> rows = {
+        {"rounded text steps the exact length", "100.217", 100 + thirteen, true, std::nullopt, 101.217, 101 + thirteen},
+        {"down to the bound", "1.217", 1 + thirteen, false, 1.0, 1.217, 1 + thirteen},
+        {"typed text steps as it reads", "100.2171", 100.2171, true, std::nullopt, 101.2171, 100.2171},
+        {"typed text that is not the stored length", "90", 100 + thirteen, false, 1.0, 89, 100 + thirteen},
+        {"at the bound", "1", 1, false, 1.0, 1, 1},
+    };
+    for (const StepLengthRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        double length = row.movieLength;
+        EXPECT_DOUBLE_EQ(StepLength(row.mlength, length, row.up, row.bound, kPeriod), row.shown);
+        EXPECT_DOUBLE_EQ(length, row.movieLengthAfter);
+    }
+    double length = 100 + thirteen;
+    EXPECT_DOUBLE_EQ(StepLength("100,217", length, true, std::nullopt, kComma), 101.217);
+    EXPECT_DOUBLE_EQ(length, 101 + thirteen);
+}
+
 struct CompleteRow {
     const char* name;
     int exempt;

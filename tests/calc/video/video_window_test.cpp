@@ -1,6 +1,7 @@
 #include "calc/video/video_window.h"
 
 #include "app/app_context.h"
+#include "app/convert.h"
 #include "app/field_events.h"
 #include "app/settings.h"
 
@@ -241,7 +242,7 @@ TEST_F(BitrateCalcTest, HoursBeyondTheLimitShrink)
     // Typing stops at two characters; a longer text can only come from the program or a paste.
     field("Time1")->setFocus(Qt::MouseFocusReason);
     field("Time1")->setText(QStringLiteral("1234"));
-    QTest::keyRelease(field("Time1"), Qt::Key_4);
+    QTest::keyClick(field("Time1"), Qt::Key_End);
     EXPECT_EQ(text("Time1"), "123");
     EXPECT_EQ(text("MLength"), "7420");
     EXPECT_EQ(context.settings.MovieLength, 7420);
@@ -314,6 +315,32 @@ TEST_F(BitrateCalcTest, TypedSecondsSurviveLeavingTheField)
     }
     // The bitrate uses the exact running time: 30.5 seconds over 100.508 minutes.
     EXPECT_EQ(text("Result"), "836");
+}
+
+TEST_F(BitrateCalcTest, LengthSpinsKeepTheTypedSeconds)
+{
+    context.spinRepeatDelay = 0.1f;
+    context.spinRepeatInterval = 0.02f;
+    open();
+    typeInto("Time3", "13");
+    tab();
+    QTest::mouseClick(button("MLengthP"), Qt::LeftButton);
+    EXPECT_EQ(text("MLength"), "101.217");
+    EXPECT_EQ(text("Time2"), "41");
+    EXPECT_EQ(text("Time3"), "13.00");
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, 101 + 13.0 / 60);
+    QTest::mouseClick(button("MLengthM"), Qt::LeftButton);
+    QTest::mouseClick(button("MLengthM"), Qt::LeftButton);
+    EXPECT_EQ(text("Time2"), "39");
+    EXPECT_EQ(text("Time3"), "13.00");
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, 99 + 13.0 / 60);
+    // Held: every repeated step moves the exact length too.
+    QTest::mousePress(button("MLengthP"), Qt::LeftButton);
+    QTest::qWait(300);
+    QTest::mouseRelease(button("MLengthP"), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(text("Time3"), "13.00");
+    EXPECT_NEAR(context.settings.MovieLength - Floor(context.settings.MovieLength), 13.0 / 60, 1e-9);
 }
 
 TEST_F(BitrateCalcTest, SixtySecondsCountOnce)

@@ -1,0 +1,686 @@
+// The normalizer window driven through its buttons: the load sequence, the options written at once,
+// PercNorm's rules, the states of open, scan and normalize with real files, the target rules, the
+// abort question holding the pass, and closing during a pass.
+#include "wav/wav_window.h"
+
+#include "app/app_context.h"
+#include "app/messages.h"
+#include "app/settings.h"
+#include "wav/peak_scan.h"
+#include "wav_test_files.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// A pass clock that moves 1 s per reading (so that every check reports) and stops at one reading
+// until the test releases it: the pass is then held in the middle of its work.
+class HoldingClock {
+public:
+    explicit HoldingClock(int holdAt) : m_holdAt(holdAt) {}
+    double read()
+    {
+        const int call = ++m_calls;
+        if (call == m_holdAt) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_holding = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+        return call;
+    }
+    bool holding()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_holding;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    int calls() const { return m_calls; }
+
+private:
+    int m_holdAt;
+    std::atomic<int> m_calls{0};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_holding = false;
+    bool m_released = false;
+};
+
+class WavWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSettings(context.settings);
+        context.format = NumberFormat{".", ","};
+        setMessageHook([this](const MessageRecord& record) {
+            messages.push_back(record);
+            return answer ? answer(record) : true;
+        });
+        WavNormWindow::setDialogHook([this](const WavDialogRequest& request) {
+            dialogs.push_back(request);
+            return nextPath;
+        });
+    }
+    void TearDown() override
+    {
+        if (window) {
+            window->close();
+            delete window.data();
+        }
+        setMessageHook({});
+        WavNormWindow::setDialogHook({});
+        WavNormWindow::setPassClock({});
+    }
+
+    void open()
+    {
+        window = new WavNormWindow(context);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    template <typename T>
+    T* get(const char* name) const
+    {
+        T* control = window->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(control, nullptr) << name;
+        return control;
+    }
+    QPushButton* button(const char* name) const { return get<QPushButton>(name); }
+    QLabel* label(const char* name) const { return get<QLabel>(name); }
+    bool shown(const char* name) const
+    {
+        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
+        EXPECT_NE(widget, nullptr) << name;
+        return widget && widget->isVisible();
+    }
+    void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
+    void choose(const char* name)
+    {
+        auto* option = get<QRadioButton>(name);
+        QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(6, option->height() / 2));
+    }
+    // A click on the box itself (the widget may be wider than its text).
+    void tick(const char* name)
+    {
+        auto* box = get<QCheckBox>(name);
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+    // Opens the file through Open WAV's dialog.
+    void openFile(const std::string& path)
+    {
+        nextPath = QString::fromStdString(path);
+        click("btnOpen");
+    }
+    void finishPass() { ASSERT_TRUE(waitUntil([this] { return !window->passRunning(); })); }
+    void scan()
+    {
+        click("btnScan");
+        finishPass();
+    }
+    // A stereo file of `blocks` blocks of random samples at about half scale, and one odd tail sample.
+    std::string halfScaleFile(const std::string& name, std::size_t blocks = 8)
+    {
+        std::vector<std::int16_t> samples(blocks * kBlockSamples + 1);
+        std::mt19937 random(3);
+        for (auto& s : samples)
+            s = static_cast<std::int16_t>(static_cast<int>(random() % 32001) - 16000);
+        samples[10] = -16384;
+        samples[11] = 16383;
+        WavSpec spec;
+        spec.region = samplesBytes(samples);
+        const std::string path = folder.file(name);
+        writeBytes(path, buildWav(spec));
+        return path;
+    }
+    std::vector<QString> messageTexts() const
+    {
+        std::vector<QString> texts;
+        for (const auto& m : messages)
+            texts.push_back(m.text);
+        return texts;
+    }
+
+    AppContext context;
+    TempFolder folder;
+    QPointer<WavNormWindow> window;
+    std::vector<MessageRecord> messages;
+    std::function<bool(const MessageRecord&)> answer;
+    std::vector<WavDialogRequest> dialogs;
+    QString nextPath;
+};
+
+TEST_F(WavWindowTest, LoadShowsTheOptionsFromSettingsAndOnlyOpenWav)
+{
+    context.settings.Tolerance = 6.5f;
+    context.settings.NormPercent = 95;
+    context.settings.AutoNorm = true;
+    context.settings.MultiBuffer = false;
+    context.settings.OverwriteSource = false;
+    context.settings.TargetPath = "/tmp/out.wav";
+    context.format = NumberFormat{",", "."};
+    open();
+    EXPECT_EQ(window->objectName(), "WavNorm");
+    EXPECT_EQ(window->windowTitle(), "WAV Normalizer (rev3)");
+    auto* toler = get<QSlider>("Toler");
+    EXPECT_EQ(toler->minimum(), 0);
+    EXPECT_EQ(toler->maximum(), 30);
+    EXPECT_EQ(toler->tickInterval(), 3);
+    EXPECT_EQ(toler->singleStep(), 1);
+    EXPECT_EQ(toler->pageStep(), 5);
+    EXPECT_EQ(toler->value(), 6) << "6.5 rounds to the even 6";
+    EXPECT_EQ(label("TolerTxt")->text(), "6,5%");
+    EXPECT_FLOAT_EQ(context.settings.Tolerance, 6.5f) << "placing the slider is not a move";
+    EXPECT_EQ(get<QLineEdit>("PercNorm")->text(), "95");
+    EXPECT_TRUE(get<QCheckBox>("AutoNorm")->isChecked());
+    EXPECT_FALSE(get<QCheckBox>("Mbuffer")->isChecked());
+    EXPECT_TRUE(get<QCheckBox>("RemFolders")->isChecked());
+    EXPECT_TRUE(get<QRadioButton>("Output(1)")->isChecked());
+    EXPECT_TRUE(button("Target")->isEnabled());
+    EXPECT_EQ(label("TargetFile")->text(), "/tmp/out.wav");
+    EXPECT_EQ(label("TargetFile")->toolTip(), "/tmp/out.wav");
+    EXPECT_EQ(label("WavInfo1")->text(), "No File Loaded");
+    EXPECT_TRUE(shown("btnOpen"));
+    for (const char* hidden : {"btnScan", "btnNorm", "Cancel", "WavInfo2", "WavInfo3", "WavInfo4", "WavInfo5", "Label1",
+                               "MinV", "MaxV", "ETA1", "Perc", "ProgBar"}) {
+        SCOPED_TRACE(hidden);
+        EXPECT_FALSE(shown(hidden));
+    }
+    EXPECT_EQ(button("Cancel")->text(), "Abort");
+    EXPECT_EQ(get<QGroupBox>("Frame2")->title(), "Save normalized WAV output to:");
+    EXPECT_EQ(get<QCheckBox>("Mbuffer")->toolTip(),
+              "Disable multi-buffering when source and target are on two separate hard disks.");
+}
+
+TEST_F(WavWindowTest, WithoutRememberedFoldersTheTargetAndSourceAreForgotten)
+{
+    context.settings.RemFolders = false;
+    context.settings.LastSource = "/music/a.wav";
+    context.settings.TargetPath = "/music/b.wav";
+    open();
+    EXPECT_EQ(context.settings.TargetPath, "C:\\Output.wav");
+    EXPECT_EQ(context.settings.LastSource, "");
+    EXPECT_FALSE(get<QCheckBox>("RemFolders")->isChecked());
+    EXPECT_TRUE(get<QRadioButton>("Output(0)")->isChecked()) << "OverwriteSource is true by default";
+    EXPECT_FALSE(button("Target")->isEnabled());
+    EXPECT_FALSE(label("TargetFile")->isEnabled());
+
+    // Ticking the box later keeps both until the window opens again.
+    context.settings.TargetPath = "/music/c.wav";
+    tick("RemFolders");
+    EXPECT_TRUE(context.settings.RemFolders);
+    tick("RemFolders");
+    EXPECT_EQ(context.settings.TargetPath, "/music/c.wav");
+}
+
+TEST_F(WavWindowTest, OptionsAreWrittenToSettingsAtOnce)
+{
+    open();
+    tick("Mbuffer");
+    EXPECT_FALSE(context.settings.MultiBuffer);
+    tick("AutoNorm");
+    EXPECT_TRUE(context.settings.AutoNorm);
+    tick("RemFolders");
+    EXPECT_FALSE(context.settings.RemFolders);
+
+    choose("Output(1)");
+    EXPECT_FALSE(context.settings.OverwriteSource);
+    EXPECT_TRUE(button("Target")->isEnabled());
+    choose("Output(0)");
+    EXPECT_TRUE(context.settings.OverwriteSource);
+    EXPECT_FALSE(button("Target")->isEnabled());
+
+    auto* toler = get<QSlider>("Toler");
+    toler->setFocus();
+    QTest::keyClick(toler, Qt::Key_Right);
+    EXPECT_FLOAT_EQ(context.settings.Tolerance, 7);
+    EXPECT_EQ(label("TolerTxt")->text(), "7%");
+    QTest::keyClick(toler, Qt::Key_PageUp);
+    EXPECT_FLOAT_EQ(context.settings.Tolerance, 12);
+    QTest::keyClick(toler, Qt::Key_End);
+    EXPECT_FLOAT_EQ(context.settings.Tolerance, 30) << "whole percentages up to 30 only";
+
+    // Browse... sets the target from the save dialog; a cancelled dialog changes nothing.
+    choose("Output(1)");
+    context.settings.RemFolders = true;
+    context.settings.TargetPath = "/data/old.wav";
+    nextPath = QString::fromStdString(folder.file("new.wav"));
+    click("Target");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_TRUE(dialogs[0].save);
+    EXPECT_EQ(dialogs[0].title, "Save As");
+    EXPECT_EQ(dialogs[0].filter, "PCM WAV file (*.wav)");
+    EXPECT_EQ(dialogs[0].fileName, "/data/old.wav");
+    EXPECT_EQ(context.settings.TargetPath, folder.file("new.wav"));
+    EXPECT_EQ(label("TargetFile")->text(), nextPath);
+    nextPath.clear();
+    click("Target");
+    EXPECT_EQ(context.settings.TargetPath, folder.file("new.wav"));
+}
+
+TEST_F(WavWindowTest, PercentageFieldRepairsItsTextAtOnce)
+{
+    open();
+    auto* field = get<QLineEdit>("PercNorm");
+    field->setFocus();
+    // Typed key by key.
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, QStringLiteral("150"));
+    EXPECT_EQ(field->text(), "100");
+    EXPECT_EQ(context.settings.NormPercent, 100);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, QStringLiteral("12x"));
+    EXPECT_EQ(field->text(), "12");
+    EXPECT_EQ(context.settings.NormPercent, 12);
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Minus);
+    EXPECT_EQ(field->text(), "-12") << "no lower limit: the sign stays";
+    EXPECT_EQ(context.settings.NormPercent, -12);
+
+    struct Row {
+        const char* name;
+        const char* pasted;
+        const char* text;
+        short percent;
+    } rows[] = {
+        {"letters after the number are dropped", "12xy", "12", 12},
+        {"a negative text keeps its sign", "-50x", "-50", -50},
+        {"no leading number gives 0", "abc", "0", 0},
+        {"a fraction stays in the text, rounded to even in Settings", "99.5", "99.5", 100},
+        {"above 100 becomes 100", "100.01", "100", 100},
+        {"below the range NormPercent can hold", "-99999", "-32768", -32768},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        field->setText(QString::fromLatin1(row.pasted));
+        EXPECT_EQ(field->text(), row.text);
+        EXPECT_EQ(context.settings.NormPercent, row.percent);
+    }
+    field->setText(QStringLiteral("25"));
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(context.settings.NormPercent, 25) << "an empty text changes nothing";
+}
+
+TEST_F(WavWindowTest, OpenScanAndNormalizeInPlaceWalkThroughTheStates)
+{
+    context.settings.MultiBuffer = false;
+    const std::string path = folder.file("stereo.wav");
+    std::filesystem::copy_file(fixturePath("stereo16.wav"), path);
+    const Bytes before = readBytes(path);
+    open();
+
+    openFile(path);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_FALSE(dialogs[0].save);
+    EXPECT_EQ(dialogs[0].title, "Select Files");
+    EXPECT_EQ(dialogs[0].filter, "WAV files (*.wav);;All Files (*.*)");
+    EXPECT_EQ(context.settings.LastSource, path);
+    EXPECT_EQ(label("WavInfo1")->text(), "stereo.wav");
+    EXPECT_EQ(label("WavInfo2")->text(), "44100Hz");
+    EXPECT_EQ(label("WavInfo3")->text(), "16bit");
+    EXPECT_EQ(label("WavInfo4")->text(), "Stereo");
+    EXPECT_EQ(label("WavInfo5")->text(), "0:00:00.1");
+    for (const char* visible : {"btnScan", "WavInfo1", "WavInfo2", "WavInfo5"})
+        EXPECT_TRUE(shown(visible)) << visible;
+    for (const char* hidden : {"btnNorm", "Label1", "MinV", "MaxV", "Cancel"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+
+    scan();
+    const ScanResult peaks = ScanPeaks(path, {});
+    EXPECT_EQ(label("MinV")->text(), QString::number(peaks.minPeak));
+    EXPECT_EQ(label("MaxV")->text(), QString::number(peaks.maxPeak));
+    EXPECT_EQ(label("Label1")->text(), "Peaks:");
+    for (const char* visible : {"btnScan", "btnNorm", "WavInfo2", "WavInfo5", "Label1", "MinV", "MaxV"})
+        EXPECT_TRUE(shown(visible)) << visible;
+    for (const char* hidden : {"Cancel", "ProgBar", "Perc", "ETA1"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_EQ(label("Status")->text(), "");
+    EXPECT_TRUE(messages.empty());
+
+    click("btnNorm");
+    finishPass();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MessageKind::Ok);
+    EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized. Stats:\r\n\r\nApplied amplification: "))
+        << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.endsWith("Buffer: 64KB (single buffer)"));
+    for (const char* visible : {"btnScan", "WavInfo2", "WavInfo5"})
+        EXPECT_TRUE(shown(visible)) << visible;
+    for (const char* hidden : {"btnNorm", "Cancel", "ProgBar", "Perc", "Label1", "MinV", "MaxV"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_TRUE(get<QLineEdit>("PercNorm")->isEnabled());
+    EXPECT_TRUE(get<QCheckBox>("Mbuffer")->isEnabled());
+    EXPECT_TRUE(button("btnOpen")->isEnabled());
+
+    const Bytes after = readBytes(path);
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 44, after.begin())) << "the header is not rewritten";
+    const ScanResult full = ScanPeaks(path, {});
+    EXPECT_TRUE(full.minPeak == -32768 || full.maxPeak == 32767);
+}
+
+TEST_F(WavWindowTest, RejectedFileReturnsToNoFileAndKeepsTheName)
+{
+    const std::string good = folder.file("good.wav");
+    std::filesystem::copy_file(fixturePath("mono16.wav"), good);
+    open();
+    openFile(good);
+    scan();
+    ASSERT_TRUE(shown("btnNorm"));
+
+    // Opening another file after a scan hides Normalize and the peaks.
+    openFile(fixturePath("stereo16.wav").string());
+    EXPECT_FALSE(shown("btnNorm"));
+    EXPECT_FALSE(shown("MinV"));
+    EXPECT_TRUE(shown("btnScan"));
+    EXPECT_EQ(label("WavInfo1")->text(), "stereo16.wav");
+
+    openFile(fixturePath("u8.wav").string());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "This program only accepts 16bit PCM WAV files. This file has 8 bits per sample.");
+    EXPECT_EQ(context.settings.LastSource, fixturePath("stereo16.wav").string());
+    EXPECT_EQ(label("WavInfo1")->text(), "stereo16.wav");
+    for (const char* hidden : {"btnScan", "btnNorm", "Cancel", "WavInfo2", "WavInfo5", "MinV"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+
+    // A cancelled dialog changes nothing.
+    nextPath.clear();
+    click("btnOpen");
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(context.settings.LastSource, fixturePath("stereo16.wav").string());
+}
+
+TEST_F(WavWindowTest, FullScaleFileIsNotNormalizedAgain)
+{
+    WavSpec spec;
+    spec.region = samplesBytes({-32768, 32767, 5, -5});
+    const std::string path = folder.file("full.wav");
+    writeBytes(path, buildWav(spec));
+    const Bytes before = readBytes(path);
+    open();
+    openFile(path);
+    scan();
+    click("btnNorm");
+    ASSERT_EQ(messageTexts(), std::vector<QString>{"Normalization is not required"});
+    EXPECT_TRUE(shown("btnNorm")) << "the window stays scanned";
+    EXPECT_TRUE(shown("MinV"));
+    EXPECT_EQ(readBytes(path), before);
+
+    // A silent file gets a clear message, never an infinite amplification.
+    spec.region = samplesBytes({0, 0, 0, 0});
+    writeBytes(folder.file("silent.wav"), buildWav(spec));
+    openFile(folder.file("silent.wav"));
+    scan();
+    click("btnNorm");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text.toStdString(), kSilentText);
+}
+
+TEST_F(WavWindowTest, ExistingTargetIsReplacedOnlyAfterYes)
+{
+    context.settings.OverwriteSource = false;
+    const std::string source = halfScaleFile("source.wav", 3);
+    const std::string target = folder.file("target.wav");
+    writeBytes(target, Bytes{'o', 'l', 'd'});
+    context.settings.TargetPath = target;
+    const Bytes sourceBytes = readBytes(source);
+    open();
+    openFile(source);
+    scan();
+
+    answer = [](const MessageRecord&) { return false; };
+    click("btnNorm");
+    finishPass();
+    ASSERT_EQ(messageTexts(), std::vector<QString>{"The file already exists, overwrite it?"});
+    EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
+    EXPECT_EQ(readBytes(target), (Bytes{'o', 'l', 'd'})) << "No leaves the target untouched";
+    EXPECT_FALSE(shown("btnNorm")) << "declined: a new scan comes first";
+    EXPECT_FALSE(shown("Cancel"));
+    EXPECT_TRUE(shown("btnScan"));
+
+    scan();
+    answer = [](const MessageRecord&) { return true; };
+    click("btnNorm");
+    finishPass();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_TRUE(messages[2].text.startsWith("WAV file was successfully normalized."));
+    const Bytes out = readBytes(target);
+    ASSERT_EQ(out.size(), sourceBytes.size());
+    EXPECT_TRUE(std::equal(sourceBytes.begin(), sourceBytes.begin() + 44, out.begin()));
+    EXPECT_EQ(get16(out, 44 + 20), -32768) << "the minimum peak reaches full scale";
+    EXPECT_EQ(readBytes(source), sourceBytes);
+}
+
+TEST_F(WavWindowTest, TargetNamingTheSourceSwitchesToOverwriting)
+{
+    context.settings.OverwriteSource = false;
+    const std::string source = halfScaleFile("source.wav", 1);
+    const std::string link = folder.file("alias.wav");
+    std::filesystem::create_symlink(source, link);
+    context.settings.TargetPath = link;
+    open();
+    openFile(source);
+    scan();
+    click("btnNorm");
+    finishPass();
+    EXPECT_TRUE(context.settings.OverwriteSource);
+    EXPECT_TRUE(get<QRadioButton>("Output(0)")->isChecked());
+    EXPECT_FALSE(button("Target")->isEnabled());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized."));
+    EXPECT_EQ(get16(readBytes(source), 44 + 20), -32768) << "normalized in place";
+}
+
+TEST_F(WavWindowTest, DriveLetterTargetAsksForATargetFirst)
+{
+    context.settings.OverwriteSource = false;
+    context.settings.TargetPath = "C:\\Output.wav";
+    const std::string source = halfScaleFile("source.wav", 1);
+    const Bytes before = readBytes(source);
+    open();
+    openFile(source);
+    scan();
+    dialogs.clear();
+
+    nextPath.clear();
+    click("btnNorm");
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(dialogs[0].title, "Save As");
+    EXPECT_EQ(dialogs[0].fileName, QString::fromStdString(folder.file("Output.wav")));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(shown("btnNorm")) << "cancelling leaves the window scanned";
+    EXPECT_EQ(readBytes(source), before);
+
+    nextPath = QString::fromStdString(folder.file("chosen.wav"));
+    click("btnNorm");
+    finishPass();
+    EXPECT_EQ(context.settings.TargetPath, folder.file("chosen.wav"));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized."));
+    EXPECT_TRUE(PathExists(folder.file("chosen.wav")));
+}
+
+TEST_F(WavWindowTest, ScanningStateAndAbortWithoutAQuestion)
+{
+    const std::string source = halfScaleFile("source.wav", 8);
+    context.settings.AutoNorm = true;
+    open();
+    openFile(source);
+    HoldingClock clock(4); // start, the checks of blocks 1 and 2, then held at block 3's check
+    WavNormWindow::setPassClock([&] { return clock.read(); });
+    click("btnScan");
+    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label("Status")->text(), "Scanning...");
+    for (const char* visible : {"Cancel", "ProgBar", "Perc", "ETA1"})
+        EXPECT_TRUE(shown(visible)) << visible;
+    for (const char* hidden : {"btnScan", "btnNorm", "WavInfo2", "WavInfo5"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_TRUE(button("Cancel")->hasFocus());
+    EXPECT_FALSE(button("btnOpen")->isEnabled()) << "no other file while a pass runs";
+    EXPECT_EQ(label("Perc")->text(), "13%") << "block 2, at offset 65580 of 524334, reported";
+    EXPECT_EQ(get<QProgressBar>("ProgBar")->value(), 12);
+
+    click("Cancel");
+    clock.release();
+    finishPass();
+    EXPECT_TRUE(messages.empty()) << "a scan is aborted without a question, and AutoNorm does not follow";
+    EXPECT_TRUE(shown("btnNorm"));
+    EXPECT_TRUE(shown("MinV"));
+    EXPECT_FALSE(shown("Cancel"));
+    EXPECT_EQ(label("MinV")->text(), "-16384") << "the peaks of the blocks read";
+}
+
+TEST_F(WavWindowTest, AbortQuestionHoldsThePassUntilAnswered)
+{
+    context.settings.MultiBuffer = false;
+    const std::string source = halfScaleFile("source.wav", 8);
+    const Bytes before = readBytes(source);
+    open();
+    openFile(source);
+    scan();
+
+    HoldingClock clock(3); // start, block 1's check, held at block 2's check
+    WavNormWindow::setPassClock([&] { return clock.read(); });
+    click("btnNorm");
+    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label("Status")->text(), "Normalizing...");
+    EXPECT_FALSE(get<QLineEdit>("PercNorm")->isEnabled());
+    EXPECT_FALSE(get<QCheckBox>("Mbuffer")->isEnabled());
+    EXPECT_FALSE(shown("btnNorm"));
+    EXPECT_FALSE(shown("MinV"));
+    EXPECT_TRUE(shown("Cancel"));
+    EXPECT_FALSE(button("btnScan")->isEnabled());
+
+    int callsWhileAsked = 0;
+    answer = [&](const MessageRecord&) {
+        clock.release();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        callsWhileAsked = clock.calls();
+        return true;
+    };
+    click("Cancel");
+    finishPass();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
+    EXPECT_EQ(messages[0].text.toStdString(), AbortQuestionText());
+    EXPECT_EQ(callsWhileAsked, 3) << "the pass waited at its check point while the question was open";
+    EXPECT_EQ(messages.size(), 1u) << "no statistics after an abort";
+    EXPECT_FALSE(shown("btnNorm"));
+    EXPECT_FALSE(shown("Cancel"));
+    EXPECT_TRUE(get<QLineEdit>("PercNorm")->isEnabled());
+
+    const Bytes after = readBytes(source);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(get16(after, 44 + 20), -32768) << "block 1 normalized";
+    EXPECT_NE(get16(after, 44 + kBlockBytes), get16(before, 44 + kBlockBytes)) << "block 2 normalized";
+    EXPECT_TRUE(std::equal(before.begin() + 44 + 2 * kBlockBytes, before.end(), after.begin() + 44 + 2 * kBlockBytes))
+        << "unchanged after the last block written";
+}
+
+TEST_F(WavWindowTest, NoToTheAbortQuestionLetsThePassFinish)
+{
+    context.settings.OverwriteSource = false;
+    context.settings.MultiBuffer = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    const std::string source = halfScaleFile("source.wav", 4);
+    open();
+    openFile(source);
+    scan();
+    HoldingClock clock(3);
+    WavNormWindow::setPassClock([&] { return clock.read(); });
+    click("btnNorm");
+    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    answer = [&](const MessageRecord&) {
+        clock.release();
+        return false;
+    };
+    click("Cancel");
+    finishPass();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].text.startsWith("WAV file was successfully normalized."));
+    EXPECT_EQ(readBytes(folder.file("out.wav")).size(), readBytes(source).size());
+}
+
+TEST_F(WavWindowTest, ClosingDuringAPassRemovesTheHalfWrittenTarget)
+{
+    context.settings.OverwriteSource = false;
+    context.settings.MultiBuffer = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    const std::string source = halfScaleFile("source.wav", 8);
+    const Bytes before = readBytes(source);
+    open();
+    openFile(source);
+    scan();
+    HoldingClock clock(3);
+    WavNormWindow::setPassClock([&] { return clock.read(); });
+    click("btnNorm");
+    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    ASSERT_TRUE(PathExists(folder.file("out.wav")));
+
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        clock.release();
+    });
+    window->close();
+    releaser.join();
+    EXPECT_FALSE(PathExists(folder.file("out.wav"))) << "a target that was only partly written is removed";
+    EXPECT_EQ(readBytes(source), before);
+    EXPECT_TRUE(messages.empty());
+    QCoreApplication::processEvents();
+}
+
+TEST_F(WavWindowTest, AutoNormalizeFollowsACompleteScan)
+{
+    context.settings.AutoNorm = true;
+    const std::string source = halfScaleFile("source.wav", 2);
+    open();
+    openFile(source);
+    click("btnScan");
+    ASSERT_TRUE(waitUntil([&] { return !messages.empty() && !window->passRunning(); }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains("Applied amplification: 200%")) << messages[0].text.toStdString();
+    EXPECT_EQ(get16(readBytes(source), 44 + 20), -32768);
+}
+
+} // namespace
