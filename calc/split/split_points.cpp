@@ -2,6 +2,7 @@
 
 #include "app/cleanup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -66,6 +67,15 @@ bool canCut(double aviSize, double step)
     return aviSize > 0 && step >= 1;
 }
 
+// The seconds left after the whole units (hours or minutes), between 0 and the unit. Taken exactly, so
+// that it stays in range when the hours of an absurdly long movie show rounded to 15 digits; for any
+// real movie it is the seconds less the hours (or minutes) shown.
+double belowUnit(double seconds, double unit)
+{
+    const double rest = std::fmod(seconds, unit);
+    return rest < 0 ? rest + unit : rest;
+}
+
 std::string& fieldOf(SplitFields& fields, int code)
 {
     switch (code) {
@@ -120,9 +130,9 @@ void CalcFramesAndDuration(SplitState& state, Settings& settings, const NumberFo
     // read as the next whole minute rather than as "60.00".
     seconds = LeadingValue(PatternText(seconds, "0.00"));
     f.Time1 = read.plain(Floor(seconds / kSecondsPerHour));
-    seconds = seconds - read.number(f.Time1) * kSecondsPerHour;
+    seconds = belowUnit(seconds, kSecondsPerHour);
     f.Time2 = read.plain(Floor(seconds / kSecondsPerMinute));
-    seconds = seconds - read.number(f.Time2) * kSecondsPerMinute;
+    seconds = belowUnit(seconds, kSecondsPerMinute);
     f.Time3 = PatternText(seconds, "00.00", format);
 }
 
@@ -220,19 +230,21 @@ void FillEmptyFields(SplitState& state, int exempt, const NumberFormat& format)
         f.AVIsize = "1";
     if (exempt != kFramesCode && f.Frames.empty())
         f.Frames = "1";
+    // A part is never pulled below 0 MB: with part 1 being typed above the AVI size (or a negative AVI
+    // size pasted) a negative part 2 would pass the three-part checks and give ranges beyond the file.
     if (exempt != kSize1Code) {
         if (f.Size1.empty())
             f.Size1 = "1";
         const double aviSize = read.leading(f.AVIsize);
         if (read.number(f.Size1) > aviSize)
-            f.Size1 = read.plain(aviSize);
+            f.Size1 = read.plain(std::max(aviSize, 0.0));
     }
     if (exempt != kSize2Code && state.threeParts) {
         if (f.Size2.empty())
             f.Size2 = "1";
         const double room = read.leading(f.AVIsize) - read.leading(f.Size1);
         if (read.number(f.Size2) > room)
-            f.Size2 = read.plain(room);
+            f.Size2 = read.plain(std::max(room, 0.0));
     }
     if (exempt != kKeyFsCode && f.KeyFs.empty())
         f.KeyFs = "1";

@@ -289,6 +289,14 @@ void AVISplitWindow::layOut()
     main->addWidget(table);
     // The window fits its contents: it grows by the third row when three parts are chosen.
     main->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab follows the screen: the file and part inputs on the left, the video system and key frames on
+    // the right, then the table.
+    QWidget* const order[] = {AVIsize,   Frames,    Segs[0], Segs[1], Size1,   Size2,   Size3,
+                              System[0], System[1], System[2], KeyFs,  SetF[0], SetF[1], SetF[2],
+                              SetF[3],   SetF[4],   SetF[5],   SetF[6], SetF[7]};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void AVISplitWindow::bindEvents()

@@ -197,6 +197,18 @@ TEST(SplitPoints, RunningTimeJustBelowAMinuteShowsTheNextMinute)
     EXPECT_EQ(fx.state.fields.Time3, "00.00");
 }
 
+TEST(SplitPoints, RunningTimeOfAnAbsurdlyLongMovieKeepsMinutesAndSecondsInRange)
+{
+    // 10^17 minutes (typed as 1E17 in another calculator): 6 × 10^18 seconds, 1666666666666666 hours
+    // and 2400 seconds. The hours show rounded to 15 digits, which must not push the rest below 0.
+    Fixture fx({.movieLength = 1e17});
+    CalcFramesAndDuration(fx.state, fx.settings, kPeriod);
+    EXPECT_EQ(fx.state.fields.Frames, "1.5E+20");
+    EXPECT_EQ(fx.state.fields.Time1, "1.66666666666667E+15");
+    EXPECT_EQ(fx.state.fields.Time2, "40");
+    EXPECT_EQ(fx.state.fields.Time3, "00.00");
+}
+
 TEST(SplitPoints, KeyFrameCountOfAVeryLongMovieIsNotCutTo32Bits)
 {
     // 10^9 minutes of PAL (a length another calculator may store): 1.5 × 10^12 frames, 6 × 10^9 key
@@ -265,6 +277,10 @@ TEST(SplitPoints, FillEmptyFieldsRefillsAndPullsInAllButTheEditedField)
          sizes("1300", "1", "700", "", "")},
         {"pasted non-number in the AVI size reads as its start", 5, false, sizes("12abc", "1", "700", "", "10"),
          sizes("12abc", "1", "12", "", "10")},
+        {"part 1 typed above the AVI pulls part 2 to 0, never below", 3, true, sizes("1300", "1", "2000", "600", "10"),
+         sizes("1300", "1", "2000", "0", "10")},
+        {"a negative AVI size pulls part 1 to 0, never below", 1, false, sizes("-5", "1", "700", "", "10"),
+         sizes("-5", "1", "0", "", "10")},
     };
     for (const FillRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -159,6 +159,59 @@ TEST_F(SplitWindowTest, PartSizeTypedAboveTheAviEmptiesTheRangesUntilAnotherFiel
     EXPECT_EQ(ranges()[0], "150000");
 }
 
+TEST_F(SplitWindowTest, FirstPartTypedAboveTheAviWithThreePartsShowsNoRangesAndNoNegativeSize)
+{
+    context.settings.SplitSegments = 1;
+    context.settings.SplitSize2 = 600;
+    open();
+    typeInto("Size1", "2000");
+    EXPECT_EQ(text("Size1"), "2000");
+    EXPECT_EQ(text("Size2"), "0"); // pulled in to what part 1 leaves, nothing
+    EXPECT_EQ(text("Size3"), "");
+    EXPECT_EQ(ranges(), Cells(8, ""));
+    EXPECT_EQ(context.settings.SplitSize2, 600);
+
+    QTest::mouseClick(field("Frames"), Qt::LeftButton);
+    EXPECT_EQ(text("Size1"), "1300");
+    EXPECT_EQ(text("Size2"), "0");
+    EXPECT_EQ(text("Size3"), "0");
+    EXPECT_EQ(ranges(), (Cells{"150000", "150000", "0", "149999", "150000", "150000", "0", "149999"}));
+}
+
+TEST_F(SplitWindowTest, TabWalksTheFieldsInTheirOrderOnScreenWithADecimalComma)
+{
+    // The file and part inputs on the left first, then the video system and key frames on the right,
+    // then the table below.
+    context.format = NumberFormat{",", "."};
+    open();
+    typeInto("AVIsize", "1400,5");
+    std::vector<std::string> visited;
+    for (int i = 0; i < 6; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited.push_back(QApplication::focusWidget()->objectName().toStdString());
+        if (visited.back() == "Size1")
+            QTest::keyClicks(QApplication::focusWidget(), "700,25"); // typing replaces the selected text
+    }
+    EXPECT_EQ(visited, (std::vector<std::string>{"Frames", "Segs(0)", "Size1", "System(0)", "KeyFs", "SetF(0)"}));
+    EXPECT_EQ(text("AVIsize"), "1400,5");
+    EXPECT_EQ(text("Size1"), "700,25");
+    EXPECT_EQ(text("Size2"), "700,25");
+    EXPECT_EQ(context.settings.SplitAviSize, 1400.5);
+    EXPECT_EQ(context.settings.SplitSize1, 700.25);
+    EXPECT_EQ(ranges()[0], "75000"); // part 1 is half of the AVI
+
+    // With three parts the second size is reached too, and the third (read-only) after it.
+    QTest::mouseClick(option("Segs(1)"), Qt::LeftButton);
+    typeInto("Size1", "");
+    QTest::keyClick(field("Size1"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field("Size2"));
+    QTest::keyClicks(field("Size2"), "300,5");
+    QTest::keyClick(field("Size2"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), field("Size3"));
+    EXPECT_EQ(text("Size3"), "399,75");
+    EXPECT_EQ(context.settings.SplitSize2, 300.5);
+}
+
 TEST_F(SplitWindowTest, KeyFrameIntervalIsCutBelow100AndZeroWaitsForTheNextComputation)
 {
     open();
