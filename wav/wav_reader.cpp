@@ -26,6 +26,9 @@ std::string FormatDuration(double seconds, const NumberFormat& format)
 {
     if (!(seconds > 0)) // negative or not a number
         seconds = 0;
+    // Rounded to the thousandths shown (half away from zero, as the pattern rounds) before the split,
+    // so that 59.9996 s reads 0:01:00. and never 0:00:60.
+    seconds = std::round(seconds * 1000) / 1000;
     const double hours = std::trunc(seconds / 3600);
     const double rest = seconds - 3600 * hours;
     const double minutes = std::trunc(rest / 60);

@@ -601,6 +601,8 @@ void WavNormWindow::scanFinished()
     btnScan->show();
     showFileControls(true);
     if (!result.ok()) {
+        // The labels were set to 0 when the scan began; they describe nothing now.
+        showPeakLabels(false);
         ++m_boxesOpen;
         ShowOk(this, toQt(result.error));
         --m_boxesOpen;

@@ -53,6 +53,9 @@ TEST(WavDecoding, DurationTextKeepsTheSeparatorAndAtMostThreeDecimals)
         {"three decimals at most", 12.34567, "0:00:12.346", "0:00:12,346"},
         {"ten hours, no leading zero", 36000, "10:00:00.", "10:00:00,"},
         {"a 4 GiB stereo track at 48 kHz", 4294967295.0 / 192000, "6:12:49.621", "6:12:49,621"},
+        {"just under a minute rounds up to the minute", 59.9996, "0:01:00.", "0:01:00,"},
+        {"just under an hour rounds up to the hour", 3600 - 4.0 / 176400, "1:00:00.", "1:00:00,"},
+        {"just under the rounding stays in its minute", 119.9994, "0:01:59.999", "0:01:59,999"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

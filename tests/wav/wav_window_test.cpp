@@ -683,4 +683,245 @@ TEST_F(WavWindowTest, AutoNormalizeFollowsACompleteScan)
     EXPECT_EQ(get16(readBytes(source), 44 + 20), -32768);
 }
 
+TEST_F(WavWindowTest, CommaSeparatorCarriesThePercentageFromFieldToFile)
+{
+    context.format = NumberFormat{",", "."};
+    context.settings.OverwriteSource = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    WavSpec spec;
+    std::vector<std::int16_t> samples(88200, 0); // one second of stereo at 44100 Hz
+    samples[100] = -16384;
+    samples[101] = 16383;
+    samples[102] = 3001;
+    spec.region = samplesBytes(samples);
+    const std::string source = folder.file("second.wav");
+    writeBytes(source, buildWav(spec));
+    open();
+    openFile(source);
+    EXPECT_EQ(label("WavInfo5")->text(), "0:00:01,");
+
+    auto* field = get<QLineEdit>("PercNorm");
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, QStringLiteral("33,33"));
+    EXPECT_EQ(field->text(), "33,33") << "the user's own separator is a number, not a repair";
+    EXPECT_EQ(context.settings.NormPercent, 33);
+
+    scan();
+    click("btnNorm");
+    finishPass();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.contains("Applied amplification: 66,66%\r\n")) << messages[0].text.toStdString();
+    const Bytes out = readBytes(folder.file("out.wav"));
+    ASSERT_EQ(out.size(), readBytes(source).size());
+    // The gain is 2 x 33.33 % = 0.6666, not 0.66 as a text cut at the separator would give.
+    EXPECT_EQ(get16(out, 44 + 200), -10922);
+    EXPECT_EQ(get16(out, 44 + 202), 10921);
+    EXPECT_EQ(get16(out, 44 + 204), 2000);
+}
+
+TEST_F(WavWindowTest, FailedScanShowsTheReasonAndNoPeaks)
+{
+    const std::string source = halfScaleFile("source.wav", 1);
+    open();
+    openFile(source);
+    scan();
+    ASSERT_TRUE(shown("MinV"));
+    ASSERT_EQ(label("MinV")->text(), "-16384");
+
+    context.settings.AutoNorm = true;
+    std::filesystem::remove(source);
+    scan();
+    ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(
+                                  "Cannot open the file \"" + source + "\": No such file or directory.")});
+    EXPECT_EQ(messages[0].kind, MessageKind::Ok);
+    for (const char* visible : {"btnScan", "WavInfo2", "WavInfo5"})
+        EXPECT_TRUE(shown(visible)) << visible;
+    for (const char* hidden : {"btnNorm", "Cancel", "ProgBar", "Perc", "ETA1", "Label1", "MinV", "MaxV"})
+        EXPECT_FALSE(shown(hidden)) << hidden;
+    EXPECT_EQ(label("Status")->text(), "");
+    EXPECT_TRUE(button("btnOpen")->isEnabled());
+    EXPECT_TRUE(button("btnScan")->isEnabled());
+}
+
+TEST_F(WavWindowTest, FailedNormalizationShowsOnlyTheReason)
+{
+    struct Row {
+        const char* name;
+        bool overwrite;
+        std::string target;
+        bool removeSource;
+        std::string message;
+    };
+    const std::string source = folder.file("source.wav");
+    const std::string missingFolderTarget = folder.file("no-such-folder/out.wav");
+    const Row rows[] = {
+        {"a target in a folder that does not exist", false, missingFolderTarget, false,
+         "Cannot create the file \"" + missingFolderTarget + "\": No such file or directory."},
+        {"a target that is a folder", false, folder.path().string(), false,
+         "Cannot open the file \"" + folder.path().string() + "\": Is a directory."},
+        {"a source removed after its scan, in place", true, "", true,
+         "Cannot open the file \"" + source + "\": No such file or directory."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.clear();
+        halfScaleFile("source.wav", 2);
+        context.settings.OverwriteSource = row.overwrite;
+        if (!row.overwrite)
+            context.settings.TargetPath = row.target;
+        if (!window)
+            open();
+        openFile(source);
+        scan();
+        if (row.removeSource)
+            std::filesystem::remove(source);
+        click("btnNorm");
+        finishPass();
+        ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(row.message)});
+        for (const char* hidden : {"btnNorm", "Cancel", "ProgBar", "Perc", "ETA1", "MinV"})
+            EXPECT_FALSE(shown(hidden)) << hidden;
+        EXPECT_TRUE(shown("btnScan"));
+        EXPECT_EQ(label("Status")->text(), "");
+        EXPECT_TRUE(get<QLineEdit>("PercNorm")->isEnabled());
+        EXPECT_TRUE(get<QCheckBox>("Mbuffer")->isEnabled());
+        EXPECT_TRUE(button("btnOpen")->isEnabled());
+    }
+}
+
+TEST_F(WavWindowTest, ClosingTheMainWindowDuringAPassStopsItCleanly)
+{
+    context.settings.OverwriteSource = false;
+    context.settings.MultiBuffer = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    const std::string source = halfScaleFile("source.wav", 8);
+    const Bytes before = readBytes(source);
+    window = qobject_cast<WavNormWindow*>(
+        context.windows.show(QStringLiteral("WavNorm"), [this] { return new WavNormWindow(context); }));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    openFile(source);
+
+    // During a scan.
+    HoldingClock scanClock(3);
+    WavNormWindow::setPassClock([&] { return scanClock.read(); });
+    click("btnScan");
+    ASSERT_TRUE(waitUntil([&] { return scanClock.holding(); }));
+    std::thread scanReleaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        scanClock.release();
+    });
+    window->close();
+    scanReleaser.join();
+    ASSERT_TRUE(waitUntil([&] { return window.isNull(); }));
+    EXPECT_TRUE(messages.empty());
+
+    // During a normalization: the main window closes every window it opened.
+    window = qobject_cast<WavNormWindow*>(
+        context.windows.show(QStringLiteral("WavNorm"), [this] { return new WavNormWindow(context); }));
+    ASSERT_TRUE(window);
+    WavNormWindow::setPassClock({});
+    openFile(source);
+    scan();
+    HoldingClock clock(3);
+    WavNormWindow::setPassClock([&] { return clock.read(); });
+    click("btnNorm");
+    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    ASSERT_TRUE(PathExists(folder.file("out.wav")));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        clock.release();
+    });
+    context.windows.closeAll();
+    releaser.join();
+    EXPECT_FALSE(PathExists(folder.file("out.wav"))) << "the partly written target is removed";
+    EXPECT_EQ(readBytes(source), before);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
+}
+
+TEST_F(WavWindowTest, MultiBufferAbortLeavesTheGroupsWritten)
+{
+    context.settings.OverwriteSource = false;
+    context.settings.MultiBuffer = true;
+    context.settings.TargetPath = folder.file("out.wav");
+    const std::string source = halfScaleFile("source.wav", 2 * kGroupBlocks + 1);
+    open();
+    openFile(source);
+    scan();
+    HoldingClock clock(2); // start, then held at the first group's check
+    WavNormWindow::setPassClock([&] { return clock.read(); });
+    click("btnNorm");
+    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    answer = [&](const MessageRecord&) {
+        clock.release();
+        return true;
+    };
+    click("Cancel");
+    finishPass();
+    ASSERT_EQ(messages.size(), 1u) << "the question only, no statistics";
+    const Bytes out = readBytes(folder.file("out.wav"));
+    EXPECT_EQ(out.size(), 44 + kGroupBytes) << "the header and the first group, then the end";
+    EXPECT_EQ(get16(out, 44 + 20), -32768);
+    EXPECT_FALSE(shown("btnNorm"));
+    EXPECT_TRUE(get<QCheckBox>("Mbuffer")->isEnabled());
+}
+
+TEST_F(WavWindowTest, YesToTheAbortQuestionAfterThePassEndedKeepsTheResult)
+{
+    context.settings.OverwriteSource = false;
+    context.settings.MultiBuffer = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    const std::string source = halfScaleFile("source.wav", 4);
+    open();
+    openFile(source);
+    scan();
+    // start, four block checks, then held at the reading that ends the pass (after the tail).
+    HoldingClock clock(6);
+    WavNormWindow::setPassClock([&] { return clock.read(); });
+    click("btnNorm");
+    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    answer = [&](const MessageRecord& record) {
+        if (record.kind != MessageKind::YesNo)
+            return true;
+        clock.release();
+        // The pass ends while the question is open; its report arrives meanwhile.
+        waitUntil([&] { return false; }, 300);
+        return true;
+    };
+    click("Cancel");
+    finishPass();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].text.startsWith("WAV file was successfully normalized.")) << messages[1].text.toStdString();
+    EXPECT_EQ(readBytes(folder.file("out.wav")).size(), readBytes(source).size()) << "the whole file was written";
+    EXPECT_FALSE(shown("Cancel"));
+    EXPECT_FALSE(shown("btnNorm"));
+}
+
+TEST_F(WavWindowTest, DialogsPresetTheRememberedOrTheLastUsedName)
+{
+    const std::string source = halfScaleFile("source.wav", 1);
+    context.settings.RemFolders = true;
+    context.settings.LastSource = source;
+    context.settings.TargetPath = folder.file("target.wav");
+    context.settings.OverwriteSource = false;
+    open();
+    nextPath.clear();
+    click("btnOpen");
+    click("Target");
+    ASSERT_EQ(dialogs.size(), 2u);
+    EXPECT_EQ(dialogs[0].fileName, QString::fromStdString(source));
+    EXPECT_EQ(dialogs[1].fileName, QString::fromStdString(folder.file("target.wav")));
+
+    tick("RemFolders");
+    nextPath = QString::fromStdString(folder.file("chosen.wav"));
+    click("Target");
+    nextPath.clear();
+    click("btnOpen");
+    ASSERT_EQ(dialogs.size(), 4u);
+    EXPECT_EQ(dialogs[3].fileName, QString::fromStdString(folder.file("chosen.wav")))
+        << "without remembered folders a dialog keeps the name last used in either";
+}
+
 } // namespace
