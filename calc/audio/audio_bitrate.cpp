@@ -82,20 +82,13 @@ AudioOutcome ComputeAudioBitrate(const AudioFields& fields, double interleaveOve
     out.fields.Source = TidyField(fields.Source, format);
     out.fields.Target = TidyField(fields.Target, format);
     // LeadingValue of the empty text is 0, so an empty field counts as 0.
-    out.MovieLength = ShownLength(out.fields.MLength, storedLength, LeadingValue(out.fields.MLength, format), format);
+    out.MovieLength = FieldLength(out.fields.MLength, storedLength, format, LeadingValue);
     out.VideoSize = LeadingValue(out.fields.Source, format);
     out.TargetSize = LeadingValue(out.fields.Target, format);
     out.rate = AudioRate(out.MovieLength, out.VideoSize, out.TargetSize, interleaveOverhead);
     out.Result = ResultText(out.rate, format);
     out.Qual = out.rate ? ShowSuggested(*out.rate) : std::string{};
     return out;
-}
-
-double ShownLength(std::string_view text, double storedLength, double textValue, const NumberFormat& format)
-{
-    if (!text.empty() && text == MovieLengthText(storedLength, format))
-        return storedLength;
-    return textValue;
 }
 
 std::string FillEmptySize(std::string_view text)

@@ -46,16 +46,11 @@ struct AudioOutcome {
 };
 
 // Every field is repaired and sign-fixed; its value is the leading value of the tidied text (an empty
-// field counts 0), the movie length's as ShownLength reads it against the stored length; then the
-// rate, its text and the suggestion follow.
+// field counts 0), the movie length's the length the field stands for against the stored length
+// (FieldLength: the stored length while the field shows its text); then the rate, its text and the
+// suggestion follow.
 AudioOutcome ComputeAudioBitrate(const AudioFields& fields, double interleaveOverhead, const NumberFormat& format,
                                  double storedLength = 0);
-
-// The running time the movie length field stands for: the stored length itself while the field shows
-// that length's own MovieLengthText, else the value read from the text. The stored length may hold
-// seconds that three decimals cannot show (typed in the video bitrate window's time fields); showing
-// it here must not round them away for the other calculators.
-double ShownLength(std::string_view text, double storedLength, double textValue, const NumberFormat& format);
 
 // The tidying every recomputation applies to a field: repair, then sign fix.
 std::string TidyField(std::string_view text, const NumberFormat& format);

@@ -3,10 +3,10 @@
 #include "app/app_context.h"
 #include "app/cleanup.h"
 #include "app/field_events.h"
+#include "app/movie_length.h"
 #include "app/spin_buttons.h"
 #include "calc/audio/audio_bitrate.h"
 #include "calc/video/advanced_window.h"
-#include "calc/video/time_fields.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -301,8 +301,7 @@ void AudioCalcWindow::MLength_MouseUp()
     setFieldText(MLength, Repair(fieldText(MLength), m_context.format));
     const std::string text = fieldText(MLength);
     if (!text.empty())
-        m_context.settings.MovieLength = ShownLength(text, m_context.settings.MovieLength,
-                                                     FieldNumber(text, m_context.format), m_context.format);
+        m_context.settings.MovieLength = FieldLength(text, m_context.settings.MovieLength, m_context.format);
 }
 
 void AudioCalcWindow::MLength_GotFocus()
@@ -314,8 +313,7 @@ void AudioCalcWindow::MLength_LostFocus()
 {
     fillEmptyLength();
     const std::string text = fieldText(MLength);
-    m_context.settings.MovieLength =
-        ShownLength(text, m_context.settings.MovieLength, FieldNumber(text, m_context.format), m_context.format);
+    m_context.settings.MovieLength = FieldLength(text, m_context.settings.MovieLength, m_context.format);
 }
 
 void AudioCalcWindow::Source_KeyUp()

@@ -4,6 +4,7 @@
 #include "app/artwork.h"
 #include "app/cleanup.h"
 #include "app/field_events.h"
+#include "app/movie_length.h"
 #include "app/spin_buttons.h"
 
 #include <QButtonGroup>
@@ -266,9 +267,20 @@ void HDCalcWindow::bindEvents()
     // A spin step recomputes through its field's key release; an emptied field steps from 1.
     m_spins = new SpinButtons(m_context, this);
     const auto up = [](double v) { return StepUp(v, std::nullopt); };
-    m_spins->bind(MLengthM, kMLengthMCode, MLength, [](double v) { return StepDown(v, kLowestLength); },
-                  [this] { MLength_KeyUp(); }, [this] { fillEmpty(MLength); });
-    m_spins->bind(MLengthP, kMLengthPCode, MLength, up, [this] { MLength_KeyUp(); }, [this] { fillEmpty(MLength); });
+    // The length steps from the exact running time that the field shows rounded.
+    m_spins->bind(
+        MLengthM, kMLengthMCode, MLength,
+        [this](double) {
+            return StepLength(fieldText(MLength), m_context.settings.MovieLength, false, kLowestLength,
+                              m_context.format);
+        },
+        [this] { MLength_KeyUp(); }, [this] { fillEmpty(MLength); });
+    m_spins->bind(
+        MLengthP, kMLengthPCode, MLength,
+        [this](double) {
+            return StepLength(fieldText(MLength), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
+        },
+        [this] { MLength_KeyUp(); }, [this] { fillEmpty(MLength); });
     m_spins->bind(Video1M, kVideo1MCode, Video1, [](double v) { return StepDown(v, kLowestBitrate); },
                   [this] { Video1_KeyUp(); }, [this] { fillEmpty(Video1); });
     m_spins->bind(Video1P, kVideo1PCode, Video1, up, [this] { Video1_KeyUp(); }, [this] { fillEmpty(Video1); });
@@ -355,6 +367,11 @@ bool HDCalcWindow::byBitrate() const
 void HDCalcWindow::videoFromBitrate()
 {
     m_space.videoFromBitrate(number(Video1), number(MLength));
+}
+
+void HDCalcWindow::storeLength()
+{
+    m_context.settings.MovieLength = FieldLength(fieldText(MLength), m_context.settings.MovieLength, m_context.format);
 }
 
 void HDCalcWindow::recomputeTotal()
@@ -515,7 +532,7 @@ void HDCalcWindow::MLength_KeyUp()
         if (byBitrate())
             videoFromBitrate();
         recomputeTotal();
-        m_context.settings.MovieLength = number(MLength);
+        storeLength();
     }
     ShowResultForLength();
 }
@@ -529,7 +546,7 @@ void HDCalcWindow::MLength_MouseDown()
         videoFromBitrate();
     if (!MLength->text().isEmpty()) {
         recomputeTotal();
-        m_context.settings.MovieLength = number(MLength);
+        storeLength();
     }
     ShowResult();
 }
@@ -544,7 +561,7 @@ void HDCalcWindow::MLength_LostFocus()
     fillEmpty(MLength);
     if (byBitrate())
         videoFromBitrate();
-    m_context.settings.MovieLength = number(MLength);
+    storeLength();
     recomputeTotal();
     ShowResult();
 }

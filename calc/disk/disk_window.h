@@ -65,6 +65,9 @@ private:
     void fillEmpty(QComboBox* field);
     void repair(QLineEdit* field);
     bool byBitrate() const;
+    // MovieLength from MLength: the stored length while the field shows its text (the exact running
+    // time stays exact), else the number typed.
+    void storeLength();
     // The video megabytes from Video1 and MLength, with the current codec factor.
     void videoFromBitrate();
     void recomputeTotal();

@@ -55,9 +55,12 @@ void chainFromTime(QuickTimeState& state, const NumberFormat& format)
 
 void chainFromMinutes(QuickTimeState& state, const NumberFormat& format)
 {
-    state.MovieLength = number(state.fields.Min, format);
-    FramesFromLength(state, state.FrameRate, format);
+    // While Min still shows the stored length's text (a click or a key that changed nothing), it
+    // stands for that exact length, not for its three decimals. The time is written before the
+    // frames cut the length to whole frames, so that it shows the length Min stands for.
+    state.MovieLength = FieldLength(state.fields.Min, state.MovieLength, format);
     TimeFromMinutes(state, format);
+    FramesFromLength(state, state.FrameRate, format);
 }
 
 void chainFromFrames(QuickTimeState& state, const NumberFormat& format)
@@ -108,9 +111,7 @@ void FramesFromLength(QuickTimeState& state, double rate, const NumberFormat& fo
 {
     if (!(rate > 0))
         return;
-    // Multiplied in this order: minutes to seconds, then seconds to frames.
-    const double n = Floor((state.MovieLength * kSecondsPerMinute) * rate);
-    state.fields.Frames = PlainText(n, format);
+    state.fields.Frames = PlainText(WholeFrames(state.MovieLength, rate), format);
     state.MovieLength = number(state.fields.Frames, format) / rate / kSecondsPerMinute;
 }
 
@@ -125,7 +126,7 @@ void TimeFromFrames(QuickTimeState& state, double rate, const NumberFormat& form
 
 void TimeFromMinutes(QuickTimeState& state, const NumberFormat& format)
 {
-    splitSeconds(state.fields, number(state.fields.Min, format) * kSecondsPerMinute, format);
+    splitSeconds(state.fields, FieldLength(state.fields.Min, state.MovieLength, format) * kSecondsPerMinute, format);
 }
 
 void MinutesFromTime(QuickTimeState& state, const NumberFormat& format)

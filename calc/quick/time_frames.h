@@ -42,12 +42,13 @@ double SystemFrameRate(int tvSystem);
 // (only a hand-edited settings file holds one), so that the window never runs without a frame rate.
 int OpeningSystem(int tvSystem);
 
-// Frames from MovieLength; MovieLength then becomes the length of that whole number of frames. Min
-// is not rewritten. A rate that is not above 0 changes nothing.
+// Frames from MovieLength (WholeFrames); MovieLength then becomes the length of that whole number of
+// frames. Min is not rewritten. A rate that is not above 0 changes nothing.
 void FramesFromLength(QuickTimeState& state, double rate, const NumberFormat& format);
 // MovieLength, hours, minutes and seconds ("00.00") from the frames.
 void TimeFromFrames(QuickTimeState& state, double rate, const NumberFormat& format);
-// Hours, minutes and seconds from Min; MovieLength is not touched.
+// Hours, minutes and seconds from the length Min stands for (MovieLength while Min shows its text,
+// else Min's number); MovieLength is not touched.
 void TimeFromMinutes(QuickTimeState& state, const NumberFormat& format);
 // Min and MovieLength from hours, minutes and seconds; a total of 0 shows "0".
 void MinutesFromTime(QuickTimeState& state, const NumberFormat& format);

@@ -112,16 +112,11 @@ double SplitRoundedRate(double frameRate)
     return LeadingValue(PatternText(frameRate, "#"));
 }
 
-double SplitWholeFrames(double movieLength, double frameRate)
-{
-    return Floor(LeadingValue(PlainText(movieLength * kSecondsPerMinute * frameRate)));
-}
-
 void CalcFramesAndDuration(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     const Reader read{format};
     SplitFields& f = state.fields;
-    f.Frames = read.plain(SplitWholeFrames(settings.MovieLength, state.FrameRate));
+    f.Frames = read.plain(WholeFrames(settings.MovieLength, state.FrameRate));
     double seconds = read.number(f.Frames) / state.FrameRate;
     // The length the other calculators share is cut to whole frames here.
     settings.MovieLength = seconds / kSecondsPerMinute;
@@ -371,7 +366,7 @@ void LoadSplitFields(SplitState& state, Settings& settings, const NumberFormat& 
     f.AVIsize = read.plain(settings.SplitAviSize);
     f.Size1 = read.plain(settings.SplitSize1);
     f.Size2 = read.plain(settings.SplitSize2);
-    f.Frames = read.plain(SplitWholeFrames(settings.MovieLength, state.FrameRate));
+    f.Frames = read.plain(WholeFrames(settings.MovieLength, state.FrameRate));
     settings.MovieLength = read.number(f.Frames) / (state.FrameRate * kSecondsPerMinute);
     f.KeyFs = read.plain(settings.KeyframeInterval);
 }

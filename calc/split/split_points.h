@@ -8,6 +8,7 @@
 // the shared Settings record; the window only copies texts in and out and shows or hides controls.
 
 #include "app/convert.h"
+#include "app/movie_length.h"
 #include "app/settings.h"
 
 #include <array>
@@ -59,13 +60,8 @@ double SplitFrameRate(short tvSystem);
 // step is a whole number of these per interval second.
 double SplitRoundedRate(double frameRate);
 
-// The whole frames in movieLength minutes at the rate. The product is first rounded to 15 significant
-// digits, so that a frame count turned into minutes and back gives the same count (29 frames at 25
-// fps are 29, not 28.999999999999996 cut down to 28) and repeated recomputations never lose frames.
-double SplitWholeFrames(double movieLength, double frameRate);
-
-// Frames from MovieLength, MovieLength back from the frames (cut to whole frames), and the running
-// time in hours, minutes and seconds with two decimals.
+// Frames from MovieLength (WholeFrames), MovieLength back from the frames (cut to whole frames), and
+// the running time in hours, minutes and seconds with two decimals.
 void CalcFramesAndDuration(SplitState& state, Settings& settings, const NumberFormat& format);
 
 // CalcFramesAndDuration; an interval of 0 shows 1; the key frame count. Returns the key frame step P

@@ -81,30 +81,6 @@ std::string SecondsText(std::string_view text, const NumberFormat& format)
     return PatternText(number(text, format), "00.00", format);
 }
 
-std::string LengthText(double minutes, const NumberFormat& format)
-{
-    return PatternText(minutes, minutes == Floor(minutes) ? "#" : "#0.###", format);
-}
-
-double ExactLength(std::string_view mlength, double movieLength, const NumberFormat& format)
-{
-    if (!mlength.empty() && mlength == LengthText(movieLength, format))
-        return movieLength;
-    return number(mlength, format);
-}
-
-double StepLength(std::string_view mlength, double& movieLength, bool up, SpinBound bound,
-                  const NumberFormat& format)
-{
-    const auto step = [up, bound](double value) { return up ? StepUp(value, bound) : StepDown(value, bound); };
-    const double shown = number(mlength, format);
-    const double length = ExactLength(mlength, movieLength, format);
-    if (length == shown)
-        return step(shown); // the text is the whole length, as the user typed it
-    movieLength = step(length);
-    return number(LengthText(movieLength, format), format);
-}
-
 void LengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& format)
 {
     if (!f.Time1.empty()) {
@@ -127,7 +103,7 @@ void LengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& form
         t = 1;
         f.Time2 = "1";
     }
-    f.MLength = LengthText(t, format);
+    f.MLength = MovieLengthText(t, format);
 }
 
 void TimeFromLength(TimeFields& f, double movieLength, bool secondsTyping, const NumberFormat& format)
@@ -136,7 +112,7 @@ void TimeFromLength(TimeFields& f, double movieLength, bool secondsTyping, const
         f.MLength = "1";
     // Seconds at 15 significant digits, as the field shows them: the exact length times 60 may land
     // a hair below a whole minute, which must not drop the minute.
-    double s = LeadingValue(PlainText(ExactLength(f.MLength, movieLength, format) * kSecondsPerMinute));
+    double s = LeadingValue(PlainText(FieldLength(f.MLength, movieLength, format) * kSecondsPerMinute));
     f.Time1 = PlainText(Floor(s / kSecondsPerHour), format);
     s = s - number(f.Time1, format) * kSecondsPerHour;
     f.Time2 = PlainText(Floor(s / kSecondsPerMinute), format);

@@ -5,11 +5,13 @@
 // time fields from the minutes field (TimeFromLength), except the seconds while they are typed.
 //
 // MLength shows at most three decimals, but MovieLength keeps the exact running time: as long as
-// MLength still shows MovieLength's own text, MovieLength is the length (ExactLength), so that the
-// seconds the user typed come back unchanged ("13" stays 13.00, never 13.02).
+// MLength still shows MovieLength's own text, MovieLength is the length (FieldLength of
+// app/movie_length.h), so that the seconds the user typed come back unchanged ("13" stays 13.00,
+// never 13.02).
 
 #include "app/cleanup.h"
 #include "app/convert.h"
+#include "app/movie_length.h"
 
 #include <string>
 #include <string_view>
@@ -38,21 +40,6 @@ std::string HoursKeyUpText(std::string_view text, const NumberFormat& format);  
 std::string SecondsMouseUpText(std::string_view text, const NumberFormat& format);  // limit when over 99.999
 // The seconds as the field shows them once the focus has left it: "00.00" (5.5 shows 05.50).
 std::string SecondsText(std::string_view text, const NumberFormat& format);
-
-// MLength's text for a length in minutes: a whole number without decimals, else at most three.
-std::string LengthText(double minutes, const NumberFormat& format);
-
-// The length that MLength's text stands for: MovieLength itself while the text is MovieLength's own
-// LengthText (the text is only its rounded form), else the field number of the text.
-double ExactLength(std::string_view mlength, double movieLength, const NumberFormat& format);
-
-// One step of a minutes field's spin buttons (MLength of the video and of the audio bitrate window;
-// StepUp when up, else StepDown, with the bound). The step moves the length the field stands for: while MLength shows MovieLength's own text, the exact
-// running time moves by the minute and MovieLength takes it, so that the seconds typed in the time
-// fields survive (1:40:13 and a minute more is 1:41:13, not 1:41:13.02). Returns the number the field
-// is to show: the stepped length as MLength shows it.
-double StepLength(std::string_view mlength, double& movieLength, bool up, SpinBound bound,
-                  const NumberFormat& format);
 
 // Tidies the time fields, sets MovieLength to the exact running time they give and MLength to its
 // text; a running time of 0 becomes 1 minute. The caller recomputes the window afterwards.

@@ -156,7 +156,7 @@ void ComputeVideoFields(VideoFields& f, Settings& s, double rateFactor, bool sec
         if (LeadingValue(t.MLength, format) < 0)
             t.MLength = PlainText(LeadingValue(t.MLength, format) * -1, format);
         TimeFromLength(t, s.MovieLength, secondsTyping, format);
-        s.MovieLength = ExactLength(t.MLength, s.MovieLength, format);
+        s.MovieLength = FieldLength(t.MLength, s.MovieLength, format);
     }
 
     BitrateInputs in;

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/cleanup.h"
 #include "app/field_events.h"
+#include "app/movie_length.h"
 #include "app/spin_buttons.h"
 #include "calc/video/advanced_window.h"
 #include "calc/video/overheads.h"
@@ -352,7 +353,7 @@ void BitrateCalcWindow::load()
     setFieldText(CDs, PlainText(s.CDCount, format));
     setFieldText(Capacity, PlainText(s.CDCapacity, format));
     setFieldText(Extra, PlainText(s.ExtraMaterial, format));
-    setFieldText(MLength, LengthText(s.MovieLength, format));
+    setFieldText(MLength, MovieLengthText(s.MovieLength, format));
     // A codec other than DivX 3 (from a hand-edited file) opens as DivX 4/5, which the option stores.
     chooseOption(DivX[s.DivXVersion == 0 ? 0 : 1]);
     m_rateFactor = RateFactor(s.DivXVersion);

@@ -5,6 +5,8 @@
 #include "app/main_window.h"
 #include "app/messages.h"
 
+#include "ui_test_support.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
@@ -16,10 +18,13 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
+
+using namespace ui_test;
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -28,16 +33,10 @@ protected:
         std::random_device rd;
         context.appPath = fs::temp_directory_path() / ("quorvel-main-" + std::to_string(rd()));
         fs::create_directories(context.appPath);
-        setMessageHook([this](const MessageRecord& r) {
-            messages << r;
-            return answer;
-        });
     }
     void TearDown() override
     {
-        setMessageHook({});
-        context.windows.closeAll();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeWindows(context);
         std::error_code ec;
         fs::remove_all(context.appPath, ec);
     }
@@ -50,14 +49,13 @@ protected:
     template <class T>
     T* control(QWidget& w, const char* name)
     {
-        T* c = w.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
+        return ui_test::control<T>(&w, name);
     }
 
     AppContext context;
-    QList<MessageRecord> messages;
-    bool answer = true;
+    MessageRecorder recorder; // the message boxes, seen instead of opened
+    std::vector<MessageRecord>& messages = recorder.messages;
+    bool& answer = recorder.answer;
 };
 
 TEST_F(MainWindowTest, StartsWithDefaultsAndWritesTheFile)
@@ -69,7 +67,7 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndWritesTheFile)
     EXPECT_FLOAT_EQ(context.spinRepeatInterval, 0.05f);
     EXPECT_TRUE(control<QCheckBox>(window, "SaveOnExit")->isChecked());
     EXPECT_EQ(fileBytes(), SettingsText(context.settings, 1));
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirCaptionsAndToolTips)
@@ -124,7 +122,7 @@ TEST_F(MainWindowTest, AnUnreadableFileIsReportedAndKept)
         out << bytes;
     }
     MainProgWindow window(context);
-    ASSERT_EQ(messages.size(), 1);
+    ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, MessageKind::Ok);
     EXPECT_TRUE(messages[0].text.contains("Quorvel.ini"));
     EXPECT_TRUE(messages[0].text.contains("line 18"));
@@ -161,7 +159,7 @@ TEST_F(MainWindowTest, SaveSettingsWritesAtOnceAndAFailureIsShown)
     EXPECT_NE(fileBytes().find("\r\n3\r\n700\r\n"), std::string::npos);
     fs::create_directory(SettingsPath(context.appPath).string() + ".tmp");
     control<QPushButton>(window, "SaveSettings")->click();
-    ASSERT_EQ(messages.size(), 1);
+    ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("could not be written"));
 }
 
@@ -208,7 +206,7 @@ TEST_F(MainWindowTest, DisablerAsksThenReportsSuccessThenError)
     answer = true;
     button->click();
     button->click();
-    ASSERT_EQ(messages.size(), 5);
+    ASSERT_EQ(messages.size(), 5u);
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
     EXPECT_EQ(messages[2].text, "GAIN spyware was successfully disabled.");
     EXPECT_EQ(messages[2].kind, MessageKind::Style6);
@@ -221,7 +219,7 @@ TEST_F(MainWindowTest, PlatformDisablerReportsTheError)
 #ifndef Q_OS_WIN
     MainProgWindow window(context);
     control<QToolButton>(window, "Adremove")->click();
-    ASSERT_EQ(messages.size(), 2);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, "Error disabling GAIN spyware.");
 #endif
 }

@@ -11,6 +11,8 @@
 #include "app/splash_window.h"
 #include "app/web_update_window.h"
 
+#include "ui_test_support.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -33,6 +35,8 @@
 #include <vector>
 
 namespace {
+
+using namespace ui_test;
 
 // Runs the event loop until the condition holds or the time is up; true when it held.
 template <typename Condition>
@@ -59,21 +63,11 @@ double opaqueShare(const QImage& image)
 }
 
 // Each window test has its own context and sees the message boxes instead of opening them.
-class SideWindows : public ::testing::Test {
+class SideWindows : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        ResetSettings(context.settings);
-        setMessageHook([this](const MessageRecord& record) {
-            messages.push_back(record);
-            return answer;
-        });
-    }
-    void TearDown() override { setMessageHook({}); }
-
-    AppContext context;
-    std::vector<MessageRecord> messages;
-    bool answer = true; // the Yes/No answer the user gives
+    MessageRecorder recorder;
+    std::vector<MessageRecord>& messages = recorder.messages;
+    bool& answer = recorder.answer; // the Yes/No answer the user gives
 };
 
 // --- Splash ---------------------------------------------------------------------------------------
@@ -84,10 +78,10 @@ TEST_F(SideWindows, SplashShowsVersionSiteAndPictureWithoutCaption)
     EXPECT_EQ(splash->objectName(), "Splash");
     EXPECT_TRUE(splash->isVisible()) << "the splash shows itself as soon as it is made";
     EXPECT_TRUE(splash->windowTitle().isEmpty());
-    EXPECT_EQ(splash->findChild<QLabel*>("Label1")->text(), "Version 2.91 DX");
-    EXPECT_EQ(splash->findChild<QLabel*>("Label2")->text(), QUORVEL_MAKER_SITE);
-    EXPECT_FALSE(splash->findChild<QLabel*>("Label3")->text().isEmpty());
-    const QPixmap picture = splash->findChild<QLabel*>("Image1")->pixmap();
+    EXPECT_EQ(control<QLabel>(splash, "Label1")->text(), "Version 2.91 DX");
+    EXPECT_EQ(control<QLabel>(splash, "Label2")->text(), QUORVEL_MAKER_SITE);
+    EXPECT_FALSE(control<QLabel>(splash, "Label3")->text().isEmpty());
+    const QPixmap picture = control<QLabel>(splash, "Image1")->pixmap();
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(opaqueShare(picture.toImage()), 0.1) << "the program picture was not drawn";
     delete splash;
@@ -112,8 +106,7 @@ TEST_F(SideWindows, SplashKeyPressEndsTheWaitAtOnce)
 {
     int handedOver = 0;
     QPointer<SplashWindow> splash = new SplashWindow(context, [&] { ++handedOver; });
-    QApplication::setActiveWindow(splash);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(splash));
+    ASSERT_TRUE(activate(splash));
     QTest::keyClick(splash, Qt::Key_Space);
     EXPECT_EQ(handedOver, 1) << "the main window must open on the key press, not after the wait";
     ASSERT_TRUE(waitFor([&] { return splash.isNull(); }));
@@ -123,12 +116,12 @@ TEST_F(SideWindows, SplashKeyPressEndsTheWaitAtOnce)
 
 TEST_F(SideWindows, SplashClickOnPictureOrAnyLabelEndsTheWaitAtOnce)
 {
-    for (const char* control : {"Image1", "Label1", "Label2", "Label3"}) {
-        SCOPED_TRACE(control);
+    for (const char* name : {"Image1", "Label1", "Label2", "Label3"}) {
+        SCOPED_TRACE(name);
         int handedOver = 0;
         QPointer<SplashWindow> splash = new SplashWindow(context, [&] { ++handedOver; });
         ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
-        QTest::mouseClick(splash->findChild<QLabel*>(control), Qt::LeftButton);
+        QTest::mouseClick(control<QLabel>(splash, name), Qt::LeftButton);
         EXPECT_EQ(handedOver, 1);
         EXPECT_EQ(splash->SplashDone, 1);
         ASSERT_TRUE(waitFor([&] { return splash.isNull(); }));
@@ -155,14 +148,14 @@ TEST_F(SideWindows, AboutShowsVersionAndAddresses)
     about->show();
     EXPECT_EQ(about->objectName(), "AboutWin");
     EXPECT_EQ(about->windowTitle(), "About Calculator");
-    EXPECT_EQ(about->findChild<QLabel*>("Label8")->text(), "Version 2.91 DX  for Windows 9x/Me/2000/XP");
-    EXPECT_EQ(about->findChild<QLabel*>("Label9")->text(),
+    EXPECT_EQ(control<QLabel>(about, "Label8")->text(), "Version 2.91 DX  for Windows 9x/Me/2000/XP");
+    EXPECT_EQ(control<QLabel>(about, "Label9")->text(),
               "Morvane's VLR 2 is a collection of calculators for the various steps of most DVD-to-AVI/xVCD methods.");
-    EXPECT_EQ(about->findChild<QLabel*>("Label3")->text(), "E-Mail :");
-    EXPECT_EQ(about->findChild<QLabel*>("email")->text(), QUORVEL_MAKER_MAIL);
-    EXPECT_EQ(about->findChild<QLabel*>("Label2")->text(), "URL :");
-    EXPECT_EQ(about->findChild<QLabel*>("website")->text(), QUORVEL_MAKER_SITE);
-    EXPECT_FALSE(about->findChild<QLabel*>("Image1")->pixmap().isNull());
+    EXPECT_EQ(control<QLabel>(about, "Label3")->text(), "E-Mail :");
+    EXPECT_EQ(control<QLabel>(about, "email")->text(), QUORVEL_MAKER_MAIL);
+    EXPECT_EQ(control<QLabel>(about, "Label2")->text(), "URL :");
+    EXPECT_EQ(control<QLabel>(about, "website")->text(), QUORVEL_MAKER_SITE);
+    EXPECT_FALSE(control<QLabel>(about, "Image1")->pixmap().isNull());
     delete about;
 }
 
@@ -175,9 +168,9 @@ TEST_F(SideWindows, AboutLinksOpenTheSiteAndTheMailAddress)
     });
     about->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
-    QTest::mouseClick(about->findChild<QLabel*>("website"), Qt::LeftButton);
-    QTest::mouseClick(about->findChild<QLabel*>("email"), Qt::LeftButton);
-    QTest::mouseClick(about->findChild<QLabel*>("Label9"), Qt::LeftButton); // nothing else reacts
+    QTest::mouseClick(control<QLabel>(about, "website"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(about, "email"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(about, "Label9"), Qt::LeftButton); // nothing else reacts
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl(QUORVEL_MAKER_SITE));
     EXPECT_EQ(opened[1], QUrl(QStringLiteral("mailto:") + QUORVEL_MAKER_MAIL));
@@ -190,8 +183,8 @@ TEST_F(SideWindows, AboutLinkThatCannotBeOpenedIsReported)
     auto* about = new AboutWindow(context, nullptr, [](const QUrl&) { return false; });
     about->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
-    QTest::mouseClick(about->findChild<QLabel*>("website"), Qt::LeftButton);
-    QTest::mouseClick(about->findChild<QLabel*>("email"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(about, "website"), Qt::LeftButton);
+    QTest::mouseClick(control<QLabel>(about, "email"), Qt::LeftButton);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].kind, MessageKind::Ok);
     EXPECT_TRUE(messages[0].text.contains(QUORVEL_MAKER_SITE)) << messages[0].text.toStdString();
@@ -215,13 +208,13 @@ TEST_F(SideWindows, UpdatePanelWithoutNetworkSaysWhichAddressFailedAndWhy)
     EXPECT_TRUE(panel->isLoading()) << "the page is requested when the panel opens";
     ASSERT_TRUE(finished.wait(15000));
     EXPECT_FALSE(finished.at(0).at(0).toBool());
-    const QString shown = panel->findChild<QTextBrowser*>("WebBrowser")->toPlainText();
+    const QString shown = control<QTextBrowser>(panel, "WebBrowser")->toPlainText();
     EXPECT_TRUE(shown.contains("Could not load")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("http://127.0.0.1:9/")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("refused", Qt::CaseInsensitive)) << shown.toStdString();
-    EXPECT_EQ(panel->findChild<QLabel*>("Label1")->text(), "Update Panel :");
-    EXPECT_EQ(panel->findChild<QLabel*>("Label2")->text(), "Connect to Morvane's Website and check for program updates.");
-    EXPECT_EQ(panel->findChild<QLabel*>("Label3")->text(), "Internet connection required");
+    EXPECT_EQ(control<QLabel>(panel, "Label1")->text(), "Update Panel :");
+    EXPECT_EQ(control<QLabel>(panel, "Label2")->text(), "Connect to Morvane's Website and check for program updates.");
+    EXPECT_EQ(control<QLabel>(panel, "Label3")->text(), "Internet connection required");
     delete panel;
 }
 
@@ -266,7 +259,7 @@ TEST_F(SideWindows, UpdatePanelShowsTheUpdatePage)
     panel->show();
     ASSERT_TRUE(finished.wait(15000));
     EXPECT_TRUE(finished.at(0).at(0).toBool());
-    const QString shown = panel->findChild<QTextBrowser*>("WebBrowser")->toPlainText();
+    const QString shown = control<QTextBrowser>(panel, "WebBrowser")->toPlainText();
     EXPECT_TRUE(shown.contains("Quorvel 2.92 is out")) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QString::fromUtf8("Caf\xc3\xa9"))) << "the page's own encoding is used";
     EXPECT_EQ(server.requests, 1);
@@ -282,8 +275,8 @@ TEST_F(SideWindows, DefaultsYesResetsOnceAndCloses)
     confirm->show();
     EXPECT_EQ(confirm->objectName(), "DefaultW");
     EXPECT_EQ(confirm->windowTitle(), "Load Default Settings");
-    EXPECT_EQ(confirm->findChild<QLabel*>("Label1")->text(), "Are you sure?");
-    auto* yes = confirm->findChild<QPushButton*>("Command1");
+    EXPECT_EQ(control<QLabel>(confirm, "Label1")->text(), "Are you sure?");
+    auto* yes = control<QPushButton>(confirm, "Command1");
     ASSERT_NE(yes, nullptr);
     EXPECT_EQ(yes->text(), "Yes");
     QTest::mouseClick(yes, Qt::LeftButton);
@@ -298,7 +291,7 @@ TEST_F(SideWindows, DefaultsNoOrCloseBoxChangesNothing)
         int resets = 0;
         QPointer<DefaultsWindow> confirm = new DefaultsWindow(context, [&] { ++resets; });
         confirm->show();
-        auto* no = confirm->findChild<QPushButton*>("Command2");
+        auto* no = control<QPushButton>(confirm, "Command2");
         ASSERT_NE(no, nullptr);
         EXPECT_EQ(no->text(), "No");
         if (useNo)
@@ -323,7 +316,7 @@ TEST_F(SideWindows, HelpShowsEverySectionInFileNameOrder)
     auto* help = new HelpWindow(context);
     help->show();
     EXPECT_EQ(help->objectName(), "Help");
-    const QString shown = help->findChild<QTextBrowser*>("Manual")->toPlainText();
+    const QString shown = control<QTextBrowser>(help, "Manual")->toPlainText();
     EXPECT_TRUE(shown.startsWith("Quorvel")) << "the introduction comes first";
     EXPECT_TRUE(shown.contains("Contents"));
 
@@ -356,7 +349,7 @@ TEST_F(SideWindows, HelpContentsLinkJumpsToItsSection)
     auto* help = new HelpWindow(context);
     help->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
-    auto* manual = help->findChild<QTextBrowser*>("Manual");
+    auto* manual = control<QTextBrowser>(help, "Manual");
     ASSERT_EQ(manual->verticalScrollBar()->value(), 0);
     // The first occurrence of the heading is its line in the contents.
     QTextCursor link = manual->document()->find("The main window and the settings");

@@ -6,6 +6,8 @@
 #include "app/messages.h"
 #include "app/spin_buttons.h"
 
+#include "ui_test_support.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -18,8 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
+
+using namespace ui_test;
 
 // A window with two fields, a list and a spin button pair.
 struct Form {
@@ -40,8 +45,7 @@ struct Form {
         layout->addWidget(plus);
         list->addItems({"128", "192"});
         window.show();
-        QApplication::setActiveWindow(&window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(activate(&window));
     }
 };
 
@@ -194,7 +198,7 @@ class SpinTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSettings(context.settings);
+        resetContext(context);
         spins = new SpinButtons(context, &form.window);
         bindField(form.first, {.gotFocus = [this] { focusSelect(form.first); }});
         spins->bind(form.plus, 1, form.first, [](double v) { return StepUp(v, 700.0); }, [this] { ++recomputes; });
@@ -298,20 +302,17 @@ TEST(WindowRegistry, OneWindowPerKindCreatedAfreshAfterClosing)
 TEST(WindowRegistry, GuardedOpeningNamesTheMissingPart)
 {
     WindowRegistry registry;
-    QList<MessageRecord> seen;
-    setMessageHook([&](const MessageRecord& r) {
-        seen << r;
-        return false;
-    });
+    MessageRecorder recorder;
+    recorder.answer = false;
+    const std::vector<MessageRecord>& seen = recorder.messages;
     QWidget* w = registry.showGuarded("AspectRa", []() -> QWidget* {
         throw std::runtime_error("Component 'MSCOMCTL.OCX' or one of its dependencies not correctly registered");
     }, nullptr, "https://example.org/");
     QWidget* w2 = registry.showGuarded("WavNorm", []() -> QWidget* { throw std::runtime_error("no quotes"); },
                                        nullptr, "https://example.org/");
-    setMessageHook({});
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(w2, nullptr);
-    ASSERT_EQ(seen.size(), 2);
+    ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].kind, MessageKind::Style6);
     EXPECT_EQ(seen[0].text, "You are missing a shared library file (MSCOMCTL.OCX). Please visit the program "
                             "homepage\nat : https://example.org/ and download the FULL installation package.");

@@ -2,6 +2,8 @@
 #include "calc/audio/audio_window.h"
 #include "calc/video/video_window.h"
 
+#include "ui_test_support.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,49 +18,22 @@
 
 namespace {
 
-class AudioWindowTest : public ::testing::Test {
+using namespace ui_test;
+
+class AudioWindowTest : public WindowTest {
 protected:
-    void SetUp() override { ResetSettings(context.settings); }
-
-    void TearDown() override
-    {
-        context.windows.closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Opens the window as the main window does, and makes it active so that focus events arrive.
-    QWidget* open()
-    {
-        window = context.windows.show(QStringLiteral("AudioCalc"), [this] { return new AudioCalcWindow(context); });
-        QApplication::setActiveWindow(window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        return window;
-    }
+    QWidget* open() { return window = openActive<AudioCalcWindow>("AudioCalc"); }
 
-    QLineEdit* field(const char* name) const { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    QLabel* label(const char* name) const { return window->findChild<QLabel*>(QString::fromLatin1(name)); }
-    QPushButton* button(const char* name) const
-    {
-        return window->findChild<QPushButton*>(QString::fromLatin1(name));
-    }
-    std::string text(const char* name) const
-    {
-        if (QLineEdit* f = field(name))
-            return f->text().toStdString();
-        return label(name)->text().toStdString();
-    }
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(window, name); }
+    QLabel* label(const char* name) const { return control<QLabel>(window, name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(window, name); }
+    std::string text(const char* name) const { return shownText(window, name).toStdString(); }
 
     // Puts a text into a field as a paste would, then releases a key there (the End key, which
     // changes nothing itself).
-    void typeInto(const char* name, const QString& value)
-    {
-        QLineEdit* f = field(name);
-        f->setFocus();
-        f->setText(value);
-        QTest::keyClick(f, Qt::Key_End);
-    }
+    void typeInto(const char* name, const QString& value) { pasteInto(field(name), value); }
 
-    AppContext context;
     QWidget* window = nullptr;
 };
 
@@ -110,17 +85,17 @@ TEST_F(AudioWindowTest, ControlsCarryTheirCaptionsAndToolTips)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        QWidget* control = window->findChild<QWidget*>(QString::fromLatin1(row.name));
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->toolTip().toStdString(), row.toolTip);
+        QWidget* shown = control(window, row.name);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->toolTip().toStdString(), row.toolTip);
         if (!row.caption)
             continue;
-        if (auto* b = qobject_cast<QPushButton*>(control))
+        if (auto* b = qobject_cast<QPushButton*>(shown))
             EXPECT_EQ(b->text().toStdString(), row.caption);
         else
-            EXPECT_EQ(qobject_cast<QLabel*>(control)->text().toStdString(), row.caption);
+            EXPECT_EQ(qobject_cast<QLabel*>(shown)->text().toStdString(), row.caption);
     }
-    EXPECT_EQ(window->findChild<QWidget*>("Frame1")->property("title").toString(), "Settings");
+    EXPECT_EQ(control<QWidget>(window, "Frame1")->property("title").toString(), "Settings");
 }
 
 TEST_F(AudioWindowTest, OpeningTakesItsValuesFromSettings)
@@ -162,15 +137,11 @@ TEST_F(AudioWindowTest, OpeningTakesItsValuesFromSettings)
 TEST_F(AudioWindowTest, ShowingTheSharedLengthKeepsTheSecondsTypedInTheVideoWindow)
 {
     context.format = {",", "."};
-    QWidget* video =
-        context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
-    auto* seconds = video->findChild<QLineEdit*>("Time3");
-    QApplication::setActiveWindow(video);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(video));
-    seconds->setFocus(Qt::MouseFocusReason);
-    seconds->selectAll();
-    QTest::keyClicks(seconds, "13");
-    video->findChild<QComboBox*>("Audio")->setFocus(Qt::TabFocusReason);
+    QWidget* video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
+    auto* seconds = control<QLineEdit>(video, "Time3");
+    ASSERT_TRUE(activate(video));
+    typeOver(seconds, QStringLiteral("13"));
+    control(video, "Audio")->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(seconds->text(), "13,00");
     const double exact = 100 + 13.0 / 60;
     ASSERT_DOUBLE_EQ(context.settings.MovieLength, exact);
@@ -184,17 +155,12 @@ TEST_F(AudioWindowTest, ShowingTheSharedLengthKeepsTheSecondsTypedInTheVideoWind
     EXPECT_DOUBLE_EQ(context.settings.MovieLength, exact);
 
     // Back in the video window, a recompute still reads 13 seconds.
-    auto* audioBitrate = video->findChild<QComboBox*>("Audio");
-    audioBitrate->lineEdit()->setText(QStringLiteral("96"));
-    QApplication::setActiveWindow(video);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(video));
-    audioBitrate->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(audioBitrate, Qt::Key_End);
+    ASSERT_TRUE(activate(video));
+    pasteInto(control(video, "Audio"), QStringLiteral("96"), Qt::MouseFocusReason);
     EXPECT_EQ(seconds->text(), "13,00");
 
     // The spin buttons here step the exact length too.
-    QApplication::setActiveWindow(window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_TRUE(activate(window));
     QTest::mouseClick(button("MLengthP"), Qt::LeftButton);
     QTest::mouseClick(button("MLengthP"), Qt::LeftButton);
     QTest::mouseClick(button("MLengthM"), Qt::LeftButton);
@@ -231,19 +197,13 @@ TEST_F(AudioWindowTest, EditingRepairsTheFieldAndStoresIt)
 TEST_F(AudioWindowTest, TypingKeysRecomputesOnEachRelease)
 {
     open();
-    QLineEdit* target = field("Target");
-    target->setFocus();
-    target->selectAll();
-    QTest::keyClicks(target, "650");
+    typeOver(field("Target"), QStringLiteral("650"), Qt::OtherFocusReason);
     EXPECT_EQ(text("Target"), "650");
     EXPECT_EQ(text("Result"), "135");
     EXPECT_EQ(context.settings.TargetSize, 650);
 
     // A decimal point being typed stays for the next digit.
-    QLineEdit* length = field("MLength");
-    length->setFocus();
-    length->selectAll();
-    QTest::keyClicks(length, "95.5");
+    typeOver(field("MLength"), QStringLiteral("95.5"), Qt::OtherFocusReason);
     EXPECT_EQ(text("MLength"), "95.5");
     EXPECT_EQ(context.settings.MovieLength, 95.5);
 }
@@ -467,11 +427,10 @@ TEST_F(AudioWindowTest, OverheadWindowSetsTheIndicatorThroughTheOpenerInterface)
 
 TEST_F(AudioWindowTest, OverheadWindowOpenedHereRecomputesThisWindowAndNotTheVideoWindow)
 {
-    QWidget* video =
-        context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
+    QWidget* video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
     open();
-    auto* videoResult = video->findChild<QLineEdit*>("Result");
-    auto* videoInterl = video->findChild<QLabel*>("Interl");
+    auto* videoResult = control<QLineEdit>(video, "Result");
+    auto* videoInterl = control<QLabel>(video, "Interl");
     ASSERT_NE(videoResult, nullptr);
     ASSERT_NE(videoInterl, nullptr);
     const QString videoResultBefore = videoResult->text();
@@ -484,9 +443,9 @@ TEST_F(AudioWindowTest, OverheadWindowOpenedHereRecomputesThisWindowAndNotTheVid
     EXPECT_TRUE(advanced->isVisible());
 
     // Both overheads off, then OK.
-    advanced->findChild<QCheckBox*>("VOver")->click();
-    advanced->findChild<QCheckBox*>("AOver")->click();
-    QTest::mouseClick(advanced->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    control<QCheckBox>(advanced, "VOver")->click();
+    control<QCheckBox>(advanced, "AOver")->click();
+    QTest::mouseClick(control<QPushButton>(advanced, "Command1"), Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_EQ(context.windows.find(QStringLiteral("Advanced")), nullptr);
@@ -499,9 +458,8 @@ TEST_F(AudioWindowTest, OverheadWindowOpenedHereRecomputesThisWindowAndNotTheVid
 
 TEST_F(AudioWindowTest, OverheadWindowOpenedByTheVideoWindowTurnsToThisOneWhenAdvancedIsPressedHere)
 {
-    QWidget* video =
-        context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
-    QTest::mouseClick(video->findChild<QPushButton*>("Advance"), Qt::LeftButton);
+    QWidget* video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
+    QTest::mouseClick(control<QPushButton>(video, "Advance"), Qt::LeftButton);
     ASSERT_EQ(context.advancedOpener, 1);
     open();
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
@@ -510,8 +468,8 @@ TEST_F(AudioWindowTest, OverheadWindowOpenedByTheVideoWindowTurnsToThisOneWhenAd
     // Only the interleaving overhead off: the indicator stays "ON", the result drops the overhead.
     QWidget* advanced = context.windows.find(QStringLiteral("Advanced"));
     ASSERT_NE(advanced, nullptr);
-    advanced->findChild<QCheckBox*>("AOver")->click();
-    QTest::mouseClick(advanced->findChild<QPushButton*>("Command1"), Qt::LeftButton);
+    control<QCheckBox>(advanced, "AOver")->click();
+    QTest::mouseClick(control<QPushButton>(advanced, "Command1"), Qt::LeftButton);
     EXPECT_EQ(text("Interl"), "ON");
     EXPECT_EQ(text("Result"), "210");
 }
@@ -522,8 +480,8 @@ TEST_F(AudioWindowTest, OverheadWindowClosedWithoutOkLeavesThisWindowAsItWas)
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
     QWidget* advanced = context.windows.find(QStringLiteral("Advanced"));
     ASSERT_NE(advanced, nullptr);
-    advanced->findChild<QCheckBox*>("VOver")->click();
-    advanced->findChild<QCheckBox*>("AOver")->click();
+    control<QCheckBox>(advanced, "VOver")->click();
+    control<QCheckBox>(advanced, "AOver")->click();
     advanced->close();
     EXPECT_EQ(text("Interl"), "ON");
     EXPECT_EQ(text("Result"), "205");

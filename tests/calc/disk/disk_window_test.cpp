@@ -1,6 +1,8 @@
 #include "app/app_context.h"
 #include "calc/disk/disk_window.h"
 
+#include "ui_test_support.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -17,32 +19,15 @@
 
 namespace {
 
-class DiskWindowTest : public ::testing::Test {
+using namespace ui_test;
+
+class DiskWindowTest : public WindowTest {
 protected:
-    void SetUp() override { ResetSettings(context.settings); }
-
-    void TearDown() override
-    {
-        context.windows.closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     // Opens the window as the main window does, and makes it active so that focus events arrive.
-    QWidget* open()
-    {
-        window = context.windows.show(QStringLiteral("HDCalc"), [this] { return new HDCalcWindow(context); });
-        QApplication::setActiveWindow(window);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-        return window;
-    }
+    QWidget* open() { return window = openActive<HDCalcWindow>("HDCalc"); }
 
     template <typename T>
-    T* find(const char* name) const
-    {
-        T* control = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
+    T* find(const char* name) const { return control<T>(window, name); }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
     QPushButton* button(const char* name) const { return find<QPushButton>(name); }
     QRadioButton* option(const char* name) const { return find<QRadioButton>(name); }
@@ -54,32 +39,14 @@ protected:
     void click(const char* name) { QTest::mouseClick(option(name), Qt::LeftButton); }
 
     // Puts a text into a field (as a paste would) with the focus there, then releases a key in it
-    // (End, which changes nothing itself).
-    void typeInto(const char* name, const QString& value)
-    {
-        QLineEdit* f = field(name);
-        f->setFocus(Qt::OtherFocusReason);
-        f->setText(value);
-        QTest::keyClick(f, Qt::Key_End);
-    }
-    // The same in the edit part of the audio bitrate list.
-    void typeIntoList(const QString& value)
-    {
-        mp2()->setFocus(Qt::OtherFocusReason);
-        mp2()->lineEdit()->setText(value);
-        QTest::keyClick(mp2(), Qt::Key_End);
-    }
+    // (End, which changes nothing itself); the same in the edit part of the audio bitrate list.
+    void typeInto(const char* name, const QString& value) { pasteInto(field(name), value); }
+    void typeIntoList(const QString& value) { pasteInto(mp2(), value); }
 
     // Empties a field by keys: everything selected, then Backspace (its release runs the field's
     // key-release handling).
-    void emptyByKeys(QLineEdit* f)
-    {
-        f->setFocus(Qt::OtherFocusReason);
-        f->selectAll();
-        QTest::keyClick(f, Qt::Key_Backspace);
-    }
+    void emptyByKeys(QLineEdit* f) { typeOver(f, QString(), Qt::OtherFocusReason); }
 
-    AppContext context;
     QWidget* window = nullptr;
 };
 
@@ -182,9 +149,9 @@ TEST_F(DiskWindowTest, SizeOptionDisablesTheBitrateFieldsAndIgnoresTheCodec)
     click("Video(1)");
     EXPECT_EQ(context.settings.HdVideoMode, 1.0);
     for (const char* name : {"Video1", "Video1M", "Video1P"})
-        EXPECT_FALSE(window->findChild<QWidget*>(name)->isEnabled()) << name;
+        EXPECT_FALSE(find<QWidget>(name)->isEnabled()) << name;
     for (const char* name : {"Video2", "Video2M", "Video2P"})
-        EXPECT_TRUE(window->findChild<QWidget*>(name)->isEnabled()) << name;
+        EXPECT_TRUE(find<QWidget>(name)->isEnabled()) << name;
     EXPECT_EQ(result(), "1559"); // 550 MB + 1009.37 MB
 
     click("DivX(0)");

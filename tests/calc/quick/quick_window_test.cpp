@@ -5,6 +5,8 @@
 #include "app/app_context.h"
 #include "app/settings.h"
 
+#include "ui_test_support.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
@@ -14,45 +16,25 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <vector>
 
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace {
+
+using namespace ui_test;
 
 const NumberFormat kPeriod{".", ","};
 const NumberFormat kComma{",", "."};
 
-class QuickWindowTest : public ::testing::Test {
+class QuickWindowTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        ResetSettings(context.settings);
-        context.format = kPeriod;
-    }
-
-    void TearDown() override { delete window.data(); }
-
     void open(const std::function<void(Settings&)>& adjust = {})
     {
         if (adjust)
             adjust(context.settings);
-        window = new QuickCWindow(context);
-        window->show();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        window = openActive<QuickCWindow>("QuickC");
     }
 
-    QLineEdit* field(const char* name) const
-    {
-        auto* f = window->findChild<QLineEdit*>(QString::fromLatin1(name));
-        EXPECT_NE(f, nullptr) << name;
-        return f;
-    }
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(window, name); }
     QString text(const char* name) const { return field(name)->text(); }
     QRadioButton* system(int i) const { return window->findChild<QRadioButton*>(QStringLiteral("System(%1)").arg(i)); }
 
@@ -63,7 +45,7 @@ protected:
         f->setFocus(Qt::TabFocusReason);
         return f;
     }
-    void type(const char* name, const char* keys) const { QTest::keyClicks(enter(name), QString::fromLatin1(keys)); }
+    void type(const char* name, const char* keys) const { tabInAndType(field(name), QString::fromLatin1(keys)); }
     // The focus leaves for another field of the window.
     void leave(const char* toName) const { field(toName)->setFocus(Qt::TabFocusReason); }
 
@@ -73,7 +55,6 @@ protected:
     }
     QStringList sizeTexts() const { return {text("GB"), text("MB"), text("KB"), text("B")}; }
 
-    AppContext context;
     QPointer<QuickCWindow> window;
 };
 
@@ -120,7 +101,7 @@ TEST_F(QuickWindowTest, OpeningFollowsTheStoredLengthAndSystem)
             EXPECT_EQ(system(i)->isChecked(), i == row.chosen) << i;
         EXPECT_EQ(timeTexts(), row.time);
         EXPECT_EQ(context.settings.TvSystem, row.storedSystem);
-        delete window.data();
+        closeWindows(context);
     }
 }
 
@@ -266,7 +247,7 @@ TEST_F(QuickWindowTest, ATwentyOneDigitByteCountIsShrunkInBothDecimalFormats)
         type("B", "123456789012345678901");
         EXPECT_EQ(text("B"), row.shown);
         EXPECT_EQ(text("KB"), "12056327051986900");
-        delete window.data();
+        closeWindows(context);
     }
 }
 

@@ -42,6 +42,11 @@ TEST(TimeFrames, OpeningShowsTheStoredLengthInAllThreeForms)
         // Min opens empty; the time fields keep their design texts; the system choice writes 0 frames.
         {"a stored length of 0", 0, 0, {"1", "40", "00.00", "", "0"}, kPal, 0},
         {"a system code no button has falls back to PAL", 100, 7, kOpened, kPal, 100},
+        // A length of whole frames (stored by the splitting calculator) keeps its count, although
+        // 29 / 25 / 60 minutes times 60 times 25 is 28.999999999999996.
+        {"29 PAL frames", 29.0 / kPal / 60, 0, {"0", "0", "01.16", "0.019", "29"}, kPal, 29.0 / kPal / 60},
+        {"14434 NTSC TV frames", 14434 / kNtsc / 60, 2, {"0", "8", "01.61", "8.027", "14434"}, kNtsc,
+         14434 / kNtsc / 60},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

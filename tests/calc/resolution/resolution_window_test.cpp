@@ -3,6 +3,8 @@
 #include "app/app_context.h"
 #include "app/settings.h"
 
+#include "ui_test_support.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -15,44 +17,17 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
-QT_BEGIN_NAMESPACE
-// Failures show the texts as the user reads them.
-inline void PrintTo(const QString& text, std::ostream* out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 namespace {
 
-class ResolutionWindowTest : public ::testing::Test {
+using namespace ui_test;
+
+class ResolutionWindowTest : public WindowTest {
 protected:
-    void SetUp() override { ResetSettings(context.settings); }
-
-    void TearDown() override
-    {
-        if (window)
-            window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    void open()
-    {
-        window = new AspectRaWindow(context);
-        window->show();
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
+    // Opens the window as the main window does, and makes it active so that focus events arrive.
+    void open() { window = openActive<AspectRaWindow>("AspectRa"); }
 
     template <typename T>
-    T* find(const char* name) const
-    {
-        T* control = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
-    }
+    T* find(const char* name) const { return control<T>(window, name); }
 
     QString text(const char* label) const { return find<QLabel>(label)->text(); }
     QRadioButton* option(int index) const
@@ -104,7 +79,6 @@ protected:
         ASSERT_EQ(list->currentText(), item);
     }
 
-    AppContext context;
     QPointer<AspectRaWindow> window;
 };
 
@@ -235,8 +209,7 @@ TEST_F(ResolutionWindowTest, ALargerIncrementSnapsBothSlidersAndTheHeightFollows
             EXPECT_EQ(slider->pageStep(), 32);
             EXPECT_EQ(slider->tickInterval(), 32);
         }
-        window->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeWindows(context);
     }
 }
 
@@ -329,8 +302,7 @@ TEST_F(ResolutionWindowTest, DecimalCommaIsShownAndRead)
 
 TEST_F(ResolutionWindowTest, ReopensWithTheChosenRatioAndSize)
 {
-    QWidget* first = context.windows.show(QStringLiteral("AspectRa"), [this] { return new AspectRaWindow(context); });
-    window = qobject_cast<AspectRaWindow*>(first);
+    window = qobject_cast<AspectRaWindow*>(openWindow<AspectRaWindow>(context, "AspectRa"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     clickOption(2);
     typeCustom(QStringLiteral("2.35"));
@@ -343,8 +315,7 @@ TEST_F(ResolutionWindowTest, ReopensWithTheChosenRatioAndSize)
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(context.windows.find(QStringLiteral("AspectRa")), nullptr);
 
-    QWidget* second = context.windows.show(QStringLiteral("AspectRa"), [this] { return new AspectRaWindow(context); });
-    window = qobject_cast<AspectRaWindow*>(second);
+    window = qobject_cast<AspectRaWindow*>(openWindow<AspectRaWindow>(context, "AspectRa"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_TRUE(option(2)->isChecked());
     EXPECT_EQ(custom()->text(), QStringLiteral("2.35"));

@@ -166,7 +166,7 @@ TEST(SplitPoints, FrameCountsTurnedIntoMinutesAndBackKeepEveryFrame)
         for (int i = 0; i < 5; ++i)
             Recalc(fx.state, fx.settings, kPeriod);
         EXPECT_EQ(fx.state.fields.Frames, PlainText(row.frames));
-        EXPECT_EQ(SplitWholeFrames(fx.settings.MovieLength, fx.state.FrameRate), row.frames);
+        EXPECT_EQ(WholeFrames(fx.settings.MovieLength, fx.state.FrameRate), row.frames);
     }
 }
 

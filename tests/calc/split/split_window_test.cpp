@@ -2,6 +2,8 @@
 
 #include "app/app_context.h"
 
+#include "ui_test_support.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -16,49 +18,22 @@
 
 namespace {
 
-class SplitWindowTest : public ::testing::Test {
+using namespace ui_test;
+
+class SplitWindowTest : public WindowTest {
 protected:
-    void SetUp() override
-    {
-        ResetSettings(context.settings);
-        context.format = NumberFormat{".", ","};
-    }
+    // Opens the window as the main window does, and makes it active so that focus events arrive.
+    void open() { window = openActive<AVISplitWindow>("AVISplit"); }
 
-    void TearDown() override { delete window; }
-
-    void open()
-    {
-        window = new AVISplitWindow(context);
-        window->show();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
-
-    QLineEdit* field(const char* name) const
-    {
-        auto* found = window->findChild<QLineEdit*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    QLineEdit* field(const char* name) const { return ui_test::control<QLineEdit>(window, name); }
     std::string text(const char* name) const { return field(name)->text().toStdString(); }
     std::string label(const char* name) const
     {
-        auto* found = window->findChild<QLabel*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
+        auto* found = ui_test::control<QLabel>(window, name);
         return found ? found->text().toStdString() : std::string();
     }
-    QRadioButton* option(const char* name) const
-    {
-        auto* found = window->findChild<QRadioButton*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-    QWidget* control(const char* name) const
-    {
-        auto* found = window->findChild<QWidget*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
+    QRadioButton* option(const char* name) const { return ui_test::control<QRadioButton>(window, name); }
+    QWidget* control(const char* name) const { return ui_test::control(window, name); }
 
     // The user moves to the field (its text is selected) and types.
     void typeInto(const char* name, const char* typed)
@@ -66,8 +41,7 @@ protected:
         QLineEdit* target = field(name);
         if (target->hasFocus())
             target->clearFocus();
-        target->setFocus(Qt::TabFocusReason);
-        QTest::keyClicks(target, QString::fromLatin1(typed));
+        tabInAndType(target, QString::fromLatin1(typed));
     }
 
     std::vector<std::string> ranges() const
@@ -78,7 +52,6 @@ protected:
         return cells;
     }
 
-    AppContext context;
     AVISplitWindow* window = nullptr;
 };
 

@@ -5,6 +5,8 @@
 #include "app/settings.h"
 #include "calc/video/video_window.h"
 
+#include "ui_test_support.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -20,6 +22,8 @@
 
 namespace {
 
+using namespace ui_test;
+
 // Another opener (the audio bitrate window's place): counts its recomputes, keeps its indicator.
 class OpenerStandIn : public QWidget, public AdvancedOpener {
 public:
@@ -30,53 +34,35 @@ public:
     QString indicator = QStringLiteral("ON");
 };
 
-class AdvancedTest : public testing::Test {
+class AdvancedTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        ResetSettings(context.settings);
+        WindowTest::SetUp();
         context.settings.ExtraMaterial = 0;
-        context.format = NumberFormat{".", ","};
-    }
-    void TearDown() override
-    {
-        context.windows.closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     // Opens the video bitrate window and, through its button, the overhead window.
     void openFromVideo()
     {
-        video = context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
-        QTest::mouseClick(video->findChild<QPushButton*>(QStringLiteral("Advance")), Qt::LeftButton);
+        video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
+        QTest::mouseClick(control<QPushButton>(video, "Advance"), Qt::LeftButton);
         attach();
     }
     void attach()
     {
         advanced = context.windows.find(QStringLiteral("Advanced"));
         ASSERT_TRUE(advanced);
-        QApplication::setActiveWindow(advanced);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(advanced));
+        ASSERT_TRUE(activate(advanced));
     }
 
-    QLineEdit* field(const char* name) const { return advanced->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    QCheckBox* box(const char* name) const { return advanced->findChild<QCheckBox*>(QString::fromLatin1(name)); }
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(advanced, name); }
+    QCheckBox* box(const char* name) const { return control<QCheckBox>(advanced, name); }
     QRadioButton* option(int i) const { return advanced->findChild<QRadioButton*>(QStringLiteral("InterlOpt(%1)").arg(i)); }
-    QString videoText(const char* name) const
-    {
-        if (auto* edit = video->findChild<QLineEdit*>(QString::fromLatin1(name)))
-            return edit->text();
-        return video->findChild<QLabel*>(QString::fromLatin1(name))->text();
-    }
-    void typeInto(const char* name, const char* typed)
-    {
-        field(name)->setFocus(Qt::MouseFocusReason);
-        field(name)->selectAll();
-        QTest::keyClicks(field(name), typed);
-    }
-    void ok() { QTest::mouseClick(advanced->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton); }
+    QString videoText(const char* name) const { return shownText(video, name); }
+    void typeInto(const char* name, const char* typed) { typeOver(field(name), QString::fromLatin1(typed)); }
+    void ok() { QTest::mouseClick(control<QPushButton>(advanced, "Command1"), Qt::LeftButton); }
 
-    AppContext context;
     QWidget* video = nullptr;
     QPointer<QWidget> advanced;
 };
@@ -212,19 +198,18 @@ TEST_F(AdvancedTest, ClicksReadCleanedUpPeriods)
     EXPECT_EQ(field("Itime")->text(), "40");
     EXPECT_TRUE(std::isfinite(context.settings.InterleaveOverhead));
     EXPECT_DOUBLE_EQ(context.settings.InterleaveOverhead, 0.5859375);
-    typeInto("Itime", "");
-    QTest::keyClick(field("Itime"), Qt::Key_Backspace);
+    typeInto("Itime", ""); // typed over with a Backspace
     QTest::mouseClick(option(2), Qt::LeftButton);
     EXPECT_EQ(field("Itime")->text(), "40");
 }
 
 TEST_F(AdvancedTest, OkRecomputesOnlyTheOpenerThatOpenedIt)
 {
-    video = context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
+    video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
     auto* audio = static_cast<OpenerStandIn*>(
         context.windows.show(QStringLiteral("AudioCalc"), [] { return new OpenerStandIn; }));
     context.advancedOpener = 2;
-    context.windows.show(QStringLiteral("Advanced"), [this] { return new AdvancedWindow(context); });
+    openWindow<AdvancedWindow>(context, "Advanced");
     attach();
     QTest::mouseClick(box("VOver"), Qt::LeftButton);
     QTest::mouseClick(box("AOver"), Qt::LeftButton);

@@ -45,13 +45,6 @@ TEST(TimeFields, EventStepsTidyOneField)
     EXPECT_EQ(SecondsText("30,5", kComma), "30,50");
 }
 
-TEST(TimeFields, LengthTextShowsAtMostThreeDecimals)
-{
-    EXPECT_EQ(LengthText(100, kPeriod), "100");
-    EXPECT_EQ(LengthText(100 + 13.0 / 60, kPeriod), "100.217");
-    EXPECT_EQ(LengthText(100.5, kComma), "100,5");
-}
-
 struct LengthRow {
     const char* name;
     TimeFields in;
@@ -127,46 +120,6 @@ TEST(TimeFields, TimeFromLengthRewritesTheTimeFields)
         EXPECT_EQ(f.Time3, row.out.Time3);
         EXPECT_EQ(f.MLength, row.out.MLength);
     }
-}
-
-TEST(TimeFields, ExactLengthOnlyWhileTheFieldShowsIt)
-{
-    const double thirteen = 100 + 13.0 / 60;
-    EXPECT_DOUBLE_EQ(ExactLength("100.217", thirteen, kPeriod), thirteen);
-    EXPECT_DOUBLE_EQ(ExactLength("100.2", thirteen, kPeriod), 100.2);
-    EXPECT_DOUBLE_EQ(ExactLength("100,217", thirteen, kComma), thirteen);
-    EXPECT_DOUBLE_EQ(ExactLength("", 0, kPeriod), 0);
-}
-
-struct StepLengthRow {
-    const char* name;
-    const char* mlength;
-    double movieLength;
-    bool up;
-    SpinBound bound;
-    double shown;          // the number the field is to show
-    double movieLengthAfter;
-};
-
-TEST(TimeFields, LengthStepsMoveTheExactRunningTime)
-{
-    const double thirteen = 13.0 / 60;
-    const std::vector<StepLengthRow> rows = {
-        {"rounded text steps the exact length", "100.217", 100 + thirteen, true, std::nullopt, 101.217, 101 + thirteen},
-        {"down to the bound", "1.217", 1 + thirteen, false, 1.0, 1.217, 1 + thirteen},
-        {"typed text steps as it reads", "100.2171", 100.2171, true, std::nullopt, 101.2171, 100.2171},
-        {"typed text that is not the stored length", "90", 100 + thirteen, false, 1.0, 89, 100 + thirteen},
-        {"at the bound", "1", 1, false, 1.0, 1, 1},
-    };
-    for (const StepLengthRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        double length = row.movieLength;
-        EXPECT_DOUBLE_EQ(StepLength(row.mlength, length, row.up, row.bound, kPeriod), row.shown);
-        EXPECT_DOUBLE_EQ(length, row.movieLengthAfter);
-    }
-    double length = 100 + thirteen;
-    EXPECT_DOUBLE_EQ(StepLength("100,217", length, true, std::nullopt, kComma), 101.217);
-    EXPECT_DOUBLE_EQ(length, 101 + thirteen);
 }
 
 struct CompleteRow {

@@ -5,6 +5,8 @@
 #include "app/field_events.h"
 #include "app/settings.h"
 
+#include "ui_test_support.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -18,61 +20,28 @@
 
 namespace {
 
-class BitrateCalcTest : public testing::Test {
+using namespace ui_test;
+
+class BitrateCalcTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        ResetSettings(context.settings);
+        WindowTest::SetUp();
         context.settings.ExtraMaterial = 0;
-        context.format = NumberFormat{".", ","};
-    }
-    void TearDown() override
-    {
-        context.windows.closeAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void open()
-    {
-        window = context.windows.show(QStringLiteral("BitrateCalc"), [this] { return new BitrateCalcWindow(context); });
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    }
+    void open() { window = openActive<BitrateCalcWindow>("BitrateCalc"); }
 
-    QLineEdit* field(const char* name) const { return window->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-    QComboBox* list(const char* name) const { return window->findChild<QComboBox*>(QString::fromLatin1(name)); }
-    QPushButton* button(const char* name) const { return window->findChild<QPushButton*>(QString::fromLatin1(name)); }
-    QRadioButton* option(const char* name) const { return window->findChild<QRadioButton*>(QString::fromLatin1(name)); }
+    QLineEdit* field(const char* name) const { return control<QLineEdit>(window, name); }
+    QComboBox* list(const char* name) const { return control<QComboBox>(window, name); }
+    QPushButton* button(const char* name) const { return control<QPushButton>(window, name); }
+    QRadioButton* option(const char* name) const { return control<QRadioButton>(window, name); }
 
     // The text a user reads in any control of the window.
-    QString text(const char* name) const
-    {
-        if (auto* edit = field(name))
-            return edit->text();
-        if (auto* combo = list(name))
-            return combo->currentText();
-        if (auto* label = window->findChild<QLabel*>(QString::fromLatin1(name)))
-            return label->text();
-        ADD_FAILURE() << "no control " << name;
-        return {};
-    }
+    QString text(const char* name) const { return shownText(window, name); }
 
     // Clicks into a field (the focus selects its text) and types over it.
-    void typeInto(const char* name, const QString& typed)
-    {
-        QWidget* target = field(name);
-        if (!target)
-            target = list(name);
-        target->setFocus(Qt::MouseFocusReason);
-        if (auto* edit = field(name))
-            edit->selectAll();
-        else
-            list(name)->lineEdit()->selectAll();
-        if (typed.isEmpty())
-            QTest::keyClick(target, Qt::Key_Backspace);
-        else
-            QTest::keyClicks(target, typed);
-    }
+    void typeInto(const char* name, const QString& typed) { typeOver(control(window, name), typed); }
 
     // Tab as a keyboard sends it: the release goes to the control that has the focus by then.
     void tab()
@@ -81,7 +50,6 @@ protected:
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
     }
 
-    AppContext context;
     QWidget* window = nullptr;
 };
 
@@ -240,9 +208,7 @@ TEST_F(BitrateCalcTest, HoursBeyondTheLimitShrink)
 {
     open();
     // Typing stops at two characters; a longer text can only come from the program or a paste.
-    field("Time1")->setFocus(Qt::MouseFocusReason);
-    field("Time1")->setText(QStringLiteral("1234"));
-    QTest::keyClick(field("Time1"), Qt::Key_End);
+    pasteInto(field("Time1"), QStringLiteral("1234"), Qt::MouseFocusReason);
     EXPECT_EQ(text("Time1"), "123");
     EXPECT_EQ(text("MLength"), "7420");
     EXPECT_EQ(context.settings.MovieLength, 7420);
@@ -375,8 +341,7 @@ TEST_F(BitrateCalcTest, ReopenedWindowShowsTheStoredInputs)
     open();
     typeInto("Time3", "13");
     typeInto("Audio", "96");
-    window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    closeWindows(context);
     open();
     EXPECT_EQ(text("MLength"), "100.217");
     EXPECT_EQ(text("Time3"), "13.00");
