@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/artwork.h"
+#include "app/controls.h"
 #include "app/messages.h"
 
 #include <QDesktopServices>
@@ -19,13 +20,6 @@ constexpr int kPictureWidth = 240;
 
 const QString kMakerSiteAddress = QStringLiteral(QUORVEL_MAKER_SITE);
 const QString kMakerMailAddress = QStringLiteral(QUORVEL_MAKER_MAIL);
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 // An address the user clicks on: drawn as a link, with the hand cursor.
 void makeLink(QLabel* label)
@@ -57,9 +51,7 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
                                       "DVD-to-AVI/xVCD methods."));
     Label9->setWordWrap(true);
     Label8 = makeLabel(this, "Label8", QStringLiteral("Version 2.91 DX  for Windows 9x/Me/2000/XP"));
-    QFont versionFont = Label8->font();
-    versionFont.setBold(true);
-    Label8->setFont(versionFont);
+    makeBold(Label8);
     Label7 = makeLabel(this, "Label7",
                        QStringLiteral("Created by the Quorvel team, with thanks to everyone who sent in ideas "
                                       "and bug reports."));

@@ -1,6 +1,7 @@
 #include "app/defaults_window.h"
 
 #include "app/app_context.h"
+#include "app/controls.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -17,17 +18,14 @@ DefaultsWindow::DefaultsWindow(AppContext& context, std::function<void()> onYes,
     setWindowTitle(QStringLiteral("Load Default Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Label1 = new QLabel(QStringLiteral("Are you sure?"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Are you sure?"));
     Label1->setAlignment(Qt::AlignCenter);
     QFont question = Label1->font();
     question.setPointSizeF(question.pointSizeF() * 1.15);
     Label1->setFont(question);
 
-    Command1 = new QPushButton(QStringLiteral("Yes"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command2 = new QPushButton(QStringLiteral("No"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
+    Command1 = makeButton(this, "Command1", QStringLiteral("Yes"));
+    Command2 = makeButton(this, "Command2", QStringLiteral("No"));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);

@@ -3,6 +3,7 @@
 #include "app/about_window.h"
 #include "app/app_context.h"
 #include "app/artwork.h"
+#include "app/controls.h"
 #include "app/defaults_window.h"
 #include "app/disabler.h"
 #include "app/disabler_ui.h"
@@ -41,15 +42,6 @@ QToolButton* makePictureButton(QWidget* parent, const char* name, const QString&
     button->setAutoRaise(false);
     button->setToolTip(toolTip);
     button->setEnabled(false); // enabled by the window catalogue once its window exists
-    return button;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& toolTip = {})
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    if (!toolTip.isEmpty())
-        button->setToolTip(toolTip);
     return button;
 }
 
@@ -148,9 +140,8 @@ void MainProgWindow::buildControls()
     SaveSettings = makeButton(Frame1, "SaveSettings", QStringLiteral("Save Settings"),
                               QStringLiteral("Save current settings"));
     Defaults = makeButton(Frame1, "Defaults", QStringLiteral("Load Defaults"), QStringLiteral("Load the default settings"));
-    SaveOnExit = new QCheckBox(QStringLiteral("Save On Exit"), Frame1);
-    SaveOnExit->setObjectName(QStringLiteral("SaveOnExit"));
-    SaveOnExit->setToolTip(QStringLiteral("Save settings upon exiting the program"));
+    SaveOnExit = makeCheck(Frame1, "SaveOnExit", QStringLiteral("Save On Exit"),
+                           QStringLiteral("Save settings upon exiting the program"));
     auto* extraLayout = new QGridLayout(Frame1);
     extraLayout->addWidget(HelpWin, 0, 0);
     extraLayout->addWidget(Update, 0, 1);

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/artwork.h"
+#include "app/controls.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -31,25 +32,22 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void()> onDone, QW
     setAttribute(Qt::WA_StyledBackground); // draws the frame of the captionless window
     setStyleSheet(QStringLiteral("#Splash { background: white; border: 1px solid #6b7a8f; }"));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1 = makeLabel(this, "Image1", QString());
     Image1->setAlignment(Qt::AlignCenter);
     const QSize pictureSize = artworkSize(QStringLiteral("program"), kPictureWidth);
     Image1->setPixmap(artworkPixmap(QStringLiteral("program"), pictureSize, devicePixelRatioF()));
     Image1->setMinimumSize(pictureSize);
 
-    Label1 = new QLabel(QStringLiteral("Version 2.91 DX"), this);
-    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Version 2.91 DX"));
     QFont versionFont = Label1->font();
     versionFont.setBold(true);
     versionFont.setPointSizeF(versionFont.pointSizeF() * 1.25);
     Label1->setFont(versionFont);
 
-    Label2 = new QLabel(QStringLiteral("URL"), this);
-    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2 = makeLabel(this, "Label2", QStringLiteral("URL"));
 
-    Label3 = new QLabel(QStringLiteral("Created by the Quorvel team, for everyone who puts a DVD on a CD."), this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = makeLabel(this, "Label3",
+                       QStringLiteral("Created by the Quorvel team, for everyone who puts a DVD on a CD."));
     Label3->setStyleSheet(QStringLiteral("color: #5a6472;"));
 
     for (QLabel* label : {Label1, Label2, Label3}) {

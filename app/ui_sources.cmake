@@ -1,6 +1,7 @@
 target_sources(quorvel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/app_context.h
   ${CMAKE_CURRENT_LIST_DIR}/advanced_opener.h
+  ${CMAKE_CURRENT_LIST_DIR}/controls.cpp ${CMAKE_CURRENT_LIST_DIR}/controls.h
   ${CMAKE_CURRENT_LIST_DIR}/field_events.cpp ${CMAKE_CURRENT_LIST_DIR}/field_events.h
   ${CMAKE_CURRENT_LIST_DIR}/spin_buttons.cpp ${CMAKE_CURRENT_LIST_DIR}/spin_buttons.h
   ${CMAKE_CURRENT_LIST_DIR}/messages.cpp ${CMAKE_CURRENT_LIST_DIR}/messages.h

@@ -1,6 +1,7 @@
 #include "app/web_update_window.h"
 
 #include "app/app_context.h"
+#include "app/controls.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -12,13 +13,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
 
 bool isWebAddress(const QUrl& url)
 {
@@ -35,9 +29,7 @@ WebUpdateWindow::WebUpdateWindow(AppContext& context, QWidget* parent, const QUr
     setAttribute(Qt::WA_DeleteOnClose);
 
     Label1 = makeLabel(this, "Label1", QStringLiteral("Update Panel :"));
-    QFont heading = Label1->font();
-    heading.setBold(true);
-    Label1->setFont(heading);
+    makeBold(Label1);
     Label2 = makeLabel(this, "Label2", QStringLiteral("Connect to Morvane's Website and check for program updates."));
     WebBrowser = new QTextBrowser(this);
     WebBrowser->setObjectName(QStringLiteral("WebBrowser"));

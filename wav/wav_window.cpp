@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/cleanup.h"
+#include "app/controls.h"
 #include "app/convert.h"
 #include "app/field_events.h"
 #include "app/messages.h"
@@ -47,31 +48,6 @@ std::function<double()>& passClock()
 {
     static std::function<double()> clock;
     return clock;
-}
-
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QString& toolTip = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    if (!toolTip.isEmpty())
-        label->setToolTip(toolTip);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& toolTip)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setToolTip(toolTip);
-    return button;
-}
-
-QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& text, const QString& toolTip)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setToolTip(toolTip);
-    return box;
 }
 
 // Controls that come and go keep their place, so that the window does not jump.
@@ -136,12 +112,9 @@ void WavNormWindow::buildControls()
 
     Frame2 = new QGroupBox(QStringLiteral("Save normalized WAV output to:"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    Output[0] = new QRadioButton(QStringLiteral("Overwrite existing file (not sug. for 2HDD sys)"), Frame2);
-    Output[0]->setObjectName(QStringLiteral("Output(0)"));
-    Output[0]->setToolTip(QStringLiteral("Directly normalize existing WAV file"));
-    Output[1] = new QRadioButton(QStringLiteral("Target File:"), Frame2);
-    Output[1]->setObjectName(QStringLiteral("Output(1)"));
-    Output[1]->setToolTip(QStringLiteral(
+    Output[0] = makeOption(Frame2, "Output(0)", QStringLiteral("Overwrite existing file (not sug. for 2HDD sys)"),
+                           QStringLiteral("Directly normalize existing WAV file"));
+    Output[1] = makeOption(Frame2, "Output(1)", QStringLiteral("Target File:"), QStringLiteral(
         "If you have 2 hard disks set the target to a different HD than the source to maximize performance."));
     Target = makeButton(Frame2, "Target", QStringLiteral("Browse..."), QStringLiteral("Select target file for normalized output"));
     TargetFile = makeLabel(Frame2, "TargetFile", QStringLiteral("C:\\output.wav"), QStringLiteral("C:\\output.wav"));

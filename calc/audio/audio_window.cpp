@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/cleanup.h"
+#include "app/controls.h"
 #include "app/field_events.h"
 #include "app/movie_length.h"
 #include "app/spin_buttons.h"
@@ -35,31 +36,6 @@ constexpr short kAudioOpener = 2; // AppContext::advancedOpener of this window (
 
 const char* const kInterleavingTip = "Indicates whether Interleaving is being calculated (Advanced)";
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QString& toolTip = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    if (!toolTip.isEmpty())
-        label->setToolTip(toolTip);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, const QString& toolTip = {})
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    if (!toolTip.isEmpty())
-        button->setToolTip(toolTip);
-    return button;
-}
-
-void makeBold(QWidget* widget)
-{
-    QFont font = widget->font();
-    font.setBold(true);
-    widget->setFont(font);
-}
-
 } // namespace
 
 AudioCalcWindow::AudioCalcWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
@@ -81,20 +57,20 @@ void AudioCalcWindow::buildControls()
     Label1 = makeLabel(Frame1, "Label1", QStringLiteral("Movie Length (min) :"));
     MLength = makeField(Frame1, "MLength", QStringLiteral("100"), QStringLiteral("The movie length in minutes"),
                         kTypedCharacters);
-    MLengthM = makeButton(Frame1, "MLengthM", QStringLiteral("-"));
-    MLengthP = makeButton(Frame1, "MLengthP", QStringLiteral("+"));
+    MLengthM = makeSpinButton(Frame1, "MLengthM", QStringLiteral("-"));
+    MLengthP = makeSpinButton(Frame1, "MLengthP", QStringLiteral("+"));
 
     Label3 = makeLabel(Frame1, "Label3", QStringLiteral("Video Only AVI Size (MB) :"));
     Source = makeField(Frame1, "Source", QStringLiteral("550"),
                        QStringLiteral("The size of the video-only file in megabytes"), kTypedCharacters);
-    SourceM = makeButton(Frame1, "SourceM", QStringLiteral("-"));
-    SourceP = makeButton(Frame1, "SourceP", QStringLiteral("+"));
+    SourceM = makeSpinButton(Frame1, "SourceM", QStringLiteral("-"));
+    SourceP = makeSpinButton(Frame1, "SourceP", QStringLiteral("+"));
 
     Label2 = makeLabel(Frame1, "Label2", QStringLiteral("Target AVI Size (MB) :"));
     Target = makeField(Frame1, "Target", QStringLiteral("650"),
                        QStringLiteral("The target size for the final AVI in Megabytes"), kTypedCharacters);
-    TargetM = makeButton(Frame1, "TargetM", QStringLiteral("-"));
-    TargetP = makeButton(Frame1, "TargetP", QStringLiteral("+"));
+    TargetM = makeSpinButton(Frame1, "TargetM", QStringLiteral("-"));
+    TargetP = makeSpinButton(Frame1, "TargetP", QStringLiteral("+"));
 
     Command1 = makeButton(this, "Command1", QStringLiteral("Advanced"), QStringLiteral("Advanced interleaving settings"));
     Label8 = makeLabel(this, "Label8", QStringLiteral("Interleaving:"), QString::fromLatin1(kInterleavingTip));
@@ -117,7 +93,6 @@ void AudioCalcWindow::layOut()
     const QFontMetrics metrics(font());
     // Room for the eight typed characters and a little more for the program's longer texts.
     const int fieldWidth = metrics.horizontalAdvance(QStringLiteral("0")) * 11 + 12;
-    const int spinSize = metrics.height() + 8;
 
     auto* inputs = new QGridLayout(Frame1);
     inputs->setHorizontalSpacing(6);
@@ -135,8 +110,6 @@ void AudioCalcWindow::layOut()
         r.label->setBuddy(r.field);
         r.field->setFixedWidth(fieldWidth);
         r.field->setAlignment(Qt::AlignRight);
-        r.minus->setFixedSize(spinSize, spinSize);
-        r.plus->setFixedSize(spinSize, spinSize);
         inputs->addWidget(r.label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
         inputs->addWidget(r.field, row, 1);
         inputs->addWidget(r.minus, row, 2);

@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/artwork.h"
 #include "app/cleanup.h"
+#include "app/controls.h"
 #include "app/field_events.h"
 #include "app/movie_length.h"
 #include "app/spin_buttons.h"
@@ -47,30 +48,6 @@ constexpr int kLastAudio = 2;
 const char* const kBitrateTip = "Video bitrate in kbps";
 const char* const kSizeTip = "Video-only file size in Megabytes";
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, const QString& toolTip = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    if (!toolTip.isEmpty())
-        label->setToolTip(toolTip);
-    return label;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& caption, const QString& toolTip)
-{
-    auto* option = new QRadioButton(caption, parent);
-    option->setObjectName(name);
-    option->setToolTip(toolTip);
-    return option;
-}
-
 QString indexed(const char* name, int index)
 {
     return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(index);
@@ -109,10 +86,10 @@ void HDCalcWindow::buildControls()
 
     VideoF = new QGroupBox(QStringLiteral("Video"), this);
     VideoF->setObjectName(QStringLiteral("VideoF"));
-    Video1M = makeButton(VideoF, "Video1M", QStringLiteral("-"));
-    Video1P = makeButton(VideoF, "Video1P", QStringLiteral("+"));
-    Video2M = makeButton(VideoF, "Video2M", QStringLiteral("-"));
-    Video2P = makeButton(VideoF, "Video2P", QStringLiteral("+"));
+    Video1M = makeSpinButton(VideoF, "Video1M", QStringLiteral("-"));
+    Video1P = makeSpinButton(VideoF, "Video1P", QStringLiteral("+"));
+    Video2M = makeSpinButton(VideoF, "Video2M", QStringLiteral("-"));
+    Video2P = makeSpinButton(VideoF, "Video2P", QStringLiteral("+"));
     Video2 = makeField(VideoF, "Video2", QStringLiteral("650"), QString::fromLatin1(kSizeTip), kTypedCharacters);
     Video1 = makeField(VideoF, "Video1", QStringLiteral("910"), QString::fromLatin1(kBitrateTip), kTypedCharacters);
     Video[1] = makeOption(VideoF, indexed("Video", 1), QStringLiteral("Size (MB)"), QString::fromLatin1(kSizeTip));
@@ -121,8 +98,8 @@ void HDCalcWindow::buildControls()
 
     MLengthF = new QGroupBox(QStringLiteral("Movie Length"), this);
     MLengthF->setObjectName(QStringLiteral("MLengthF"));
-    MLengthM = makeButton(MLengthF, "MLengthM", QStringLiteral("-"));
-    MLengthP = makeButton(MLengthF, "MLengthP", QStringLiteral("+"));
+    MLengthM = makeSpinButton(MLengthF, "MLengthM", QStringLiteral("-"));
+    MLengthP = makeSpinButton(MLengthF, "MLengthP", QStringLiteral("+"));
     MLength = makeField(MLengthF, "MLength", QStringLiteral("100"), QStringLiteral("Movie length in minutes"),
                         kTypedCharacters);
     Label1 = makeLabel(MLengthF, "Label1", QStringLiteral("minutes"));
@@ -163,14 +140,12 @@ void HDCalcWindow::layOut()
 {
     const QFontMetrics metrics(font());
     const int fieldWidth = metrics.horizontalAdvance(QStringLiteral("0")) * (kTypedCharacters + 3) + 12;
-    const int spinSize = metrics.height() + 8;
-    for (QPushButton* spin : {Video1M, Video1P, Video2M, Video2P, MLengthM, MLengthP})
-        spin->setFixedSize(spinSize, spinSize);
     for (QLineEdit* field : {Video1, Video2, MLength}) {
         field->setFixedWidth(fieldWidth);
         field->setAlignment(Qt::AlignRight);
     }
-    MP2->setFixedWidth(fieldWidth + spinSize);
+    // The list is as wide as a field with one minus or plus button beside it.
+    MP2->setFixedWidth(fieldWidth + MLengthM->width());
 
     auto* codec = new QHBoxLayout;
     codec->addWidget(Label13);

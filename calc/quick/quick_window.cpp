@@ -1,6 +1,7 @@
 #include "calc/quick/quick_window.h"
 
 #include "app/app_context.h"
+#include "app/controls.h"
 #include "app/field_events.h"
 
 #include <QFontMetrics>
@@ -40,13 +41,6 @@ bool producesCharacter(int key)
     return key < Qt::Key_Escape || key == Qt::Key_Backspace;
 }
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
 } // namespace
 
 QuickCWindow::QuickCWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
@@ -65,9 +59,8 @@ void QuickCWindow::buildControls()
     Frame2 = new QGroupBox(QStringLiteral("Time / Frames"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     for (int i = 0; i < 3; ++i) {
-        System[i] = new QRadioButton(QString::fromLatin1(kSystems[i].caption), Frame2);
-        System[i]->setObjectName(QStringLiteral("System(%1)").arg(i));
-        System[i]->setToolTip(QString::fromLatin1(kSystems[i].toolTip));
+        System[i] = makeOption(Frame2, QStringLiteral("System(%1)").arg(i), QString::fromLatin1(kSystems[i].caption),
+                               QString::fromLatin1(kSystems[i].toolTip));
     }
     Label1 = makeLabel(Frame2, "Label1", QStringLiteral("Hr:Min:Sec"));
     Time1 = makeField(Frame2, "Time1", QStringLiteral("1"), QStringLiteral("Hours"), kHoursTyped);

@@ -1,6 +1,7 @@
 #include "calc/resolution/resolution_window.h"
 
 #include "app/app_context.h"
+#include "app/controls.h"
 #include "app/field_events.h"
 #include "calc/resolution/resolution.h"
 
@@ -31,15 +32,6 @@ const char* const kErrorTip = "An AR error of up to about 2% is considered negli
 const char* const kStandardTip = "Choose a standard film AR.";
 const char* const kCustomTip = "Set a custom aspect ratio.";
 
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text, const QString& toolTip = {})
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    if (!toolTip.isEmpty())
-        label->setToolTip(toolTip);
-    return label;
-}
-
 QSlider* makeSlider(QWidget* parent, const char* name, const QString& toolTip)
 {
     auto* slider = new QSlider(Qt::Horizontal, parent);
@@ -47,13 +39,6 @@ QSlider* makeSlider(QWidget* parent, const char* name, const QString& toolTip)
     slider->setToolTip(toolTip);
     slider->setTickPosition(QSlider::TicksBelow);
     return slider;
-}
-
-void makeBold(QWidget* widget)
-{
-    QFont font = widget->font();
-    font.setBold(true);
-    widget->setFont(font);
 }
 
 QString indexedName(const char* name, int index)
@@ -81,10 +66,9 @@ void AspectRaWindow::buildControls()
     const char* const optionCaptions[] = {"Free", "Standard:", "Custom:"};
     const char* const optionTips[] = {"No AR set. Unlocks the resolution sliders.", kStandardTip, kCustomTip};
     for (int i = 0; i < static_cast<int>(AspectR.size()); ++i) {
-        auto* option = new QRadioButton(QString::fromLatin1(optionCaptions[i]), Frame2);
-        option->setObjectName(indexedName("AspectR", i));
-        option->setToolTip(QString::fromLatin1(optionTips[i]));
-        AspectR[static_cast<std::size_t>(i)] = option;
+        AspectR[static_cast<std::size_t>(i)] = makeOption(Frame2, indexedName("AspectR", i),
+                                                          QString::fromLatin1(optionCaptions[i]),
+                                                          QString::fromLatin1(optionTips[i]));
     }
 
     AR1 = makeCombo(Frame2, "AR1", true, QString::fromLatin1(kStandardTip));

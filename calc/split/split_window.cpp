@@ -1,6 +1,7 @@
 #include "calc/split/split_window.h"
 
 #include "app/app_context.h"
+#include "app/controls.h"
 #include "app/field_events.h"
 
 #include <QFontMetrics>
@@ -21,21 +22,6 @@ namespace {
 
 constexpr int kSizeCharacters = 8;     // the sizes and the frame count take at most 8 typed characters
 constexpr int kIntervalCharacters = 3; // the key frame interval at most 3
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QRadioButton* makeOption(QWidget* parent, const QString& name, const QString& caption, const QString& toolTip)
-{
-    auto* option = new QRadioButton(caption, parent);
-    option->setObjectName(name);
-    option->setToolTip(toolTip);
-    return option;
-}
 
 QString indexed(const char* name, int index)
 {
@@ -244,9 +230,7 @@ void AVISplitWindow::layOut()
     QLabel* const headings[] = {Label2, Label3, Label4, Label5};
     const int headingColumns[] = {kStart1, kEnd1, kStart2, kEnd2};
     for (int i = 0; i < 4; ++i) {
-        QFont bold = headings[i]->font();
-        bold.setBold(true);
-        headings[i]->setFont(bold);
+        makeBold(headings[i]);
         grid->addWidget(headings[i], 0, headingColumns[i], Qt::AlignCenter);
     }
     grid->addWidget(makeLine(table, QFrame::HLine), 1, 0, 1, kEnd2 + 1);
@@ -254,9 +238,7 @@ void AVISplitWindow::layOut()
     grid->addWidget(makeLine(table, QFrame::VLine), 0, kSecondLine, 5, 1);
     QLabel* const rowLabels[] = {Label9, Label10, SegNo3Lab2};
     for (int row = 0; row < 3; ++row) {
-        QFont bold = rowLabels[row]->font();
-        bold.setBold(true);
-        rowLabels[row]->setFont(bold);
+        makeBold(rowLabels[row]);
         grid->addWidget(rowLabels[row], row + 2, kPartColumn, Qt::AlignCenter);
     }
     const struct {

@@ -2,6 +2,7 @@
 
 #include "app/advanced_opener.h"
 #include "app/app_context.h"
+#include "app/controls.h"
 #include "app/field_events.h"
 #include "calc/video/overheads.h"
 
@@ -42,17 +43,14 @@ void AdvancedWindow::buildControls()
 {
     Frame2 = new QGroupBox(QStringLiteral("AVI Interleaving Settings"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    VOver = new QCheckBox(QStringLiteral("Calc. video frame overhead"), Frame2);
-    VOver->setObjectName(QStringLiteral("VOver"));
-    VOver->setToolTip(QStringLiteral("Enable this if you are encoding to AVI format"));
-    AOver = new QCheckBox(QStringLiteral("Calc. A/V interleaving overhead"), Frame2);
-    AOver->setObjectName(QStringLiteral("AOver"));
-    AOver->setToolTip(QStringLiteral("Enable this if you are encoding to AVI format with audio"));
+    VOver = makeCheck(Frame2, "VOver", QStringLiteral("Calc. video frame overhead"),
+                      QStringLiteral("Enable this if you are encoding to AVI format"));
+    AOver = makeCheck(Frame2, "AOver", QStringLiteral("Calc. A/V interleaving overhead"),
+                      QStringLiteral("Enable this if you are encoding to AVI format with audio"));
     const char* const captions[5] = {nullptr, "Time (ms)", "PAL 25 fps", "NTSC 23.976 fps", "NTSC 29.97 fps"};
     for (int i = 1; i <= 4; ++i) {
-        InterlOpt[i] = new QRadioButton(QString::fromLatin1(captions[i]), Frame2);
-        InterlOpt[i]->setObjectName(QStringLiteral("InterlOpt(%1)").arg(i));
-        InterlOpt[i]->setToolTip(QString::fromLatin1(kPeriodTip));
+        InterlOpt[i] = makeOption(Frame2, QStringLiteral("InterlOpt(%1)").arg(i), QString::fromLatin1(captions[i]),
+                                  QString::fromLatin1(kPeriodTip));
     }
     Itime = makeField(Frame2, "Itime", QStringLiteral("400"), QString::fromLatin1(kPeriodTip));
     Iframe1 = makeField(Frame2, "Iframe1", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
@@ -61,8 +59,7 @@ void AdvancedWindow::buildControls()
     const int width = QFontMetrics(Itime->font()).horizontalAdvance(QStringLiteral("0000000")) + 14;
     for (int i = 1; i <= 4; ++i)
         periodField(i)->setFixedWidth(width);
-    Command1 = new QPushButton(QStringLiteral("OK"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1 = makeButton(this, "Command1", QStringLiteral("OK"));
     Command1->setAutoDefault(false);
 
     setTabOrder(VOver, AOver);

@@ -2,6 +2,7 @@
 
 #include "app/app_context.h"
 #include "app/cleanup.h"
+#include "app/controls.h"
 #include "app/field_events.h"
 #include "app/movie_length.h"
 #include "app/spin_buttons.h"
@@ -47,22 +48,6 @@ const QStringList kAudioItems{"0",   "32",  "64",  "96",  "112", "128", "160", "
 const QStringList kCDsItems{"1", "2", "3", "4"};
 const QStringList kCapacityItems{"648", "650", "654", "700", "800", "880"};
 
-QPushButton* makeSpinButton(QWidget* parent, const char* name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    const int side = QFontMetrics(button->font()).height() + 8;
-    button->setFixedSize(side, side);
-    return button;
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& text)
-{
-    auto* label = new QLabel(text, parent);
-    return label;
-}
-
 // A width that holds the given number of digits with a little room for the frame.
 int digitsWidth(const QWidget* widget, int digits)
 {
@@ -105,33 +90,26 @@ void BitrateCalcWindow::buildControls()
                       kExtraChars);
     ExtraM = makeSpinButton(Frame2, "ExtraM", QStringLiteral("-"));
     ExtraP = makeSpinButton(Frame2, "ExtraP", QStringLiteral("+"));
-    DivX[0] = new QRadioButton(QStringLiteral("3"), Frame2);
-    DivX[0]->setObjectName(QStringLiteral("DivX(0)"));
-    DivX[0]->setToolTip(QStringLiteral("DivX 3.xx codec (results are accurate for low-motion codec)"));
-    DivX[1] = new QRadioButton(QStringLiteral("4/5"), Frame2);
-    DivX[1]->setObjectName(QStringLiteral("DivX(1)"));
-    DivX[1]->setToolTip(QStringLiteral("DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"));
-    Interl = new QLabel(QStringLiteral("ON"), Frame2);
-    Interl->setObjectName(QStringLiteral("Interl"));
-    Interl->setToolTip(QStringLiteral("Indicates whether Interleaving is being calculated (Advanced)"));
-    Advance = new QPushButton(QStringLiteral("Advanced"), Frame2);
-    Advance->setObjectName(QStringLiteral("Advance"));
-    Advance->setToolTip(QStringLiteral("Advanced interleaving settings"));
+    DivX[0] = makeOption(Frame2, "DivX(0)", QStringLiteral("3"),
+                         QStringLiteral("DivX 3.xx codec (results are accurate for low-motion codec)"));
+    DivX[1] = makeOption(Frame2, "DivX(1)", QStringLiteral("4/5"),
+                         QStringLiteral("DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"));
+    Interl = makeLabel(Frame2, "Interl", QStringLiteral("ON"),
+                       QStringLiteral("Indicates whether Interleaving is being calculated (Advanced)"));
+    Advance = makeButton(Frame2, "Advance", QStringLiteral("Advanced"),
+                         QStringLiteral("Advanced interleaving settings"));
     Advance->setAutoDefault(false);
 
     Result = makeField(this, "Result", QString(),
                        QStringLiteral("Video bitrate setting for DivX 3 (low-motion) or DivX 4/5 (2-pass)"));
     Result->setReadOnly(true);
     Result->setAlignment(Qt::AlignRight);
-    Qual = new QLabel(QStringLiteral("Medium"), this);
-    Qual->setObjectName(QStringLiteral("Qual"));
-    Qual->setToolTip(QStringLiteral("Estimated quality is a very coarse estimation for a 640x... resolution"));
+    Qual = makeLabel(this, "Qual", QStringLiteral("Medium"),
+                     QStringLiteral("Estimated quality is a very coarse estimation for a 640x... resolution"));
     const char* const statTips[3] = {"Total size of the video.", "Total size of the audio.",
                                      "Total size of the AVI overhead."};
     for (int i = 0; i < 3; ++i) {
-        Stat[i] = new QLabel(this);
-        Stat[i]->setObjectName(QStringLiteral("Stat(%1)").arg(i));
-        Stat[i]->setToolTip(QString::fromLatin1(statTips[i]));
+        Stat[i] = makeLabel(this, QStringLiteral("Stat(%1)").arg(i), QString(), QString::fromLatin1(statTips[i]));
         // A huge figure is cut off rather than widening the window.
         Stat[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         Stat[i]->setMinimumWidth(digitsWidth(Stat[i], 7));
@@ -174,7 +152,7 @@ void BitrateCalcWindow::layOut()
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
     auto* basic = new QGridLayout(Frame1);
-    basic->addWidget(makeLabel(Frame1, QStringLiteral("Movie Length (Min) :")), 0, 0, right);
+    basic->addWidget(new QLabel(QStringLiteral("Movie Length (Min) :"), Frame1), 0, 0, right);
     auto* length = new QHBoxLayout;
     length->setSpacing(2);
     length->addWidget(MLength);
@@ -182,26 +160,26 @@ void BitrateCalcWindow::layOut()
     length->addWidget(MLengthP);
     length->addStretch();
     basic->addLayout(length, 0, 1);
-    basic->addWidget(makeLabel(Frame1, QStringLiteral("Hr:Min:Secs :")), 1, 0, right);
+    basic->addWidget(new QLabel(QStringLiteral("Hr:Min:Secs :"), Frame1), 1, 0, right);
     auto* time = new QHBoxLayout;
     time->setSpacing(3);
     time->addWidget(Time1);
-    time->addWidget(makeLabel(Frame1, QStringLiteral(":")));
+    time->addWidget(new QLabel(QStringLiteral(":"), Frame1));
     time->addWidget(Time2);
-    time->addWidget(makeLabel(Frame1, QStringLiteral(":")));
+    time->addWidget(new QLabel(QStringLiteral(":"), Frame1));
     time->addWidget(Time3);
     time->addStretch();
     basic->addLayout(time, 1, 1);
-    basic->addWidget(makeLabel(Frame1, QStringLiteral("Audio Bitrate (kbps) :")), 2, 0, right);
+    basic->addWidget(new QLabel(QStringLiteral("Audio Bitrate (kbps) :"), Frame1), 2, 0, right);
     basic->addWidget(Audio, 2, 1, Qt::AlignLeft);
-    basic->addWidget(makeLabel(Frame1, QStringLiteral("No.Of CD's :")), 3, 0, right);
+    basic->addWidget(new QLabel(QStringLiteral("No.Of CD's :"), Frame1), 3, 0, right);
     basic->addWidget(CDs, 3, 1, Qt::AlignLeft);
     basic->setColumnStretch(1, 1);
 
     auto* extra = new QGridLayout(Frame2);
-    extra->addWidget(makeLabel(Frame2, QStringLiteral("CD Capacity (MB) :")), 0, 0, right);
+    extra->addWidget(new QLabel(QStringLiteral("CD Capacity (MB) :"), Frame2), 0, 0, right);
     extra->addWidget(Capacity, 0, 1, Qt::AlignLeft);
-    extra->addWidget(makeLabel(Frame2, QStringLiteral("Extra material (MB) :")), 1, 0, right);
+    extra->addWidget(new QLabel(QStringLiteral("Extra material (MB) :"), Frame2), 1, 0, right);
     auto* extraRow = new QHBoxLayout;
     extraRow->setSpacing(2);
     extraRow->addWidget(Extra);
@@ -209,13 +187,13 @@ void BitrateCalcWindow::layOut()
     extraRow->addWidget(ExtraP);
     extraRow->addStretch();
     extra->addLayout(extraRow, 1, 1);
-    extra->addWidget(makeLabel(Frame2, QStringLiteral("DivX version :")), 2, 0, right);
+    extra->addWidget(new QLabel(QStringLiteral("DivX version :"), Frame2), 2, 0, right);
     auto* codec = new QHBoxLayout;
     codec->addWidget(DivX[0]);
     codec->addWidget(DivX[1]);
     codec->addStretch();
     extra->addLayout(codec, 2, 1);
-    extra->addWidget(makeLabel(Frame2, QStringLiteral("Interleaving:")), 3, 0, right);
+    extra->addWidget(new QLabel(QStringLiteral("Interleaving:"), Frame2), 3, 0, right);
     auto* interleave = new QHBoxLayout;
     Interl->setMinimumWidth(QFontMetrics(Interl->font()).horizontalAdvance(QStringLiteral("OFF")) + 6);
     interleave->addWidget(Interl);
@@ -240,14 +218,14 @@ void BitrateCalcWindow::layOut()
     shape->setFrameShape(QFrame::Box);
     shape->setFrameShadow(QFrame::Sunken);
     auto* results = new QGridLayout(shape);
-    results->addWidget(makeLabel(shape, QStringLiteral("Estimated Video Bitrate :")), 0, 0, right);
+    results->addWidget(new QLabel(QStringLiteral("Estimated Video Bitrate :"), shape), 0, 0, right);
     auto* rate = new QHBoxLayout;
     Result->setParent(shape);
     rate->addWidget(Result);
-    rate->addWidget(makeLabel(shape, QStringLiteral("kbps")));
+    rate->addWidget(new QLabel(QStringLiteral("kbps"), shape));
     rate->addStretch();
     results->addLayout(rate, 0, 1);
-    results->addWidget(makeLabel(shape, QStringLiteral("Estimated Quality :")), 1, 0, right);
+    results->addWidget(new QLabel(QStringLiteral("Estimated Quality :"), shape), 1, 0, right);
     Qual->setParent(shape);
     results->addWidget(Qual, 1, 1);
     auto* line = new QFrame(shape);
@@ -258,7 +236,7 @@ void BitrateCalcWindow::layOut()
     const char* const statCaptions[3] = {"Video:", "Audio:", "Overhead:"};
     for (int i = 0; i < 3; ++i) {
         Stat[i]->setParent(shape);
-        sizes->addWidget(makeLabel(shape, QString::fromLatin1(statCaptions[i])));
+        sizes->addWidget(new QLabel(QString::fromLatin1(statCaptions[i]), shape));
         sizes->addWidget(Stat[i], 1);
     }
     results->addLayout(sizes, 3, 0, 1, 2);

@@ -1,0 +1,28 @@
+#pragma once
+// The small controls that every window builds: labels, push buttons, options, check boxes, the
+// minus and plus buttons beside a field, and bold captions. Each maker gives the control its name
+// as objectName (a literal "Label1" or a built name such as "DivX(1)") and sets the tool tip only
+// when one is given; anything a single window adds (a width, an alignment, a focus policy) stays
+// with that window.
+
+#include <QAnyStringView>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QWidget;
+
+QLabel* makeLabel(QWidget* parent, QAnyStringView name, const QString& text, const QString& toolTip = {});
+QPushButton* makeButton(QWidget* parent, QAnyStringView name, const QString& caption, const QString& toolTip = {});
+QRadioButton* makeOption(QWidget* parent, QAnyStringView name, const QString& caption,
+                         const QString& toolTip = {});
+QCheckBox* makeCheck(QWidget* parent, QAnyStringView name, const QString& caption, const QString& toolTip = {});
+
+// A minus or plus button: a square as high as a line of its caption's font plus a small frame, so
+// that it sits beside its field at any font. It is never a dialog's default button.
+QPushButton* makeSpinButton(QWidget* parent, QAnyStringView name, const QString& caption);
+
+// The widget's own font, made bold (its family and size are kept).
+void makeBold(QWidget* widget);
