@@ -8,12 +8,19 @@
 // its per-round ratio to `cat` (reads) or `cp` (writes into a target), together with the memory a
 // pass adds to the resident set.
 //
+// Fairness: every measurement of a round works on the same bytes (the in-place copy is restored from
+// the source before its pass, outside the timing, and all engine passes use the one gain table);
+// outputs are deleted before and after each timed step, outside the timing; commands run without a
+// shell and must succeed; the order of the steps turns by one place each round, so that no step
+// always follows the same neighbour (a step that follows a large delete or write can be slower).
+//
 // Usage: quorvel_wav_bench [--mib N] [--rounds N] [--dir FOLDER]
 #include "wav/normalize.h"
 #include "wav/peak_scan.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +36,11 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -42,14 +54,41 @@ double seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-int run(const std::string& command)
+// Runs a program found on the PATH with its output (and errors) sent to /dev/null, without a shell;
+// true when it ran and ended with status 0.
+bool run(const std::vector<std::string>& command)
 {
-    return std::system(command.c_str());
+    std::vector<char*> argv;
+    for (const std::string& word : command)
+        argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-std::string quoted(const fs::path& path)
+// Times a command that must succeed.
+double timed(const std::vector<std::string>& command)
 {
-    return "'" + path.string() + "'";
+    bool ok = false;
+    const double t = seconds([&] { ok = run(command); });
+    if (!ok) {
+        std::fprintf(stderr, "failed: %s\n", command.front().c_str());
+        std::exit(1);
+    }
+    return t;
 }
 
 // The resident set in KiB, from the kernel's status file.
@@ -135,6 +174,21 @@ void generateWav(const fs::path& path, std::uint64_t dataBytes)
     }
 }
 
+// Puts the source's bytes back into the in-place copy over its own pages (no truncation, so that the
+// copy keeps its place in the cache), so that every round normalizes the same samples.
+void restoreCopy(const fs::path& from, const fs::path& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::fstream out(to, std::ios::binary | std::ios::in | std::ios::out);
+    std::vector<char> buffer(kMiB);
+    while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0)
+        out.write(buffer.data(), in.gcount());
+    if (!out) {
+        std::fprintf(stderr, "cannot restore %s\n", to.string().c_str());
+        std::exit(1);
+    }
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -173,9 +227,12 @@ int main(int argc, char** argv)
     generateWav(source, mib * kMiB);
     fs::copy_file(source, inPlace, fs::copy_options::overwrite_existing);
     const double fileMiB = static_cast<double>(fs::file_size(source)) / static_cast<double>(kMiB);
-    const bool haveSox = run("command -v sox > /dev/null 2>&1") == 0;
+    const bool haveSox = run({"sox", "--version"});
     // Warm the page cache with both files.
-    run("cat " + quoted(source) + " " + quoted(inPlace) + " > /dev/null");
+    if (!run({"cat", source.string(), inPlace.string()})) {
+        std::fprintf(stderr, "cannot read the generated files\n");
+        return 1;
+    }
 
     PassControl control; // no progress consumer, never aborted: the engine's checks still run
     control.progress = [](const ProgressReport&) {};
@@ -184,14 +241,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "scan failed: %s\n", firstScan.error.c_str());
         return 1;
     }
+    // The gain a user gets after the scan, for every pass.
     const GainDecision gain = ChooseGain(firstScan.minPeak, firstScan.maxPeak, 100, 0);
     GainTable table;
     BuildGainTable(gain.gain, table);
-    GainTable inPlaceTable;
-    BuildGainTable(1.5, inPlaceTable);
 
-    std::map<std::string, std::vector<double>> ratios;
-    std::map<std::string, std::vector<double>> speeds;
     long worstResidentKiB = 0;
     auto enginePass = [&](const std::function<bool()>& pass) {
         const long idle = residentKiB();
@@ -205,50 +259,81 @@ int main(int argc, char** argv)
         }
         return t;
     };
+    auto normalizeInto = [&](bool multi) {
+        fs::remove(target);
+        NormalizeJob job{source.string(), target.string(), multi, &table};
+        const double t = enginePass([&] { return NormalizeFile(job, control).completed(); });
+        fs::remove(target);
+        return t;
+    };
 
+    struct Step {
+        const char* name;
+        std::function<double()> measure; // seconds of the timed part only
+    };
+    std::vector<Step> steps = {
+        {"cat", [&] { return timed({"cat", source.string()}); }},
+        {"cp",
+         [&] {
+             fs::remove(copy);
+             const double t = timed({"cp", source.string(), copy.string()});
+             fs::remove(copy);
+             return t;
+         }},
+        {"engine scan", [&] { return enginePass([&] { return ScanPeaks(source.string(), control).ok(); }); }},
+        {"engine into target, single buffer", [&] { return normalizeInto(false); }},
+        {"engine into target, multi buffer", [&] { return normalizeInto(true); }},
+        {"engine in place",
+         [&] {
+             restoreCopy(source, inPlace);
+             NormalizeJob job{inPlace.string(), std::string(), true, &table};
+             return enginePass([&] { return NormalizeFile(job, control).completed(); });
+         }},
+    };
+    if (haveSox) {
+        steps.push_back({"sox -n stat", [&] { return timed({"sox", source.string(), "-n", "stat"}); }});
+        steps.push_back({"sox -D -v 1.5", [&] {
+                             fs::remove(soxOut);
+                             const double t = timed({"sox", "-D", "-v", "1.5", source.string(), soxOut.string()});
+                             fs::remove(soxOut);
+                             return t;
+                         }});
+    }
+    struct Ratio {
+        const char* name;
+        const char* engine;    // the step timed against...
+        const char* reference; // ...this one: reference seconds / engine seconds
+        const char* target;
+    };
+    std::vector<Ratio> ratioList = {
+        {"scan / cat", "engine scan", "cat", ">= 0.30"},
+        {"target single / cp", "engine into target, single buffer", "cp", ">= 0.6"},
+        {"target multi / cp", "engine into target, multi buffer", "cp", ">= 0.6"},
+        {"in place / cat", "engine in place", "cat", ">= 0.2"},
+    };
+    if (haveSox) {
+        ratioList.push_back({"scan / sox stat", "engine scan", "sox -n stat", ">= 8"});
+        ratioList.push_back({"target single / sox -v", "engine into target, single buffer", "sox -D -v 1.5", ">= 2.5"});
+        ratioList.push_back({"target multi / sox -v", "engine into target, multi buffer", "sox -D -v 1.5", ">= 2.5"});
+    }
+
+    std::map<std::string, std::vector<double>> ratios;
+    std::map<std::string, std::vector<double>> speeds;
     for (int round = 0; round < rounds; ++round) {
-        const double cat = seconds([&] { run("cat " + quoted(source) + " > /dev/null"); });
-        fs::remove(copy);
-        const double cp = seconds([&] { run("cp " + quoted(source) + " " + quoted(copy)); });
-        fs::remove(copy);
-        const double scan = enginePass([&] { return ScanPeaks(source.string(), control).ok(); });
-        auto normalizeInto = [&](bool multi) {
-            fs::remove(target);
-            NormalizeJob job{source.string(), target.string(), multi, &table};
-            const double t = enginePass([&] { return NormalizeFile(job, control).completed(); });
-            fs::remove(target);
-            return t;
-        };
-        const double single = normalizeInto(false);
-        const double multi = normalizeInto(true);
-        const double place = enginePass([&] {
-            NormalizeJob job{inPlace.string(), std::string(), true, &inPlaceTable};
-            return NormalizeFile(job, control).completed();
-        });
-        speeds["cat"].push_back(fileMiB / cat);
-        speeds["cp"].push_back(fileMiB / cp);
-        speeds["engine scan"].push_back(fileMiB / scan);
-        speeds["engine into target, single buffer"].push_back(fileMiB / single);
-        speeds["engine into target, multi buffer"].push_back(fileMiB / multi);
-        speeds["engine in place"].push_back(fileMiB / place);
-        ratios["scan / cat"].push_back(cat / scan);
-        ratios["target single / cp"].push_back(cp / single);
-        ratios["target multi / cp"].push_back(cp / multi);
-        ratios["in place / cat"].push_back(cat / place);
-        if (haveSox) {
-            const double soxStat =
-                seconds([&] { run("sox " + quoted(source) + " -n stat > /dev/null 2>&1"); });
-            fs::remove(soxOut);
-            const double soxGain = seconds(
-                [&] { run("sox -D -v 1.5 " + quoted(source) + " " + quoted(soxOut) + " > /dev/null 2>&1"); });
-            fs::remove(soxOut);
-            speeds["sox -n stat"].push_back(fileMiB / soxStat);
-            speeds["sox -D -v 1.5"].push_back(fileMiB / soxGain);
-            ratios["scan / sox stat"].push_back(soxStat / scan);
-            ratios["target single / sox -v"].push_back(soxGain / single);
-            ratios["target multi / sox -v"].push_back(soxGain / multi);
+        std::map<std::string, double> times;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[(i + static_cast<std::size_t>(round)) % steps.size()];
+            times[step.name] = step.measure();
         }
-        std::printf("round %d done\n", round + 1);
+        for (const auto& [name, t] : times)
+            speeds[name].push_back(fileMiB / t);
+        std::printf("round %d (starts with %s):", round + 1, steps[static_cast<std::size_t>(round) % steps.size()].name);
+        for (const Ratio& ratio : ratioList) {
+            const double value = times.at(ratio.reference) / times.at(ratio.engine);
+            ratios[ratio.name].push_back(value);
+            std::printf("  %s %.2f", ratio.name, value);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
 
@@ -256,14 +341,8 @@ int main(int argc, char** argv)
     for (const auto& [name, values] : speeds)
         std::printf("  %-36s %8.0f\n", name.c_str(), median(values));
     std::printf("\nmedian of per-round ratios (target)\n");
-    const std::map<std::string, std::string> targets = {
-        {"scan / cat", ">= 0.30"},          {"scan / sox stat", ">= 8"},
-        {"target single / cp", ">= 0.6"},   {"target multi / cp", ">= 0.6"},
-        {"target single / sox -v", ">= 2.5"}, {"target multi / sox -v", ">= 2.5"},
-        {"in place / cat", ">= 0.2"},
-    };
-    for (const auto& [name, values] : ratios)
-        std::printf("  %-26s %6.2fx   (%s)\n", name.c_str(), median(values), targets.at(name).c_str());
+    for (const Ratio& ratio : ratioList)
+        std::printf("  %-26s %6.2fx   (%s)\n", ratio.name, median(ratios[ratio.name]), ratio.target);
     if (!haveSox)
         std::printf("  (sox is not installed: its comparisons were skipped)\n");
     std::printf("\nmost resident memory a pass added: %.1f MiB (target <= 8)\n", worstResidentKiB / 1024.0);

@@ -143,14 +143,14 @@ std::string mapTail(BinaryFile& in, BinaryFile& out, const GainTable& table, std
 std::string singleBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table, Region region,
                          ProgressChecker& checker, bool& aborted)
 {
-    std::unique_ptr<unsigned char[]> block(new unsigned char[kBlockBytes]);
+    TransferBuffer block(kBlockBytes, region.start);
     std::uint64_t offset = region.start;
     checker.start();
     for (; region.end - offset >= kBlockBytes; offset += kBlockBytes) {
-        if (std::string error = readExactly(in, offset, block.get(), kBlockBytes); !error.empty())
+        if (std::string error = readExactly(in, offset, block.data(), kBlockBytes); !error.empty())
             return error;
-        MapSamples(table, block.get(), kBlockSamples);
-        if (std::string error = writeAll(out, offset, block.get(), kBlockBytes); !error.empty())
+        MapBlock(table, block.data());
+        if (std::string error = writeAll(out, offset, block.data(), kBlockBytes); !error.empty())
             return error;
         if (checker.check(offset, kBlockCheckSeconds)) {
             aborted = true;
@@ -163,20 +163,21 @@ std::string singleBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table
 std::string multiBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table, Region region,
                         ProgressChecker& checker, bool& aborted)
 {
-    std::unique_ptr<unsigned char[]> group(new unsigned char[kGroupBytes]);
+    TransferBuffer group(kGroupBytes, region.start);
     std::uint64_t offset = region.start;
     checker.start();
     for (; region.end - offset >= kGroupBytes; offset += kGroupBytes) {
         // 64 reads in a row, then 64 writes in a row, so that one disk does not seek between
         // source and target for every block.
         for (std::size_t k = 0; k < kGroupBlocks; ++k) {
-            if (std::string error = readExactly(in, offset + k * kBlockBytes, group.get() + k * kBlockBytes, kBlockBytes);
+            if (std::string error = readExactly(in, offset + k * kBlockBytes, group.data() + k * kBlockBytes, kBlockBytes);
                 !error.empty())
                 return error;
         }
-        MapSamples(table, group.get(), kGroupBytes / 2);
+        for (std::size_t k = 0; k < kGroupBlocks; ++k)
+            MapBlock(table, group.data() + k * kBlockBytes);
         for (std::size_t k = 0; k < kGroupBlocks; ++k) {
-            if (std::string error = writeAll(out, offset + k * kBlockBytes, group.get() + k * kBlockBytes, kBlockBytes);
+            if (std::string error = writeAll(out, offset + k * kBlockBytes, group.data() + k * kBlockBytes, kBlockBytes);
                 !error.empty())
                 return error;
         }
@@ -187,10 +188,10 @@ std::string multiBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table,
     }
     // The remaining whole blocks through the first buffer, without checks.
     for (; region.end - offset >= kBlockBytes; offset += kBlockBytes) {
-        if (std::string error = readExactly(in, offset, group.get(), kBlockBytes); !error.empty())
+        if (std::string error = readExactly(in, offset, group.data(), kBlockBytes); !error.empty())
             return error;
-        MapSamples(table, group.get(), kBlockSamples);
-        if (std::string error = writeAll(out, offset, group.get(), kBlockBytes); !error.empty())
+        MapBlock(table, group.data());
+        if (std::string error = writeAll(out, offset, group.data(), kBlockBytes); !error.empty())
             return error;
     }
     return mapTail(in, out, table, offset, region.end, &checker, aborted);
@@ -199,12 +200,12 @@ std::string multiBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table,
 // The source's bytes before the data start, to offset 0 of the target.
 std::string copyHeader(BinaryFile& source, BinaryFile& target, std::uint64_t bytes)
 {
-    std::unique_ptr<unsigned char[]> piece(new unsigned char[kBlockBytes]);
+    TransferBuffer piece(kBlockBytes, 0);
     for (std::uint64_t offset = 0; offset < bytes;) {
         const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, bytes - offset));
-        if (std::string error = readExactly(source, offset, piece.get(), count); !error.empty())
+        if (std::string error = readExactly(source, offset, piece.data(), count); !error.empty())
             return error;
-        if (std::string error = writeAll(target, offset, piece.get(), count); !error.empty())
+        if (std::string error = writeAll(target, offset, piece.data(), count); !error.empty())
             return error;
         offset += count;
     }
@@ -228,6 +229,7 @@ NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& contro
         return result;
     const DataChunk& data = layout.data;
     result.fileLength = data.fileLength;
+    source.adviseSequential();
 
     BinaryFile target;
     auto finishWithError = [&](std::string error) {
@@ -247,6 +249,8 @@ NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& contro
             return finishWithError(failure("create", *status));
         result.targetCreated = true;
         const std::uint64_t headerBytes = std::min(data.dataStart, data.fileLength);
+        // The target's final length is known: room for all of it is set aside at once.
+        target.reserve(headerBytes + data.length / 2 * 2);
         if (std::string error = copyHeader(source, target, headerBytes); !error.empty())
             return finishWithError(error);
     }
@@ -260,6 +264,9 @@ NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& contro
     if (!error.empty())
         return finishWithError(error);
     const double seconds = checker.elapsed();
+    // An aborted target ends after the part written; the room set aside beyond it goes back.
+    if (FileStatus status = aborted && toTarget ? target.releaseReserve() : std::nullopt)
+        return finishWithError(failure("write", *status));
 
     if (FileStatus status = target.close())
         return finishWithError(failure("write", *status));

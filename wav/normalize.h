@@ -69,6 +69,23 @@ inline void MapSamples(const GainTable& table, unsigned char* bytes, std::size_t
         StoreSample(bytes + 2 * i, center[LoadSample(bytes + 2 * i)]);
 }
 
+// The same for one whole block, sixteen samples a turn: all sixteen are read and looked up before
+// any is stored. Storing each sample right after reading it runs at about half the speed: the
+// processor holds the next two-byte load back behind the store it cannot yet tell apart from it.
+inline void MapBlock(const GainTable& table, unsigned char* block)
+{
+    constexpr std::size_t kTurn = 16;
+    const std::int16_t* center = table.data() + 32768;
+    for (std::size_t i = 0; i < kBlockSamples; i += kTurn) {
+        unsigned char* at = block + 2 * i;
+        std::int16_t mapped[kTurn];
+        for (std::size_t j = 0; j < kTurn; ++j)
+            mapped[j] = center[LoadSample(at + 2 * j)];
+        for (std::size_t j = 0; j < kTurn; ++j)
+            StoreSample(at + 2 * j, mapped[j]);
+    }
+}
+
 // What writing into a target means before the pass runs.
 struct TargetCheck {
     enum Kind {

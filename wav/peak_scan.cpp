@@ -1,5 +1,6 @@
 #include "wav/peak_scan.h"
 
+#include <algorithm>
 #include <memory>
 
 void PresenceTable::peaks(short& minimum, short& maximum) const
@@ -36,29 +37,35 @@ ScanResult ScanPeaks(ByteSource& source, const DataChunk& data, const PassContro
 {
     ScanResult result;
     auto table = std::make_unique<PresenceTable>();
-    auto block = std::make_unique<unsigned char[]>(kBlockBytes);
+    TransferBuffer chunk(kScanReadBlocks * kBlockBytes, data.dataStart);
     ProgressChecker checker(control, data.fileLength);
 
     const std::uint64_t end = data.dataStart + data.length;
     std::uint64_t offset = data.dataStart;
     checker.start();
-    while (end - offset >= kBlockBytes) {
+    // Up to kScanReadBlocks whole blocks come in one read; each is then marked and followed by its
+    // check in file order, exactly as if it had been read by itself.
+    while (end - offset >= kBlockBytes && !result.aborted) {
+        const std::size_t blocks =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kScanReadBlocks, (end - offset) / kBlockBytes));
         std::size_t got = 0;
-        if (FileStatus status = source.readAt(offset, block.get(), kBlockBytes, got)) {
+        if (FileStatus status = source.readAt(offset, chunk.data(), blocks * kBlockBytes, got)) {
             result.error = readFailure(*status);
             return result;
         }
-        if (got < kBlockBytes) {
-            result.error = endedEarly(source);
-            return result;
+        for (std::size_t k = 0; k < blocks; ++k) {
+            if (got < (k + 1) * kBlockBytes) {
+                result.error = endedEarly(source);
+                return result;
+            }
+            table->markBlock(chunk.data() + k * kBlockBytes);
+            result.bytesRead += kBlockBytes;
+            if (checker.check(offset, kScanCheckSeconds)) {
+                result.aborted = true;
+                break;
+            }
+            offset += kBlockBytes;
         }
-        table->mark(block.get(), kBlockSamples);
-        result.bytesRead += kBlockBytes;
-        if (checker.check(offset, kScanCheckSeconds)) {
-            result.aborted = true;
-            break;
-        }
-        offset += kBlockBytes;
     }
     if (!result.aborted) {
         for (; end - offset >= 2; offset += 2) {
@@ -91,6 +98,7 @@ ScanResult ScanPeaks(const std::string& path, const PassControl& control)
         result.error = problem;
         return result;
     }
+    file.adviseSequential();
     ScanResult result = ScanPeaks(file, layout.data, control);
     if (FileStatus status = file.close(); status && result.ok())
         result.error = "Cannot close the file \"" + status->path + "\": " + status->reason + ".";

@@ -3,9 +3,10 @@
 // most positive value. The samples are never compared as they are read: each one marks its value
 // in a 65536-entry presence table, and the extremes are taken from the table at the end.
 //
-// Blocks of 65536 bytes are read in file order, with a progress check (threshold 0.5 s) after each;
-// the bytes after the last complete block are read two at a time without checks, and an odd last
-// byte is not read. An abort at a check skips the rest, and the peaks are those of the blocks read.
+// Blocks of 65536 bytes are marked in file order, with a progress check (threshold 0.5 s) after each;
+// they are fetched up to four to a read, which saves system calls and changes nothing else. The bytes
+// after the last complete block are read two at a time without checks, and an odd last byte is not
+// read. An abort at a check skips the rest, and the peaks are those of the blocks marked.
 
 #include "wav/pass_progress.h"
 #include "wav/wav_reader.h"
@@ -35,9 +36,31 @@ inline void StoreSample(unsigned char* p, std::int16_t value)
     std::memcpy(p, &raw, 2);
 }
 
+// Four little-endian 16-bit samples at p in one word, sample j in bits 16j to 16j + 15: one load
+// instead of four.
+inline std::uint64_t LoadFourSamples(const unsigned char* p)
+{
+    std::uint64_t raw;
+    std::memcpy(&raw, p, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        std::uint64_t swapped = 0;
+        for (int i = 0; i < 8; ++i)
+            swapped |= ((raw >> (8 * i)) & 0xFFu) << (8 * (7 - i));
+        raw = swapped;
+    }
+    return raw;
+}
+
+// Sample j (0 to 3) of a word from LoadFourSamples.
+inline std::int16_t SampleOf(std::uint64_t four, int j)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(four >> (16 * j)));
+}
+
 constexpr std::size_t kBlockBytes = 65536;                 // one block of the passes
 constexpr std::size_t kBlockSamples = kBlockBytes / 2;     // 16-bit samples in a block
 constexpr double kScanCheckSeconds = 0.5;                  // least time between two progress reports
+constexpr std::size_t kScanReadBlocks = 4;                 // blocks fetched by one read of the scan
 
 // One entry per 16-bit value v, at index v + 32768: 1 when a sample of that value was read.
 class PresenceTable {
@@ -50,6 +73,21 @@ public:
         unsigned char* center = m_marked.data() + 32768;
         for (std::size_t i = 0; i < samples; ++i)
             center[LoadSample(bytes + 2 * i)] = 1;
+    }
+    // The same for one whole block: a fixed count, and eight samples a turn taken from two
+    // eight-byte loads. A two-byte load per sample, each right after a store into the table, runs at
+    // about half the speed: the processor holds loads back behind stores it cannot yet tell apart.
+    void markBlock(const unsigned char* block)
+    {
+        unsigned char* center = m_marked.data() + 32768;
+        for (std::size_t i = 0; i < kBlockBytes; i += 16) {
+            const std::uint64_t first = LoadFourSamples(block + i);
+            const std::uint64_t second = LoadFourSamples(block + i + 8);
+            for (int j = 0; j < 4; ++j)
+                center[SampleOf(first, j)] = 1;
+            for (int j = 0; j < 4; ++j)
+                center[SampleOf(second, j)] = 1;
+        }
     }
     // The extremes of the marked values; both start at 0, so a file without negative samples has a
     // minimum of 0, and a silent one 0 and 0.

@@ -32,6 +32,15 @@ FileStatus MemorySource::length(std::uint64_t& out)
     return std::nullopt;
 }
 
+TransferBuffer::TransferBuffer(std::size_t bytes, std::uint64_t fileOffset)
+    : m_storage(new unsigned char[bytes + 2 * kPageBytes])
+{
+    // Uninitialised on purpose: a page is touched only when a transfer fills it.
+    const auto start = reinterpret_cast<std::uintptr_t>(m_storage.get());
+    const std::uintptr_t pageStart = (start + kPageBytes - 1) / kPageBytes * kPageBytes;
+    m_data = m_storage.get() + (pageStart - start) + static_cast<std::size_t>(fileOffset % kPageBytes);
+}
+
 BinaryFile::~BinaryFile()
 {
     close();
@@ -160,6 +169,30 @@ FileStatus BinaryFile::length(std::uint64_t& out)
     if (!GetFileSizeEx(static_cast<HANDLE>(m_handle), &size))
         return failure(static_cast<int>(GetLastError()));
     out = static_cast<std::uint64_t>(size.QuadPart);
+    return std::nullopt;
+}
+
+void BinaryFile::adviseSequential()
+{
+    // The cache manager reads ahead by itself; a sequential scan is asked for only when opening.
+}
+
+bool BinaryFile::reserve(std::uint64_t bytes)
+{
+    FILE_ALLOCATION_INFO info{};
+    info.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
+    return SetFileInformationByHandle(static_cast<HANDLE>(m_handle), FileAllocationInfo, &info, sizeof(info)) != 0;
+}
+
+FileStatus BinaryFile::releaseReserve()
+{
+    std::uint64_t bytes = 0;
+    if (FileStatus status = length(bytes))
+        return status;
+    FILE_ALLOCATION_INFO info{};
+    info.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
+    if (!SetFileInformationByHandle(static_cast<HANDLE>(m_handle), FileAllocationInfo, &info, sizeof(info)))
+        return failure(static_cast<int>(GetLastError()));
     return std::nullopt;
 }
 
@@ -294,6 +327,44 @@ FileStatus BinaryFile::length(std::uint64_t& out)
     if (::fstat(m_fd, &info) != 0)
         return failure(errno);
     out = static_cast<std::uint64_t>(info.st_size);
+    return std::nullopt;
+}
+
+void BinaryFile::adviseSequential()
+{
+#if defined(POSIX_FADV_SEQUENTIAL)
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+}
+
+bool BinaryFile::reserve(std::uint64_t bytes)
+{
+#if defined(__linux__)
+    if (bytes == 0)
+        return true;
+    int result;
+    do
+        result = ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
+
+FileStatus BinaryFile::releaseReserve()
+{
+    // Cutting a file to its own length frees the blocks set aside past its end.
+    std::uint64_t bytes = 0;
+    if (FileStatus status = length(bytes))
+        return status;
+    int result;
+    do
+        result = ::ftruncate(m_fd, static_cast<off_t>(bytes));
+    while (result != 0 && errno == EINTR);
+    if (result != 0)
+        return failure(errno);
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,23 @@ private:
     std::size_t m_size;
 };
 
+// Memory for moving bytes between a buffer and a file, placed at the same position within a 4 KiB
+// memory page as a given file offset has within its page. The system copies between its file cache
+// and a buffer with string moves, which run several times slower on some processors when the
+// destination lies 1 to 31 bytes past the source modulo 4 KiB; with equal positions neither the
+// read (cache to buffer) nor the write (buffer to cache) meets that case. Transfers from offsets that
+// differ from the given one by whole blocks keep the same position.
+class TransferBuffer {
+public:
+    TransferBuffer(std::size_t bytes, std::uint64_t fileOffset);
+    unsigned char* data() { return m_data; }
+
+private:
+    static constexpr std::size_t kPageBytes = 4096;
+    std::unique_ptr<unsigned char[]> m_storage;
+    unsigned char* m_data = nullptr;
+};
+
 enum class OpenMode {
     Read,      // an existing file, read only
     ReadWrite, // an existing file, read and write
@@ -65,6 +83,17 @@ public:
     // Writes all count bytes at offset, extending the file when needed.
     FileStatus writeAt(std::uint64_t offset, const void* buffer, std::size_t count);
     FileStatus length(std::uint64_t& out) override;
+
+    // Tells the system that the file will be read from start to end, so that it reads ahead further
+    // when the bytes are not cached. Only a hint: nothing changes where it is not supported.
+    void adviseSequential();
+    // Sets aside disk room for the first `bytes` bytes of a new file without changing its length,
+    // so that writing it later need not find room piece by piece (on Linux this makes filling a new
+    // file markedly cheaper). Only a hint: false when the system did not do it, and then a lack of
+    // room shows when the bytes are written.
+    bool reserve(std::uint64_t bytes);
+    // Gives back room set aside by reserve() past the current end of the file.
+    FileStatus releaseReserve();
 
 private:
     FileError failure(int code) const;

@@ -10,6 +10,8 @@
 
 #include <cmath>
 
+#include <sys/stat.h>
+
 namespace {
 
 const NumberFormat kPoint{".", ","};
@@ -276,6 +278,12 @@ TEST(NormalizePass, AbortAtTheFirstCheckKeepsWhatWasWritten)
             EXPECT_EQ(readBytes(source), expected) << "normalized up to the last block written, unchanged after it";
         } else {
             EXPECT_EQ(readBytes(target), expected) << "the target holds the header and the part written";
+            // Room for the whole target was set aside when it was created; what lies past the
+            // part written is given back.
+            struct stat info {};
+            ASSERT_EQ(::stat(target.c_str(), &info), 0);
+            EXPECT_LT(static_cast<std::uint64_t>(info.st_blocks) * 512, expected.size() + kB)
+                << "no disk room kept past the end of an aborted target";
         }
     }
 }

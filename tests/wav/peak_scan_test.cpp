@@ -72,6 +72,59 @@ TEST(PeakScan, PeaksInTheLastBlockAndInTheTailAreFound)
     EXPECT_FALSE(result.aborted);
 }
 
+TEST(PeakScan, EveryPlaceWithinABlockIsMarked)
+{
+    // A whole block is marked eight samples a turn from two eight-byte words: each place in a turn,
+    // and the first and last of the block, must count, with its sign.
+    std::vector<std::size_t> places;
+    for (std::size_t p = 0; p < 16; ++p)
+        places.push_back(p);
+    places.push_back(kBlockSamples - 1);
+    for (std::size_t place : places) {
+        SCOPED_TRACE(place);
+        for (const std::int16_t extreme : {std::int16_t(-32768), std::int16_t(-1), std::int16_t(1), std::int16_t(32767)}) {
+            std::vector<std::int16_t> samples(kBlockSamples, 0);
+            samples[place] = extreme;
+            const Bytes block = samplesBytes(samples);
+            PresenceTable table;
+            table.markBlock(block.data());
+            short minimum = 0;
+            short maximum = 0;
+            table.peaks(minimum, maximum);
+            EXPECT_EQ(minimum, extreme < 0 ? extreme : 0);
+            EXPECT_EQ(maximum, extreme > 0 ? extreme : 0);
+        }
+    }
+}
+
+// Bytes that end before the length the data chunk promised, as a file cut short during a scan.
+TEST(PeakScan, SourceThatEndsEarlyIsAFailure)
+{
+    std::vector<std::int16_t> samples(6 * kBlockSamples + 10, 5);
+    WavSpec spec;
+    spec.region = samplesBytes(samples);
+    const Bytes file = buildWav(spec);
+    MemorySource whole(file.data(), file.size());
+    const WavLayout layout = LocateForPass(whole);
+    ASSERT_TRUE(layout.ok());
+    const std::size_t start = static_cast<std::size_t>(layout.data.dataStart);
+
+    struct Row {
+        const char* name;
+        std::size_t kept; // bytes of the region still there
+    } rows[] = {
+        {"within the first read of several blocks", 2 * kBlockBytes + 100},
+        {"right after a whole block", 5 * kBlockBytes},
+        {"within the tail", 6 * kBlockBytes + 7},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        MemorySource cut(file.data(), start + row.kept);
+        const ScanResult result = ScanPeaks(cut, layout.data, PassControl{});
+        EXPECT_EQ(result.error, "Cannot read the file \"source\": it became shorter while it was being read.");
+    }
+}
+
 TEST(PeakScan, ProgressIsReportedOnlyWhenHalfASecondHasPassed)
 {
     // Six blocks; the clock moves 0.3 s per reading: start at 0.3, checks at 0.6 (no), 0.9 (yes), ...

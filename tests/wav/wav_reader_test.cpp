@@ -315,6 +315,21 @@ TEST(WavInspect, ZeroChannelsOrRateAreRefusedWithoutInfinity)
     }
 }
 
+TEST(WavFile, TransferBufferSitsAtTheFileOffsetsPlaceWithinAPage)
+{
+    // The system's copies between its cache and a buffer run at full speed when both sit at the same
+    // place within their 4 KiB pages.
+    for (const std::uint64_t offset : {std::uint64_t(0), std::uint64_t(44), std::uint64_t(4095),
+                                       std::uint64_t(4096 + 17), (std::uint64_t(1) << 33) + 45}) {
+        SCOPED_TRACE(offset);
+        TransferBuffer buffer(65536, offset);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(buffer.data()) % 4096, offset % 4096);
+        buffer.data()[0] = 1;
+        buffer.data()[65535] = 2; // the whole length is usable
+        EXPECT_EQ(buffer.data()[0] + buffer.data()[65535], 3);
+    }
+}
+
 TEST(WavInspect, FilesThatCannotBeOpenedNameTheFileAndTheReason)
 {
     TempFolder folder;
