@@ -72,6 +72,12 @@ TargetCheck CheckTarget(const std::string& sourcePath, const std::string& target
         check.kind = TargetCheck::Fresh;
         return check;
     }
+    // The pass deletes the target before creating it: never a folder, a device or a pipe.
+    if (!IsRegularFile(targetPath)) {
+        check.kind = TargetCheck::Failed;
+        check.error = FileError{targetPath, "it is not a regular file"};
+        return check;
+    }
     BinaryFile target;
     std::uint64_t length = 0;
     FileStatus status = target.open(targetPath, OpenMode::Read);
@@ -243,6 +249,8 @@ NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& contro
     if (toTarget) {
         if (IsSameFile(job.sourcePath, job.targetPath))
             return finishWithError("The target \"" + job.targetPath + "\" is the source file itself.");
+        if (PathExists(job.targetPath) && !IsRegularFile(job.targetPath))
+            return finishWithError(failure("replace", FileError{job.targetPath, "it is not a regular file"}));
         if (FileStatus status = RemoveFile(job.targetPath))
             return finishWithError(failure("delete", *status));
         if (FileStatus status = target.open(job.targetPath, OpenMode::Create))

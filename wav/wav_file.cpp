@@ -211,6 +211,13 @@ bool PathExists(const std::string& path)
     return GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool IsRegularFile(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_DEVICE);
+}
+
 bool IsSameFile(const std::string& first, const std::string& second)
 {
     auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
@@ -254,9 +261,11 @@ FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     }
+    // Without blocking, so that a named pipe chosen by mistake is refused instead of waiting for a
+    // writer; the flag means nothing for a regular file and is cleared again.
     int fd;
     do
-        fd = ::open(path.c_str(), flags, 0666);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd < 0)
         return failure(errno);
@@ -265,6 +274,11 @@ FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
         ::close(fd);
         return failure(EISDIR);
     }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return FileError{path, "it is not a regular file"};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     m_fd = fd;
     return std::nullopt;
 }
@@ -379,6 +393,12 @@ bool PathExists(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool IsSameFile(const std::string& first, const std::string& second)

@@ -110,6 +110,8 @@ FileStatus RemoveFile(const std::string& path);
 
 // True when the path names an existing file (or other object).
 bool PathExists(const std::string& path);
+// True when the path names an existing regular file (not a folder, device or pipe), through links.
+bool IsRegularFile(const std::string& path);
 
 // True when both paths name one existing file, whatever their spelling: relative or absolute,
 // through links, and in any case of letters on Windows. False when either does not exist.

@@ -342,6 +342,32 @@ TEST(NormalizePass, FailuresNameTheFileAndLeaveNoHalfTarget)
     EXPECT_EQ(readBytes(source), makeTestWav(3 * kB, 5).bytes) << "a target naming the source never empties it";
 }
 
+TEST(NormalizePass, ATargetOrSourceThatIsNoRegularFileIsRefusedUntouched)
+{
+#ifndef _WIN32
+    // A named pipe stands for any special file (a device, a pipe): it is never deleted, replaced or
+    // waited on.
+    TempFolder folder;
+    GainTable table;
+    BuildGainTable(2, table);
+    const std::string source = folder.file("source.wav");
+    writeBytes(source, makeTestWav(3 * kB, 5).bytes);
+    const std::string pipe = folder.file("pipe.wav");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    const TargetCheck check = CheckTarget(source, pipe);
+    EXPECT_EQ(check.kind, TargetCheck::Failed);
+    EXPECT_EQ(check.error.reason, "it is not a regular file");
+    const NormalizeResult into = NormalizeFile({source, pipe, false, &table}, {});
+    EXPECT_EQ(into.error, "Cannot replace the file \"" + pipe + "\": it is not a regular file.");
+    const NormalizeResult from = NormalizeFile({pipe, "", false, &table}, {});
+    EXPECT_FALSE(from.completed());
+    EXPECT_NE(from.error.find("it is not a regular file"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_FALSE(InspectWav(pipe, "", NumberFormat{}).ok());
+#endif
+}
+
 TEST(NormalizePass, RealFileIsNormalizedToFullScale)
 {
     TempFolder folder;
