@@ -760,7 +760,7 @@ TEST_F(WavWindowTest, FailedNormalizationShowsOnlyTheReason)
         {"a target in a folder that does not exist", false, missingFolderTarget, false,
          "Cannot create the file \"" + missingFolderTarget + "\": No such file or directory."},
         {"a target that is a folder", false, folder.path().string(), false,
-         "Cannot open the file \"" + folder.path().string() + "\": Is a directory."},
+         "Cannot open the file \"" + folder.path().string() + "\": it is not a regular file."},
         {"a source removed after its scan, in place", true, "", true,
          "Cannot open the file \"" + source + "\": No such file or directory."},
     };
