@@ -47,7 +47,10 @@ int main(int argc, char* argv[])
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (!window->isVisible() || window->objectName().isEmpty())
             continue;
-        const QString file = folder + QLatin1Char('/') + window->objectName() + QStringLiteral(".png");
+        // The resolution window's picture is named after what it is, not after its form name.
+        const QString name = window->objectName() == QLatin1String("AspectRa") ? QStringLiteral("ResolutionCalc")
+                                                                               : window->objectName();
+        const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
         if (window->grab().save(file)) {
             std::printf("%s\n", qPrintable(file));
             ++saved;
