@@ -58,3 +58,8 @@ void makeBold(QWidget* widget)
     font.setBold(true);
     widget->setFont(font);
 }
+
+QString indexedName(const char* name, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}

@@ -14,6 +14,9 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
+// The name of a member of a control array: indexedName("DivX", 1) is "DivX(1)".
+QString indexedName(const char* name, int index);
+
 QLabel* makeLabel(QWidget* parent, QAnyStringView name, const QString& text, const QString& toolTip = {});
 QPushButton* makeButton(QWidget* parent, QAnyStringView name, const QString& caption, const QString& toolTip = {});
 QRadioButton* makeOption(QWidget* parent, QAnyStringView name, const QString& caption,

@@ -48,11 +48,6 @@ constexpr int kLastAudio = 2;
 const char* const kBitrateTip = "Video bitrate in kbps";
 const char* const kSizeTip = "Video-only file size in Megabytes";
 
-QString indexed(const char* name, int index)
-{
-    return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(index);
-}
-
 // One exclusive group per option array, whatever widget each option sits in.
 template <std::size_t N>
 void groupOptions(QWidget* owner, const std::array<QRadioButton*, N>& options)
@@ -79,9 +74,9 @@ HDCalcWindow::HDCalcWindow(AppContext& context, QWidget* parent) : QWidget(paren
 void HDCalcWindow::buildControls()
 {
     Label13 = makeLabel(this, "Label13", QStringLiteral("DivX version :"));
-    DivX[1] = makeOption(this, indexed("DivX", 1), QStringLiteral("4/5"),
+    DivX[1] = makeOption(this, indexedName("DivX", 1), QStringLiteral("4/5"),
                          QStringLiteral("DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"));
-    DivX[0] = makeOption(this, indexed("DivX", 0), QStringLiteral("3"),
+    DivX[0] = makeOption(this, indexedName("DivX", 0), QStringLiteral("3"),
                          QStringLiteral("DivX 3.xx codec (results are accurate for low-motion codec)"));
 
     VideoF = new QGroupBox(QStringLiteral("Video"), this);
@@ -92,8 +87,8 @@ void HDCalcWindow::buildControls()
     Video2P = makeSpinButton(VideoF, "Video2P", QStringLiteral("+"));
     Video2 = makeField(VideoF, "Video2", QStringLiteral("650"), QString::fromLatin1(kSizeTip), kTypedCharacters);
     Video1 = makeField(VideoF, "Video1", QStringLiteral("910"), QString::fromLatin1(kBitrateTip), kTypedCharacters);
-    Video[1] = makeOption(VideoF, indexed("Video", 1), QStringLiteral("Size (MB)"), QString::fromLatin1(kSizeTip));
-    Video[0] = makeOption(VideoF, indexed("Video", 0), QStringLiteral("Bitrate (kbps)"),
+    Video[1] = makeOption(VideoF, indexedName("Video", 1), QStringLiteral("Size (MB)"), QString::fromLatin1(kSizeTip));
+    Video[0] = makeOption(VideoF, indexedName("Video", 0), QStringLiteral("Bitrate (kbps)"),
                           QString::fromLatin1(kBitrateTip));
 
     MLengthF = new QGroupBox(QStringLiteral("Movie Length"), this);
@@ -110,11 +105,11 @@ void HDCalcWindow::buildControls()
     MP2->setEditText(QStringLiteral("224"));
     setTypingLimit(MP2, kTypedCharacters);
     MP2->lineEdit()->setAlignment(Qt::AlignRight);
-    Audio[2] = makeOption(AudioF, indexed("Audio", 2), QStringLiteral("Other (kbps):"),
+    Audio[2] = makeOption(AudioF, indexedName("Audio", 2), QStringLiteral("Other (kbps):"),
                           QStringLiteral("Compressed constant bitrate sound (AC3, mp3...)"));
-    Audio[1] = makeOption(AudioF, indexed("Audio", 1), QStringLiteral("WAV 48kHz"),
+    Audio[1] = makeOption(AudioF, indexedName("Audio", 1), QStringLiteral("WAV 48kHz"),
                           QStringLiteral("48 kHz uncompressed wave file"));
-    Audio[0] = makeOption(AudioF, indexed("Audio", 0), QStringLiteral("WAV 44.1kHz"),
+    Audio[0] = makeOption(AudioF, indexedName("Audio", 0), QStringLiteral("WAV 44.1kHz"),
                           QStringLiteral("44.1 kHz uncompressed wave file"));
 
     groupOptions(this, DivX);

@@ -59,7 +59,7 @@ void QuickCWindow::buildControls()
     Frame2 = new QGroupBox(QStringLiteral("Time / Frames"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     for (int i = 0; i < 3; ++i) {
-        System[i] = makeOption(Frame2, QStringLiteral("System(%1)").arg(i), QString::fromLatin1(kSystems[i].caption),
+        System[i] = makeOption(Frame2, indexedName("System", i), QString::fromLatin1(kSystems[i].caption),
                                QString::fromLatin1(kSystems[i].toolTip));
     }
     Label1 = makeLabel(Frame2, "Label1", QStringLiteral("Hr:Min:Sec"));

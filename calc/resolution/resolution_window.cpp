@@ -41,11 +41,6 @@ QSlider* makeSlider(QWidget* parent, const char* name, const QString& toolTip)
     return slider;
 }
 
-QString indexedName(const char* name, int index)
-{
-    return QStringLiteral("%1(%2)").arg(QString::fromLatin1(name)).arg(index);
-}
-
 } // namespace
 
 AspectRaWindow::AspectRaWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)

@@ -23,11 +23,6 @@ namespace {
 constexpr int kSizeCharacters = 8;     // the sizes and the frame count take at most 8 typed characters
 constexpr int kIntervalCharacters = 3; // the key frame interval at most 3
 
-QString indexed(const char* name, int index)
-{
-    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
-}
-
 QFrame* makeLine(QWidget* parent, QFrame::Shape shape)
 {
     auto* line = new QFrame(parent);
@@ -62,25 +57,25 @@ void AVISplitWindow::buildControls()
     Frame2 = new QGroupBox(QStringLiteral("DVD/Codec Settings"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     Label20 = makeLabel(Frame2, QStringLiteral("Label20"), QStringLiteral("System:"));
-    System[0] = makeOption(Frame2, indexed("System", 0), QStringLiteral("PAL"), QStringLiteral("European PAL - 25 fps"));
-    System[1] = makeOption(Frame2, indexed("System", 1), QStringLiteral("NTSC 23.976"),
+    System[0] = makeOption(Frame2, indexedName("System", 0), QStringLiteral("PAL"), QStringLiteral("European PAL - 25 fps"));
+    System[1] = makeOption(Frame2, indexedName("System", 1), QStringLiteral("NTSC 23.976"),
                            QStringLiteral("American NTSC DVD 23.976 fps"));
-    System[2] = makeOption(Frame2, indexed("System", 2), QStringLiteral("NTSC 29.97"),
+    System[2] = makeOption(Frame2, indexedName("System", 2), QStringLiteral("NTSC 29.97"),
                            QStringLiteral("American NTSC TV-DVD 29.97 fps"));
     Label21 = makeLabel(Frame2, QStringLiteral("Label21"), QStringLiteral("Keyframe every:"));
     KeyFs = makeField(Frame2, "KeyFs", QStringLiteral("10"), QStringLiteral("DivX 3 codec setting"),
                       kIntervalCharacters);
     Label22 = makeLabel(Frame2, QStringLiteral("Label22"), QStringLiteral("sec"));
     Label23 = makeLabel(Frame2, QStringLiteral("Label23"), QStringLiteral("For DivX 3 without scene detection"));
-    Label11[1] = makeLabel(Frame2, indexed("Label11", 1), QStringLiteral("Keyframes:"));
+    Label11[1] = makeLabel(Frame2, indexedName("Label11", 1), QStringLiteral("Keyframes:"));
     KeyFr = makeLabel(Frame2, QStringLiteral("KeyFr"), QStringLiteral("600"));
-    Label11[0] = makeLabel(Frame2, indexed("Label11", 0), QStringLiteral("Duration:"));
+    Label11[0] = makeLabel(Frame2, indexedName("Label11", 0), QStringLiteral("Duration:"));
     Time1 = makeLabel(Frame2, QStringLiteral("Time1"), QStringLiteral("1"));
     Time2 = makeLabel(Frame2, QStringLiteral("Time2"), QStringLiteral("40"));
     Time3 = makeLabel(Frame2, QStringLiteral("Time3"), QStringLiteral("00.00"));
-    Label17[0] = makeLabel(Frame2, indexed("Label17", 0), QStringLiteral("h"));
-    Label17[1] = makeLabel(Frame2, indexed("Label17", 1), QStringLiteral("m"));
-    Label17[2] = makeLabel(Frame2, indexed("Label17", 2), QStringLiteral("s"));
+    Label17[0] = makeLabel(Frame2, indexedName("Label17", 0), QStringLiteral("h"));
+    Label17[1] = makeLabel(Frame2, indexedName("Label17", 1), QStringLiteral("m"));
+    Label17[2] = makeLabel(Frame2, indexedName("Label17", 2), QStringLiteral("s"));
 
     Frame1 = new QGroupBox(QStringLiteral("General Settings"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -90,8 +85,8 @@ void AVISplitWindow::buildControls()
     Label13 = makeLabel(Frame1, QStringLiteral("Label13"), QStringLiteral("Total Frames:"));
     Frames = makeField(Frame1, "Frames", QString(), QStringLiteral("Total number of frames"), kSizeCharacters);
     Label14 = makeLabel(Frame1, QStringLiteral("Label14"), QStringLiteral("No. of Segments:"));
-    Segs[0] = makeOption(Frame1, indexed("Segs", 0), QStringLiteral("2"), QStringLiteral("Cut the AVI to two segments"));
-    Segs[1] = makeOption(Frame1, indexed("Segs", 1), QStringLiteral("3"), QStringLiteral("Cut the AVI to three segments"));
+    Segs[0] = makeOption(Frame1, indexedName("Segs", 0), QStringLiteral("2"), QStringLiteral("Cut the AVI to two segments"));
+    Segs[1] = makeOption(Frame1, indexedName("Segs", 1), QStringLiteral("3"), QStringLiteral("Cut the AVI to three segments"));
     Label15 = makeLabel(Frame1, QStringLiteral("Label15"), QStringLiteral("Segment No:"));
     Label19 = makeLabel(Frame1, QStringLiteral("Label19"), QStringLiteral("#1"));
     Label18 = makeLabel(Frame1, QStringLiteral("Label18"), QStringLiteral("#2"));
@@ -116,7 +111,7 @@ void AVISplitWindow::buildControls()
     Label4 = makeLabel(this, QStringLiteral("Label4"), QStringLiteral("Selection Start"));
     Label5 = makeLabel(this, QStringLiteral("Label5"), QStringLiteral("Selection End"));
     for (int i = 0; i < static_cast<int>(SetF.size()); ++i) {
-        const QByteArray name = indexed("SetF", i).toLatin1();
+        const QByteArray name = indexedName("SetF", i).toLatin1();
         QLineEdit* cell = makeField(this, name.constData(), QStringLiteral("Text1"), QString());
         cell->setReadOnly(true);
         SetF[static_cast<std::size_t>(i)] = cell;

@@ -49,7 +49,7 @@ void AdvancedWindow::buildControls()
                       QStringLiteral("Enable this if you are encoding to AVI format with audio"));
     const char* const captions[5] = {nullptr, "Time (ms)", "PAL 25 fps", "NTSC 23.976 fps", "NTSC 29.97 fps"};
     for (int i = 1; i <= 4; ++i) {
-        InterlOpt[i] = makeOption(Frame2, QStringLiteral("InterlOpt(%1)").arg(i), QString::fromLatin1(captions[i]),
+        InterlOpt[i] = makeOption(Frame2, indexedName("InterlOpt", i), QString::fromLatin1(captions[i]),
                                   QString::fromLatin1(kPeriodTip));
     }
     Itime = makeField(Frame2, "Itime", QStringLiteral("400"), QString::fromLatin1(kPeriodTip));

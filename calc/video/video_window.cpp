@@ -109,7 +109,7 @@ void BitrateCalcWindow::buildControls()
     const char* const statTips[3] = {"Total size of the video.", "Total size of the audio.",
                                      "Total size of the AVI overhead."};
     for (int i = 0; i < 3; ++i) {
-        Stat[i] = makeLabel(this, QStringLiteral("Stat(%1)").arg(i), QString(), QString::fromLatin1(statTips[i]));
+        Stat[i] = makeLabel(this, indexedName("Stat", i), QString(), QString::fromLatin1(statTips[i]));
         // A huge figure is cut off rather than widening the window.
         Stat[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         Stat[i]->setMinimumWidth(digitsWidth(Stat[i], 7));
