@@ -111,11 +111,6 @@ double OpeningMovieLength(double minutes)
     return minutes;
 }
 
-std::string InterleavingIndicator(double videoOverhead, double interleaveOverhead)
-{
-    return interleaveOverhead + videoOverhead <= 0 ? "OFF" : "ON";
-}
-
 SpinBound SizeBound(std::string_view otherText, const NumberFormat& format)
 {
     const std::string tidied = TidyField(otherText, format);

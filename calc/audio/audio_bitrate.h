@@ -64,8 +64,6 @@ std::string FillEmptyLength(std::string_view text, const NumberFormat& format);
 // The stored length the window opens with: a length of 0 (or no number) becomes 1 minute.
 double OpeningMovieLength(double minutes);
 
-// "OFF" when the two overheads (KB/s) add up to 0 or less, else "ON".
-std::string InterleavingIndicator(double videoOverhead, double interleaveOverhead);
 
 // The bound one size field's spin button takes from the other field: the nearest whole number of
 // the other field's tidied text, or no bound while that field is empty.

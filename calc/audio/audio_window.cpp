@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "app/cleanup.h"
 #include "app/controls.h"
+#include "calc/video/overheads.h"
 #include "app/field_events.h"
 #include "app/movie_length.h"
 #include "app/spin_buttons.h"
@@ -210,7 +211,7 @@ void AudioCalcWindow::load()
 {
     Settings& s = m_context.settings;
     s.MovieLength = OpeningMovieLength(s.MovieLength);
-    setLabelText(Interl, InterleavingIndicator(s.VideoOverhead, s.InterleaveOverhead));
+    setLabelText(Interl, IndicatorText(s.VideoOverhead, s.InterleaveOverhead));
     setFieldText(Target, PlainText(s.TargetSize, m_context.format));
     setFieldText(Source, PlainText(s.VideoSize, m_context.format));
     setFieldText(MLength, MovieLengthText(s.MovieLength, m_context.format));

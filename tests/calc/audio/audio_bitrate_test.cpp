@@ -1,4 +1,5 @@
 #include "calc/audio/audio_bitrate.h"
+#include "calc/video/overheads.h"
 
 #include <gtest/gtest.h>
 
@@ -257,13 +258,14 @@ TEST(AudioBitrate, OpeningShowsWholeMinutesPlainAndOtherwiseUpToThreeDecimals)
     EXPECT_EQ(OpeningMovieLength(95.5), 95.5);
 }
 
+// The indicator rule is the overhead window's own, shared by both openers.
 TEST(AudioBitrate, IndicatorLooksAtTheSumOfBothOverheads)
 {
-    EXPECT_EQ(InterleavingIndicator(0.5859375, 0.5859375), "ON");
-    EXPECT_EQ(InterleavingIndicator(0.5859375, 0), "ON");
-    EXPECT_EQ(InterleavingIndicator(0, 0.05859375), "ON");
-    EXPECT_EQ(InterleavingIndicator(0, 0), "OFF");
-    EXPECT_EQ(InterleavingIndicator(-1, 0.5), "OFF");
+    EXPECT_EQ(IndicatorText(0.5859375, 0.5859375), "ON");
+    EXPECT_EQ(IndicatorText(0.5859375, 0), "ON");
+    EXPECT_EQ(IndicatorText(0, 0.05859375), "ON");
+    EXPECT_EQ(IndicatorText(0, 0), "OFF");
+    EXPECT_EQ(IndicatorText(-1, 0.5), "OFF");
 }
 
 TEST(AudioBitrate, SpinBoundIsTheOtherFieldsNearestWholeNumber)
