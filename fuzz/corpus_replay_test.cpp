@@ -1,6 +1,6 @@
 // Replays the fuzzing corpus through the WAV reader: every seed (and every input the fuzzer kept)
 // must pass without a crash, a hang or a read past the end.
-#include "fuzz/wav_fuzz_target.h"
+#include "wav_fuzz_target.h"
 
 #include <gtest/gtest.h>
 

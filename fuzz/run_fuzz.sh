@@ -11,8 +11,8 @@ if ! command -v clang++ > /dev/null 2>&1 || ! ls /usr/lib/llvm-*/lib/clang/*/lib
 fi
 out=$(mktemp -d)
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$here" "$here/fuzz/wav_fuzz_main.cpp" "$here/fuzz/wav_fuzz_target.cpp" \
-  "$here/wav/wav_reader.cpp" "$here/wav/wav_file.cpp" "$here/app/convert.cpp" -o "$out/wav_fuzz"
+  -I"$here" -I"$here/fuzz" "$here/fuzz/wav_fuzz_main.cpp" "$here/fuzz/wav_fuzz_target.cpp" \
+  "$here/wav/wav_reader.cpp" "$here/platform/binary_file.cpp" "$here/core/convert.cpp" -o "$out/wav_fuzz"
 mkdir -p "$out/corpus"
 cp "$here/fuzz/corpus/"* "$out/corpus/"
 "$out/wav_fuzz" -max_total_time="$seconds" -timeout=5 -max_len=200000 "$out/corpus"

@@ -1,5 +1,5 @@
 // libFuzzer entry point for the WAV reader (built by fuzz/run_fuzz.sh with clang).
-#include "fuzz/wav_fuzz_target.h"
+#include "wav_fuzz_target.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,4 +1,4 @@
-#include "fuzz/wav_fuzz_target.h"
+#include "wav_fuzz_target.h"
 
 #include "wav/wav_reader.h"
 

@@ -5,9 +5,9 @@
 // sees, typing into a field in the three ways the tests type, a fixture made of these, and recording
 // the message boxes instead of opening them.
 
-#include "app/app_context.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "toolkit/app_context.h"
+#include "toolkit/messages.h"
+#include "core/settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Opens the main window and every window it can open, and saves a picture of each into a folder
 // (docs/screenshots by default), named after the window's form name.
 // Usage: quorvel_screenshots [folder]   (run it with QT_QPA_PLATFORM=offscreen or under Xvfb)
-#include "app/app_context.h"
-#include "app/main_window.h"
-#include "app/messages.h"
+#include "toolkit/app_context.h"
+#include "shell/main_window.h"
+#include "toolkit/messages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

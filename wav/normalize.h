@@ -17,10 +17,10 @@
 // The caller (the window, the benchmark, the tests) decides the gain (ChooseGain), settles the
 // target question (CheckTarget) and then runs NormalizeFile, on any thread.
 
-#include "app/convert.h"
+#include "core/convert.h"
 #include "wav/pass_progress.h"
 #include "wav/peak_scan.h"
-#include "wav/wav_file.h"
+#include "platform/binary_file.h"
 
 #include <array>
 #include <cstddef>

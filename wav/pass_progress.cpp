@@ -1,6 +1,6 @@
 #include "wav/pass_progress.h"
 
-#include "app/convert.h"
+#include "core/convert.h"
 
 #include <chrono>
 #include <cmath>

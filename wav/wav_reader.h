@@ -12,8 +12,8 @@
 // nothing else is ever rewritten. Sizes are unsigned 32-bit; a data size of 0xFFFFFFFF, or one that
 // runs past the end of the file, means "up to the end of the file". Offsets are 64-bit.
 
-#include "app/convert.h"
-#include "wav/wav_file.h"
+#include "core/convert.h"
+#include "platform/binary_file.h"
 
 #include <cstdint>
 #include <string>

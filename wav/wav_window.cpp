@@ -1,11 +1,11 @@
 #include "wav/wav_window.h"
 
-#include "app/app_context.h"
-#include "app/cleanup.h"
-#include "app/controls.h"
-#include "app/convert.h"
-#include "app/field_events.h"
-#include "app/messages.h"
+#include "toolkit/app_context.h"
+#include "core/cleanup.h"
+#include "toolkit/controls.h"
+#include "core/convert.h"
+#include "toolkit/field_events.h"
+#include "toolkit/messages.h"
 #include "wav/wav_reader.h"
 
 #include <QCheckBox>

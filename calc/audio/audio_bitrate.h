@@ -4,9 +4,9 @@
 // MP3 step at or below it, and the text rules of its window's three fields (movie length in minutes,
 // video-only size and target size in megabytes).
 
-#include "app/cleanup.h"
-#include "app/convert.h"
-#include "app/movie_length.h"
+#include "core/cleanup.h"
+#include "core/convert.h"
+#include "core/movie_length.h"
 
 #include <optional>
 #include <string>

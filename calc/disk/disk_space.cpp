@@ -1,6 +1,6 @@
 #include "calc/disk/disk_space.h"
 
-#include "app/cleanup.h"
+#include "core/cleanup.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 //
 // Here a kilobit per second is 1024 bits per second, a kilobyte 1024 bytes, a megabyte 1024 KB.
 
-#include "app/convert.h"
-#include "app/movie_length.h"
+#include "core/convert.h"
+#include "core/movie_length.h"
 
 #include <array>
 #include <string>

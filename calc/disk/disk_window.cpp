@@ -1,12 +1,12 @@
 #include "calc/disk/disk_window.h"
 
-#include "app/app_context.h"
-#include "app/artwork.h"
-#include "app/cleanup.h"
-#include "app/controls.h"
-#include "app/field_events.h"
-#include "app/movie_length.h"
-#include "app/spin_buttons.h"
+#include "toolkit/app_context.h"
+#include "toolkit/artwork.h"
+#include "core/cleanup.h"
+#include "toolkit/controls.h"
+#include "toolkit/field_events.h"
+#include "core/movie_length.h"
+#include "toolkit/spin_buttons.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "calc/quick/size_units.h"
 
-#include "app/cleanup.h"
+#include "core/cleanup.h"
 
 namespace {
 

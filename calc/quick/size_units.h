@@ -4,7 +4,7 @@
 // every step of a conversion starts from the plain text the previous step wrote, so each value is
 // already rounded to 15 significant digits. The megabytes are what the window keeps as QuickSize.
 
-#include "app/convert.h"
+#include "core/convert.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "calc/quick/time_frames.h"
 
-#include "app/cleanup.h"
+#include "core/cleanup.h"
 
 #include <cmath>
 

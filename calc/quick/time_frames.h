@@ -7,8 +7,8 @@
 // The event steps below are the whole event table of the five fields; the window only reads its
 // texts into these records, calls one step, and writes the texts back.
 
-#include "app/convert.h"
-#include "app/movie_length.h"
+#include "core/convert.h"
+#include "core/movie_length.h"
 #include "calc/quick/size_units.h"
 
 #include <string>

@@ -7,7 +7,7 @@
 // single-precision value (as the settings file keeps it) that takes part in the arithmetic widened to
 // a double; 0 means "no ratio", and every division by it is guarded by that test.
 
-#include "app/convert.h"
+#include "core/convert.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "calc/split/split_points.h"
 
-#include "app/cleanup.h"
+#include "core/cleanup.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,9 +7,9 @@
 // The routines work on the texts of the splitting window's fields, as the window shows them, and on
 // the shared Settings record; the window only copies texts in and out and shows or hides controls.
 
-#include "app/convert.h"
-#include "app/movie_length.h"
-#include "app/settings.h"
+#include "core/convert.h"
+#include "core/movie_length.h"
+#include "core/settings.h"
 
 #include <array>
 #include <string>

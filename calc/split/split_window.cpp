@@ -1,8 +1,8 @@
 #include "calc/split/split_window.h"
 
-#include "app/app_context.h"
-#include "app/controls.h"
-#include "app/field_events.h"
+#include "toolkit/app_context.h"
+#include "toolkit/controls.h"
+#include "toolkit/field_events.h"
 
 #include <QFontMetrics>
 #include <QFrame>

@@ -1,9 +1,9 @@
 #include "calc/video/advanced_window.h"
 
-#include "app/advanced_opener.h"
-#include "app/app_context.h"
-#include "app/controls.h"
-#include "app/field_events.h"
+#include "calc/video/advanced_opener.h"
+#include "toolkit/app_context.h"
+#include "toolkit/controls.h"
+#include "toolkit/field_events.h"
 #include "calc/video/overheads.h"
 
 #include <QCheckBox>

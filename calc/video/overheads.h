@@ -4,8 +4,8 @@
 // kept in Settings in kilobytes (1024 bytes) per second of movie. The overhead window ("Advanced")
 // computes them here, and cleans up its four interleave periods here before using them.
 
-#include "app/convert.h"
-#include "app/settings.h"
+#include "core/convert.h"
+#include "core/settings.h"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "calc/video/video_bitrate.h"
 
-#include "app/cleanup.h"
+#include "core/cleanup.h"
 
 #include <cmath>
 

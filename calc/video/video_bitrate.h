@@ -4,9 +4,9 @@
 // coarse quality bands, and TempresC's whole recompute over the window's texts (clean-up, storing the
 // five inputs in Settings, time fields, result texts).
 
-#include "app/convert.h"
-#include "app/settings.h"
-#include "calc/video/time_fields.h"
+#include "core/convert.h"
+#include "core/settings.h"
+#include "core/time_fields.h"
 
 #include <array>
 #include <optional>

@@ -1,14 +1,14 @@
 #include "calc/video/video_window.h"
 
-#include "app/app_context.h"
-#include "app/cleanup.h"
-#include "app/controls.h"
-#include "app/field_events.h"
-#include "app/movie_length.h"
-#include "app/spin_buttons.h"
+#include "toolkit/app_context.h"
+#include "core/cleanup.h"
+#include "toolkit/controls.h"
+#include "toolkit/field_events.h"
+#include "core/movie_length.h"
+#include "toolkit/spin_buttons.h"
 #include "calc/video/advanced_window.h"
 #include "calc/video/overheads.h"
-#include "calc/video/time_fields.h"
+#include "core/time_fields.h"
 #include "calc/video/video_bitrate.h"
 
 #include <QComboBox>

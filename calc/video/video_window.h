@@ -5,7 +5,7 @@
 // Keeps AudioBitrate, CDCapacity, CDCount, ExtraMaterial, MovieLength and DivXVersion in Settings;
 // TempresC recomputes everything (also when the overhead window's OK asks for it).
 
-#include "app/advanced_opener.h"
+#include "calc/video/advanced_opener.h"
 
 #include <QWidget>
 

@@ -3,9 +3,9 @@
 // abort question holding the pass, and closing during a pass.
 #include "wav/wav_window.h"
 
-#include "app/app_context.h"
-#include "app/messages.h"
-#include "app/settings.h"
+#include "toolkit/app_context.h"
+#include "toolkit/messages.h"
+#include "core/settings.h"
 #include "wav/peak_scan.h"
 #include "wav_test_files.h"
 

@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "toolkit/app_context.h"
 #include "calc/audio/audio_window.h"
 #include "calc/video/video_window.h"
 

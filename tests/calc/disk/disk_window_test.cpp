@@ -1,4 +1,4 @@
-#include "app/app_context.h"
+#include "toolkit/app_context.h"
 #include "calc/disk/disk_window.h"
 
 #include "ui_test_support.h"

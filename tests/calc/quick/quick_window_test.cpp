@@ -2,8 +2,8 @@
 // and size fields, the completion when the focus leaves, the focus selection and the tab order.
 #include "calc/quick/quick_window.h"
 
-#include "app/app_context.h"
-#include "app/settings.h"
+#include "toolkit/app_context.h"
+#include "core/settings.h"
 
 #include "ui_test_support.h"
 

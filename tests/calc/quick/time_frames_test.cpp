@@ -1,6 +1,6 @@
 #include "calc/quick/time_frames.h"
 
-#include "tests/calc/quick/quick_printers.h"
+#include "quick_printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "calc/resolution/resolution_window.h"
 
-#include "app/app_context.h"
-#include "app/settings.h"
+#include "toolkit/app_context.h"
+#include "core/settings.h"
 
 #include "ui_test_support.h"
 

@@ -1,6 +1,6 @@
 #include "calc/split/split_window.h"
 
-#include "app/app_context.h"
+#include "toolkit/app_context.h"
 
 #include "ui_test_support.h"
 

@@ -1,8 +1,8 @@
 #include "calc/video/advanced_window.h"
 
-#include "app/advanced_opener.h"
-#include "app/app_context.h"
-#include "app/settings.h"
+#include "calc/video/advanced_opener.h"
+#include "toolkit/app_context.h"
+#include "core/settings.h"
 #include "calc/video/video_window.h"
 
 #include "ui_test_support.h"

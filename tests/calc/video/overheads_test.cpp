@@ -1,6 +1,6 @@
 #include "calc/video/overheads.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 

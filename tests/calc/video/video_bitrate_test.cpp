@@ -1,6 +1,6 @@
 #include "calc/video/video_bitrate.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <gtest/gtest.h>
 

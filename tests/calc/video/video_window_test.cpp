@@ -1,9 +1,9 @@
 #include "calc/video/video_window.h"
 
-#include "app/app_context.h"
-#include "app/convert.h"
-#include "app/field_events.h"
-#include "app/settings.h"
+#include "toolkit/app_context.h"
+#include "core/convert.h"
+#include "toolkit/field_events.h"
+#include "core/settings.h"
 
 #include "ui_test_support.h"
 

@@ -1,0 +1,267 @@
+#include "core/settings.h"
+
+#include "core/convert.h"
+#include "platform/file_io.h"
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <variant>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFileName = "Quorvel.ini";
+constexpr const char* kLineEnd = "\r\n";
+
+// Line 12 is the "Save On Exit" box, not a field of the record.
+struct SaveOnExitLine {};
+
+using FieldRef = std::variant<double Settings::*, float Settings::*, short Settings::*,
+                              bool Settings::*, std::string Settings::*, SaveOnExitLine>;
+
+// The file's lines in order.
+const std::array<FieldRef, SETTINGS_LINE_COUNT>& lineFields()
+{
+    static const std::array<FieldRef, SETTINGS_LINE_COUNT> fields{
+        &Settings::VideoOverhead, &Settings::InterleaveOverhead, &Settings::InterlMode,
+        &Settings::VOverOn, &Settings::AOverOn, &Settings::InterlTime, &Settings::InterlFrames1,
+        &Settings::InterlFrames2, &Settings::InterlFrames3, &Settings::MovieLength, &Settings::TvSystem,
+        SaveOnExitLine{}, &Settings::AudioBitrate, &Settings::CDCount, &Settings::CDCapacity,
+        &Settings::ExtraMaterial, &Settings::HdVideoMode, &Settings::HdVideoBitrate,
+        &Settings::HdAudioMode, &Settings::HdAudioBitrate, &Settings::VideoSize, &Settings::TargetSize,
+        &Settings::SplitSegments, &Settings::SplitAviSize, &Settings::SplitSize1, &Settings::SplitSize2,
+        &Settings::KeyframeInterval, &Settings::QuickSize, &Settings::DivXVersion, &Settings::AutoNorm,
+        &Settings::RemFolders, &Settings::OverwriteSource, &Settings::NormPercent, &Settings::Tolerance,
+        &Settings::HorzRes, &Settings::VertRes, &Settings::AspectMode, &Settings::StdAspect,
+        &Settings::CustomAspect, &Settings::MultiBuffer, &Settings::LastSource, &Settings::TargetPath,
+    };
+    return fields;
+}
+
+std::string booleanText(bool value)
+{
+    return value ? "#TRUE#" : "#FALSE#";
+}
+
+// A numeric line must start, after blanks, with a number.
+bool startsWithNumber(const std::string& line)
+{
+    std::size_t i = line.find_first_not_of(" \t");
+    if (i == std::string::npos)
+        return false;
+    if (line[i] == '-' || line[i] == '+')
+        ++i;
+    if (i < line.size() && line[i] == '.')
+        ++i;
+    return i < line.size() && line[i] >= '0' && line[i] <= '9';
+}
+
+// Splits the file's bytes into lines ended by CR LF, CR or LF; an unterminated last line counts.
+std::vector<std::string> splitLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::string current;
+    bool pending = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.push_back(current);
+            current.clear();
+            pending = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            current.push_back(c);
+            pending = true;
+        }
+    }
+    if (pending)
+        lines.push_back(current);
+    return lines;
+}
+
+} // namespace
+
+std::filesystem::path SettingsPath(const std::filesystem::path& folder)
+{
+    return folder / kFileName;
+}
+
+void ResetSettings(Settings& s)
+{
+    const double extra = s.ExtraMaterial;
+    s = Settings{};
+    s.VideoOverhead = 0.5859375;
+    s.InterleaveOverhead = 0.5859375;
+    s.InterlMode = 2;
+    s.VOverOn = 1;
+    s.AOverOn = 1;
+    s.InterlTime = 400;
+    s.InterlFrames1 = 1;
+    s.InterlFrames2 = 1;
+    s.InterlFrames3 = 1;
+    s.MovieLength = 100;
+    s.TvSystem = 0;
+    s.AudioBitrate = 128;
+    s.CDCount = 1;
+    s.CDCapacity = 700;
+    s.ExtraMaterial = extra;
+    s.HdVideoMode = 0;
+    s.HdVideoBitrate = 910;
+    s.HdAudioMode = 0;
+    s.HdAudioBitrate = 224;
+    s.VideoSize = 550;
+    s.TargetSize = 700;
+    s.SplitSegments = 0;
+    s.SplitAviSize = 1300;
+    s.SplitSize1 = 700;
+    s.SplitSize2 = 700;
+    s.KeyframeInterval = 10;
+    s.QuickSize = 1024;
+    s.DivXVersion = 1;
+    s.AutoNorm = false;
+    s.RemFolders = true;
+    s.OverwriteSource = true;
+    s.NormPercent = 100;
+    s.Tolerance = 6;
+    s.HorzRes = 592;
+    s.VertRes = 336;
+    s.AspectMode = 1;
+    s.StdAspect = 3;
+    s.CustomAspect = 1.778f;
+    s.MultiBuffer = true;
+    s.LastSource.clear();
+    s.TargetPath = "C:\\Out.wav";
+}
+
+std::string SettingsText(const Settings& s, int saveOnExit)
+{
+    std::string out;
+    for (const FieldRef& field : lineFields()) {
+        std::visit(
+            [&](auto member) {
+                using T = decltype(member);
+                if constexpr (std::is_same_v<T, SaveOnExitLine>)
+                    out += std::to_string(saveOnExit);
+                else if constexpr (std::is_same_v<T, double Settings::*>)
+                    out += PlainText(s.*member);
+                else if constexpr (std::is_same_v<T, float Settings::*>)
+                    out += PlainTextDigits(s.*member, 7);
+                else if constexpr (std::is_same_v<T, short Settings::*>)
+                    out += std::to_string(s.*member);
+                else if constexpr (std::is_same_v<T, bool Settings::*>)
+                    out += booleanText(s.*member);
+                else
+                    out += s.*member;
+            },
+            field);
+        out += kLineEnd;
+    }
+    return out;
+}
+
+SettingsResult WriteSettings(const Settings& settings, int saveOnExit, const std::filesystem::path& folder)
+{
+    const std::filesystem::path path = SettingsPath(folder);
+    if (auto error = WriteFileAtomically(path, SettingsText(settings, saveOnExit)))
+        return SettingsError{path.string(), *error};
+    return std::nullopt;
+}
+
+SettingsResult InitDat(Settings& settings, const std::filesystem::path& folder)
+{
+    ResetSettings(settings);
+    return WriteSettings(settings, kSaveOnExitDefault, folder);
+}
+
+int CountSettingsLines(const std::filesystem::path& file)
+{
+    std::string bytes;
+    if (ReadWholeFile(file, bytes))
+        return 0;
+    return static_cast<int>(splitLines(bytes).size());
+}
+
+LoadOutcome LoadSettings(Settings& settings, const std::filesystem::path& folder)
+{
+    const std::filesystem::path path = SettingsPath(folder);
+    LoadOutcome outcome;
+    std::string bytes;
+    if (auto error = ReadWholeFile(path, bytes)) {
+        outcome.error = SettingsError{path.string(), *error};
+        return outcome;
+    }
+    const std::vector<std::string> lines = splitLines(bytes);
+    if (static_cast<int>(lines.size()) != SETTINGS_LINE_COUNT) {
+        outcome.error = SettingsError{path.string(), "the file does not have exactly " +
+                                                         std::to_string(SETTINGS_LINE_COUNT) + " lines"};
+        return outcome;
+    }
+    Settings loaded = settings;
+    int saveOnExit = kSaveOnExitDefault;
+    for (int i = 0; i < SETTINGS_LINE_COUNT; ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(i)];
+        bool ok = true;
+        std::visit(
+            [&](auto member) {
+                using T = decltype(member);
+                if constexpr (std::is_same_v<T, std::string Settings::*>) {
+                    loaded.*member = line;
+                } else if constexpr (std::is_same_v<T, bool Settings::*>) {
+                    const std::size_t b = line.find_first_not_of(" \t");
+                    const std::string word = b == std::string::npos ? std::string() : line.substr(b);
+                    if (word.rfind("#TRUE#", 0) == 0)
+                        loaded.*member = true;
+                    else if (word.rfind("#FALSE#", 0) == 0)
+                        loaded.*member = false;
+                    else
+                        ok = false;
+                } else {
+                    if (!startsWithNumber(line)) {
+                        ok = false;
+                        return;
+                    }
+                    const double v = LeadingValue(line);
+                    if constexpr (std::is_same_v<T, SaveOnExitLine>)
+                        saveOnExit = ToInteger16(v);
+                    else if constexpr (std::is_same_v<T, double Settings::*>)
+                        loaded.*member = v;
+                    else if constexpr (std::is_same_v<T, float Settings::*>)
+                        loaded.*member = static_cast<float>(std::fmin(std::fmax(v, -3.4e38), 3.4e38));
+                    else
+                        loaded.*member = ToInteger16(v);
+                }
+            },
+            lineFields()[static_cast<std::size_t>(i)]);
+        if (!ok) {
+            outcome.error = SettingsError{path.string(), "line " + std::to_string(i + 1) + " (\"" + line +
+                                                             "\") cannot be read"};
+            return outcome;
+        }
+    }
+    settings = loaded;
+    outcome.saveOnExit = saveOnExit;
+    return outcome;
+}
+
+LoadOutcome StartSettings(Settings& settings, const std::filesystem::path& folder)
+{
+    const std::filesystem::path path = SettingsPath(folder);
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    const auto size = exists ? std::filesystem::file_size(path, ec) : 0;
+    LoadOutcome outcome;
+    if (exists && !ec && size > 0 && CountSettingsLines(path) == SETTINGS_LINE_COUNT) {
+        outcome = LoadSettings(settings, folder);
+        if (outcome.error) {
+            // The user's file stays as it is; the program runs on the defaults.
+            ResetSettings(settings);
+            outcome.saveOnExit = kSaveOnExitDefault;
+        }
+        return outcome;
+    }
+    outcome.error = InitDat(settings, folder);
+    return outcome;
+}

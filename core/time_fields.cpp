@@ -1,0 +1,153 @@
+#include "core/time_fields.h"
+
+#include "core/cleanup.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kSecondsPerMinute = 60;
+constexpr double kSecondsPerHour = 3600;
+constexpr double kMinutesPerHour = 60;
+
+// A seconds text that ends in the decimal point is being typed: it is left for the user to go on.
+bool endsInPoint(std::string_view text, const NumberFormat& format)
+{
+    if (text.empty())
+        return false;
+    if (text.back() == '.')
+        return true;
+    return !format.decimal.empty() && text.size() >= format.decimal.size() &&
+           text.substr(text.size() - format.decimal.size()) == format.decimal;
+}
+
+double number(std::string_view text, const NumberFormat& format)
+{
+    return FieldNumber(text, format);
+}
+
+std::string wholeOfLeading(std::string_view text, const NumberFormat& format)
+{
+    return PlainText(Floor(LeadingValue(text, format)), format);
+}
+
+// Carries whole hours out of a minutes field above 60 (a field of exactly 60 keeps it).
+void carryMinutes(TimeFields& f, const NumberFormat& format)
+{
+    if (!(number(f.Time2, format) > kMinutesPerHour))
+        return;
+    const double minutes = NearestWhole(number(f.Time2, format));
+    f.Time1 = PlainText(number(f.Time1, format) + std::trunc(minutes / kMinutesPerHour), format);
+    f.Time2 = PlainText(std::fmod(minutes, kMinutesPerHour), format);
+}
+
+} // namespace
+
+std::string HoursKeyPressText(std::string_view text, const NumberFormat& format)
+{
+    std::string t = Repair(text, format);
+    t = LimitAlways(t, kHoursLimit, format);
+    return Whole(t, format);
+}
+
+std::string MinutesKeyPressText(std::string_view text, const NumberFormat& format)
+{
+    std::string t = Repair(text, format);
+    t = AbsoluteWhole(t, format);
+    t = LimitAlways(t, kMinutesLimit, format);
+    return Whole(t, format);
+}
+
+std::string SecondsKeyPressText(std::string_view text, const NumberFormat& format)
+{
+    return LimitWhenOver(Repair(text, format), kSecondsLimit, format);
+}
+
+std::string HoursKeyUpText(std::string_view text, const NumberFormat& format)
+{
+    std::string t = Repair(text, format);
+    t = SignFix(t, format);
+    t = LimitAlways(t, kHoursLimit, format);
+    return Whole(t, format);
+}
+
+std::string SecondsMouseUpText(std::string_view text, const NumberFormat& format)
+{
+    return LimitWhenOver(text, kSecondsLimit, format);
+}
+
+std::string SecondsText(std::string_view text, const NumberFormat& format)
+{
+    return PatternText(number(text, format), "00.00", format);
+}
+
+void LengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& format)
+{
+    if (!f.Time1.empty()) {
+        f.Time1 = PlainText(Floor(std::fabs(LeadingValue(f.Time1, format))), format);
+        f.Time1 = LimitAlways(f.Time1, kHoursLimit, format);
+    }
+    if (!f.Time2.empty()) {
+        f.Time2 = PlainText(Floor(std::fabs(LeadingValue(f.Time2, format))), format);
+        f.Time2 = LimitAlways(f.Time2, kMinutesLimit, format);
+    }
+    f.Time3 = LimitWhenOver(Repair(f.Time3, format), kSecondsLimit, format);
+    if (!f.Time3.empty() && !endsInPoint(f.Time3, format))
+        f.Time3 = PlainText(LeadingValue(f.Time3, format), format); // 05.50 becomes 5.5
+
+    double t = (number(f.Time1, format) * kMinutesPerHour + number(f.Time2, format)) +
+               number(f.Time3, format) / kSecondsPerMinute;
+    movieLength = t;
+    if (t == 0) {
+        movieLength = 1;
+        t = 1;
+        f.Time2 = "1";
+    }
+    f.MLength = MovieLengthText(t, format);
+}
+
+void TimeFromLength(TimeFields& f, double movieLength, bool secondsTyping, const NumberFormat& format)
+{
+    if (number(f.MLength, format) == 0)
+        f.MLength = "1";
+    // Seconds at 15 significant digits, as the field shows them: the exact length times 60 may land
+    // a hair below a whole minute, which must not drop the minute.
+    double s = LeadingValue(PlainText(FieldLength(f.MLength, movieLength, format) * kSecondsPerMinute));
+    f.Time1 = PlainText(Floor(s / kSecondsPerHour), format);
+    s = s - number(f.Time1, format) * kSecondsPerHour;
+    f.Time2 = PlainText(Floor(s / kSecondsPerMinute), format);
+    if (!IsNumeric(f.Time3, format))
+        f.Time3 = PlainText(LeadingValue(f.Time3, format), format);
+    // The length already counts these seconds as minutes; 60 itself is reduced too, or leaving the
+    // field would count that minute a second time.
+    if (number(f.Time3, format) >= kSecondsPerMinute)
+        f.Time3 = PlainText(std::fmod(NearestWhole(number(f.Time3, format)), kSecondsPerMinute), format);
+    s = s - number(f.Time2, format) * kSecondsPerMinute;
+    if (!f.Time3.empty() && !secondsTyping && IsNumeric(f.Time3, format))
+        f.Time3 = PatternText(LeadingValue(PlainText(s)), "00.00", format);
+}
+
+void CompleteTimeFields(TimeFields& f, int exempt, const NumberFormat& format)
+{
+    if (!f.Time1.empty())
+        f.Time1 = wholeOfLeading(f.Time1, format);
+    if (!f.Time2.empty())
+        f.Time2 = wholeOfLeading(f.Time2, format);
+    if (!f.Time3.empty() && !endsInPoint(f.Time3, format))
+        f.Time3 = PlainText(LeadingValue(f.Time3, format), format);
+    if (exempt != kExemptHours && f.Time1.empty())
+        f.Time1 = "0";
+    if (exempt != kExemptMinutes) {
+        if (f.Time2.empty())
+            f.Time2 = "0";
+        carryMinutes(f, format);
+    }
+    if (exempt != kExemptSeconds && f.Time3.empty())
+        f.Time3 = "0";
+    if (exempt == kExemptSeconds || !(number(f.Time3, format) > kSecondsPerMinute))
+        return;
+    const double seconds = NearestWhole(number(f.Time3, format));
+    f.Time2 = PlainText(number(f.Time2, format) + std::trunc(seconds / kSecondsPerMinute), format);
+    f.Time3 = PlainText(std::fmod(seconds, kSecondsPerMinute), format);
+    carryMinutes(f, format);
+}

@@ -1,0 +1,424 @@
+#include "platform/binary_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+FileStatus MemorySource::readAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got)
+{
+    got = 0;
+    if (offset >= m_size)
+        return std::nullopt;
+    got = static_cast<std::size_t>(std::min<std::uint64_t>(count, m_size - offset));
+    if (got > 0)
+        std::memcpy(buffer, m_data + offset, got);
+    return std::nullopt;
+}
+
+FileStatus MemorySource::length(std::uint64_t& out)
+{
+    out = m_size;
+    return std::nullopt;
+}
+
+TransferBuffer::TransferBuffer(std::size_t bytes, std::uint64_t fileOffset)
+    : m_storage(new unsigned char[bytes + 2 * kPageBytes])
+{
+    // Uninitialised on purpose: a page is touched only when a transfer fills it.
+    const auto start = reinterpret_cast<std::uintptr_t>(m_storage.get());
+    const std::uintptr_t pageStart = (start + kPageBytes - 1) / kPageBytes * kPageBytes;
+    m_data = m_storage.get() + (pageStart - start) + static_cast<std::size_t>(fileOffset % kPageBytes);
+}
+
+BinaryFile::~BinaryFile()
+{
+    close();
+}
+
+#ifdef _WIN32
+
+namespace {
+
+std::wstring widePath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
+    return wide;
+}
+
+std::string systemReason(DWORD code)
+{
+    wchar_t* text = nullptr;
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    std::string reason;
+    if (length > 0 && text) {
+        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+        reason.resize(static_cast<std::size_t>(size));
+        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), reason.data(), size, nullptr, nullptr);
+    }
+    if (text)
+        LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.'))
+        reason.pop_back();
+    if (reason.empty())
+        reason = "system error " + std::to_string(code);
+    return reason;
+}
+
+} // namespace
+
+FileError BinaryFile::failure(int code) const
+{
+    const DWORD error = static_cast<DWORD>(code);
+    return {m_path, systemReason(error), error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION};
+}
+
+FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
+{
+    close();
+    m_path = path;
+    const DWORD access = mode == OpenMode::Read ? GENERIC_READ : (GENERIC_READ | GENERIC_WRITE);
+    const DWORD disposition = mode == OpenMode::Create ? CREATE_ALWAYS : OPEN_EXISTING;
+    HANDLE handle = CreateFileW(widePath(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return failure(static_cast<int>(GetLastError()));
+    m_handle = handle;
+    return std::nullopt;
+}
+
+FileStatus BinaryFile::close()
+{
+    if (!m_handle)
+        return std::nullopt;
+    const BOOL ok = CloseHandle(static_cast<HANDLE>(m_handle));
+    m_handle = nullptr;
+    if (!ok)
+        return failure(static_cast<int>(GetLastError()));
+    return std::nullopt;
+}
+
+bool BinaryFile::isOpen() const
+{
+    return m_handle != nullptr;
+}
+
+FileStatus BinaryFile::readAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got)
+{
+    got = 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (got < count) {
+        OVERLAPPED at{};
+        const std::uint64_t position = offset + got;
+        at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - got, 1u << 30));
+        DWORD read = 0;
+        if (!ReadFile(static_cast<HANDLE>(m_handle), bytes + got, want, &read, &at)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF)
+                break;
+            return failure(static_cast<int>(error));
+        }
+        if (read == 0)
+            break;
+        got += read;
+    }
+    return std::nullopt;
+}
+
+FileStatus BinaryFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (done < count) {
+        OVERLAPPED at{};
+        const std::uint64_t position = offset + done;
+        at.Offset = static_cast<DWORD>(position & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(static_cast<HANDLE>(m_handle), bytes + done, want, &written, &at))
+            return failure(static_cast<int>(GetLastError()));
+        if (written == 0)
+            return FileError{m_path, "nothing could be written"};
+        done += written;
+    }
+    return std::nullopt;
+}
+
+FileStatus BinaryFile::length(std::uint64_t& out)
+{
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(static_cast<HANDLE>(m_handle), &size))
+        return failure(static_cast<int>(GetLastError()));
+    out = static_cast<std::uint64_t>(size.QuadPart);
+    return std::nullopt;
+}
+
+void BinaryFile::adviseSequential()
+{
+    // The cache manager reads ahead by itself; a sequential scan is asked for only when opening.
+}
+
+bool BinaryFile::reserve(std::uint64_t bytes)
+{
+    FILE_ALLOCATION_INFO info{};
+    info.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
+    return SetFileInformationByHandle(static_cast<HANDLE>(m_handle), FileAllocationInfo, &info, sizeof(info)) != 0;
+}
+
+FileStatus BinaryFile::releaseReserve()
+{
+    std::uint64_t bytes = 0;
+    if (FileStatus status = length(bytes))
+        return status;
+    FILE_ALLOCATION_INFO info{};
+    info.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
+    if (!SetFileInformationByHandle(static_cast<HANDLE>(m_handle), FileAllocationInfo, &info, sizeof(info)))
+        return failure(static_cast<int>(GetLastError()));
+    return std::nullopt;
+}
+
+FileStatus RemoveFile(const std::string& path)
+{
+    if (DeleteFileW(widePath(path).c_str()))
+        return std::nullopt;
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return std::nullopt;
+    return FileError{path, systemReason(error), error == ERROR_SHARING_VIOLATION};
+}
+
+bool PathExists(const std::string& path)
+{
+    return GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           !(attributes & FILE_ATTRIBUTE_DEVICE);
+}
+
+bool IsSameFile(const std::string& first, const std::string& second)
+{
+    auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
+        // No access rights are needed to ask for a file's identity.
+        HANDLE handle = CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE)
+            return false;
+        const BOOL ok = GetFileInformationByHandle(handle, &info);
+        CloseHandle(handle);
+        return ok != 0;
+    };
+    BY_HANDLE_FILE_INFORMATION a{};
+    BY_HANDLE_FILE_INFORMATION b{};
+    if (!identify(first, a) || !identify(second, b))
+        return false;
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
+bool IsUsablePath(const std::string& path)
+{
+    return !path.empty();
+}
+
+#else
+
+FileError BinaryFile::failure(int code) const
+{
+    // A file held by another process with a mandatory lock, or a running program image.
+    return {m_path, std::strerror(code), code == EBUSY || code == ETXTBSY};
+}
+
+FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
+{
+    close();
+    m_path = path;
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::Read: flags |= O_RDONLY; break;
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    }
+    // Without blocking, so that a named pipe chosen by mistake is refused instead of waiting for a
+    // writer; the flag means nothing for a regular file and is cleared again.
+    int fd;
+    do
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return failure(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return failure(EISDIR);
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return FileError{path, "it is not a regular file"};
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    m_fd = fd;
+    return std::nullopt;
+}
+
+FileStatus BinaryFile::close()
+{
+    if (m_fd < 0)
+        return std::nullopt;
+    const int result = ::close(m_fd);
+    m_fd = -1;
+    if (result != 0 && errno != EINTR)
+        return failure(errno);
+    return std::nullopt;
+}
+
+bool BinaryFile::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+FileStatus BinaryFile::readAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got)
+{
+    got = 0;
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    while (got < count) {
+        const ssize_t read = ::pread(m_fd, bytes + got, count - got, static_cast<off_t>(offset + got));
+        if (read < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure(errno);
+        }
+        if (read == 0)
+            break;
+        got += static_cast<std::size_t>(read);
+    }
+    return std::nullopt;
+}
+
+FileStatus BinaryFile::writeAt(std::uint64_t offset, const void* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    while (done < count) {
+        const ssize_t written = ::pwrite(m_fd, bytes + done, count - done, static_cast<off_t>(offset + done));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return failure(errno);
+        }
+        if (written == 0)
+            return FileError{m_path, "nothing could be written"};
+        done += static_cast<std::size_t>(written);
+    }
+    return std::nullopt;
+}
+
+FileStatus BinaryFile::length(std::uint64_t& out)
+{
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        return failure(errno);
+    out = static_cast<std::uint64_t>(info.st_size);
+    return std::nullopt;
+}
+
+void BinaryFile::adviseSequential()
+{
+#if defined(POSIX_FADV_SEQUENTIAL)
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+}
+
+bool BinaryFile::reserve(std::uint64_t bytes)
+{
+#if defined(__linux__)
+    if (bytes == 0)
+        return true;
+    int result;
+    do
+        result = ::fallocate(m_fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes));
+    while (result != 0 && errno == EINTR);
+    return result == 0;
+#else
+    (void)bytes;
+    return false;
+#endif
+}
+
+FileStatus BinaryFile::releaseReserve()
+{
+    // Cutting a file to its own length frees the blocks set aside past its end.
+    std::uint64_t bytes = 0;
+    if (FileStatus status = length(bytes))
+        return status;
+    int result;
+    do
+        result = ::ftruncate(m_fd, static_cast<off_t>(bytes));
+    while (result != 0 && errno == EINTR);
+    if (result != 0)
+        return failure(errno);
+    return std::nullopt;
+}
+
+FileStatus RemoveFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return std::nullopt;
+    return FileError{path, std::strerror(errno), errno == EBUSY};
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool IsSameFile(const std::string& first, const std::string& second)
+{
+    // stat follows links, so every spelling of a file gives its device and inode.
+    struct stat a {};
+    struct stat b {};
+    if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0)
+        return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsUsablePath(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    // "C:\..." or "C:/..." names a drive, which this system does not have.
+    const bool driveLetter = path.size() >= 2 && path[1] == ':' &&
+                             ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z'));
+    return !driveLetter;
+}
+
+#endif

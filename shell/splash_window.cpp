@@ -1,0 +1,158 @@
+#include "shell/splash_window.h"
+
+#include "toolkit/app_context.h"
+#include "toolkit/artwork.h"
+#include "toolkit/controls.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+constexpr int kPictureWidth = 400;
+
+} // namespace
+
+SplashWindow::SplashWindow(AppContext& context, std::function<void()> onDone, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_context(context),
+      m_onDone(std::move(onDone))
+{
+    setObjectName(QStringLiteral("Splash"));
+    setWindowTitle(QString()); // no caption text
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_StyledBackground); // draws the frame of the captionless window
+    setStyleSheet(QStringLiteral("#Splash { background: white; border: 1px solid #6b7a8f; }"));
+
+    Image1 = makeLabel(this, "Image1", QString());
+    Image1->setAlignment(Qt::AlignCenter);
+    const QSize pictureSize = artworkSize(QStringLiteral("program"), kPictureWidth);
+    Image1->setPixmap(artworkPixmap(QStringLiteral("program"), pictureSize, devicePixelRatioF()));
+    Image1->setMinimumSize(pictureSize);
+
+    Label1 = makeLabel(this, "Label1", QStringLiteral("Version 2.91 DX"));
+    QFont versionFont = Label1->font();
+    versionFont.setBold(true);
+    versionFont.setPointSizeF(versionFont.pointSizeF() * 1.25);
+    Label1->setFont(versionFont);
+
+    Label2 = makeLabel(this, "Label2", QStringLiteral("URL"));
+
+    Label3 = makeLabel(this, "Label3",
+                       QStringLiteral("Created by the Quorvel team, for everyone who puts a DVD on a CD."));
+    Label3->setStyleSheet(QStringLiteral("color: #5a6472;"));
+
+    for (QLabel* label : {Label1, Label2, Label3}) {
+        label->setAlignment(Qt::AlignCenter);
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 20, 24, 18);
+    layout->setSpacing(6);
+    layout->addWidget(Image1);
+    layout->addSpacing(8);
+    layout->addWidget(Label1);
+    layout->addWidget(Label2);
+    layout->addWidget(Label3);
+
+    bindEvents();
+
+    // Loading runs the whole start-up wait: the site address, then the window at once, then the clock.
+    Label2->setText(QStringLiteral(QUORVEL_MAKER_SITE));
+    adjustSize();
+    centreOnScreen();
+    show();
+    raise();
+    activateWindow();
+    setFocus(Qt::OtherFocusReason);
+    SplashDone = 0;
+    m_wait.start();
+}
+
+void SplashWindow::bindEvents()
+{
+    m_wait.setSingleShot(true);
+    m_wait.setTimerType(Qt::PreciseTimer);
+    m_wait.setInterval(kWaitMilliseconds);
+    connect(&m_wait, &QTimer::timeout, this, [this] { EndWait(true); });
+    for (QLabel* control : {Image1, Label1, Label2, Label3})
+        control->installEventFilter(this);
+}
+
+void SplashWindow::centreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    QRect frame(QPoint(), size());
+    frame.moveCenter(screen->availableGeometry().center());
+    move(frame.topLeft());
+}
+
+void SplashWindow::keyPressEvent(QKeyEvent* event)
+{
+    Form_KeyDown();
+    event->accept();
+}
+
+bool SplashWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* label = static_cast<QLabel*>(watched);
+        // A click: the button goes up over the control it went down on.
+        if (label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            if (label == Image1)
+                Image1_Click();
+            else if (label == Label1)
+                Label1_Click();
+            else if (label == Label2)
+                Label2_Click();
+            else if (label == Label3)
+                Label3_Click();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SplashWindow::closeEvent(QCloseEvent* event)
+{
+    // Closed from outside (the window manager): the program must still go on to the main window.
+    EndWait(false);
+    event->accept();
+}
+
+void SplashWindow::Form_KeyDown() { UserEndsWait(); }
+void SplashWindow::Image1_Click() { UserEndsWait(); }
+void SplashWindow::Label1_Click() { UserEndsWait(); }
+void SplashWindow::Label2_Click() { UserEndsWait(); }
+void SplashWindow::Label3_Click() { UserEndsWait(); }
+
+void SplashWindow::UserEndsWait()
+{
+    SplashDone = 1;
+    EndWait(true);
+}
+
+void SplashWindow::EndWait(bool closeWindow)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_wait.stop();
+    // The main window is shown before the splash closes, so the program never stands without a
+    // visible window (which would end it).
+    if (auto onDone = std::exchange(m_onDone, nullptr))
+        onDone();
+    if (closeWindow)
+        close();
+}

@@ -1,0 +1,116 @@
+// The shared running time as the minutes fields show it, read it and step it, and the whole frames
+// it holds.
+#include "core/movie_length.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const NumberFormat kPeriod{".", ","};
+const NumberFormat kComma{",", "."};
+
+constexpr double kThirteenSeconds = 13.0 / 60; // in minutes
+
+TEST(MovieLength, TextShowsAtMostThreeDecimals)
+{
+    EXPECT_EQ(MovieLengthText(100, kPeriod), "100");
+    EXPECT_EQ(MovieLengthText(100 + kThirteenSeconds, kPeriod), "100.217");
+    EXPECT_EQ(MovieLengthText(100.5, kComma), "100,5");
+}
+
+struct FieldLengthRow {
+    const char* name;
+    const char* text;
+    double stored;
+    NumberFormat format;
+    FieldReader read;
+    double length;
+};
+
+TEST(MovieLength, FieldStandsForTheStoredLengthOnlyWhileItShowsItsText)
+{
+    const double thirteen = 100 + kThirteenSeconds;
+    const std::vector<FieldLengthRow> rows = {
+        {"the stored length's own text", "100.217", thirteen, kPeriod, FieldNumber, thirteen},
+        {"the same with a decimal comma", "100,217", thirteen, kComma, FieldNumber, thirteen},
+        {"another text is taken as typed", "100.2", thirteen, kPeriod, FieldNumber, 100.2},
+        {"the rounded text typed over a whole stored length", "100.217", 100, kPeriod, FieldNumber, 100.217},
+        {"an empty field", "", 0, kPeriod, FieldNumber, 0},
+        {"a group separator read as a field number", "1,000", thirteen, kPeriod, FieldNumber, 1000},
+        {"a group separator read as the leading value", "1,000", thirteen, kPeriod, LeadingValue, 1},
+        {"the leading value keeps the stored length too", "100.217", thirteen, kPeriod, LeadingValue, thirteen},
+    };
+    for (const FieldLengthRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_DOUBLE_EQ(FieldLength(row.text, row.stored, row.format, row.read), row.length);
+    }
+    // The stored length comes back bit for bit, not merely close.
+    EXPECT_EQ(FieldLength("100.217", thirteen, kPeriod), thirteen);
+}
+
+struct StepLengthRow {
+    const char* name;
+    const char* mlength;
+    double movieLength;
+    bool up;
+    SpinBound bound;
+    double shown; // the number the field is to show
+    double movieLengthAfter;
+};
+
+TEST(MovieLength, LengthStepsMoveTheExactRunningTime)
+{
+    const double thirteen = kThirteenSeconds;
+    const std::vector<StepLengthRow> rows = {
+        {"rounded text steps the exact length", "100.217", 100 + thirteen, true, std::nullopt, 101.217, 101 + thirteen},
+        {"down to the bound", "1.217", 1 + thirteen, false, 1.0, 1.217, 1 + thirteen},
+        {"typed text steps as it reads", "100.2171", 100.2171, true, std::nullopt, 101.2171, 100.2171},
+        {"typed text that is not the stored length", "90", 100 + thirteen, false, 1.0, 89, 100 + thirteen},
+        {"at the bound", "1", 1, false, 1.0, 1, 1},
+    };
+    for (const StepLengthRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        double length = row.movieLength;
+        EXPECT_DOUBLE_EQ(StepLength(row.mlength, length, row.up, row.bound, kPeriod), row.shown);
+        EXPECT_DOUBLE_EQ(length, row.movieLengthAfter);
+    }
+    double length = 100 + thirteen;
+    EXPECT_DOUBLE_EQ(StepLength("100,217", length, true, std::nullopt, kComma), 101.217);
+    EXPECT_DOUBLE_EQ(length, 101 + thirteen);
+}
+
+struct FramesRow {
+    const char* name;
+    double minutes;
+    double frameRate;
+    double frames;
+};
+
+TEST(MovieLength, WholeFramesSurviveTheTripThroughMinutes)
+{
+    const std::vector<FramesRow> rows = {
+        {"100 minutes of PAL", 100, 25, 150000},
+        {"100 minutes of NTSC film", 100, 23.976, 143856},
+        {"100 minutes of NTSC TV", 100, 29.97, 179820},
+        {"90 minutes of NTSC film are cut, not rounded", 90, 23.976, 129470},
+        {"29 PAL frames (the product is 28.999999999999996)", 29.0 / 25 / 60, 25, 29},
+        {"1:40:13 of PAL", 100 + kThirteenSeconds, 25, 150325},
+        {"a frame and a half", 1.5 / 25 / 60, 25, 1},
+        {"no length", 0, 25, 0},
+    };
+    for (const FramesRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(WholeFrames(row.minutes, row.frameRate), row.frames);
+    }
+    // Every count up to a few thousand comes back as itself at each rate.
+    for (const double rate : {25.0, 23.976, 29.97}) {
+        for (int n = 0; n <= 5000; ++n) {
+            ASSERT_EQ(WholeFrames(n / rate / 60, rate), n) << n << " frames at " << rate;
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,322 @@
+// The window toolkit on real widgets: event binding, the replacement rule, focus selection, typing
+// limits, spin buttons, message boxes and the window registry.
+#include "toolkit/app_context.h"
+#include "core/cleanup.h"
+#include "toolkit/field_events.h"
+#include "toolkit/messages.h"
+#include "toolkit/spin_buttons.h"
+
+#include "ui_test_support.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace ui_test;
+
+// A window with two fields, a list and a spin button pair.
+struct Form {
+    QWidget window;
+    QLineEdit* first = makeField(&window, "First", "12", "", 8);
+    QLineEdit* second = makeField(&window, "Second", "x", "");
+    QComboBox* list = makeCombo(&window, "List", true, "");
+    QPushButton* plus = new QPushButton("+", &window);
+    QStringList log;
+
+    Form()
+    {
+        window.setObjectName("Form");
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(first);
+        layout->addWidget(second);
+        layout->addWidget(list);
+        layout->addWidget(plus);
+        list->addItems({"128", "192"});
+        window.show();
+        EXPECT_TRUE(activate(&window));
+    }
+};
+
+TEST(FieldEvents, KeyPressRunsBeforeTheCharacterEntersAndKeyUpAfter)
+{
+    Form f;
+    f.first->setFocus();
+    QString seenOnPress;
+    QString seenOnRelease;
+    bindField(f.first, {.keyPress = [&](int) { seenOnPress = f.first->text(); },
+                        .keyUp = [&] { seenOnRelease = f.first->text(); }});
+    f.first->setCursorPosition(2);
+    QTest::keyClick(f.first, Qt::Key_5);
+    EXPECT_EQ(seenOnPress, "12");
+    EXPECT_EQ(seenOnRelease, "125");
+}
+
+TEST(FieldEvents, TheReleaseOfTheTabThatBroughtTheFocusRunsNoKeyUp)
+{
+    Form f;
+    int firstUps = 0;
+    int secondUps = 0;
+    bindField(f.first, {.keyUp = [&] { ++firstUps; }});
+    bindField(f.second, {.keyUp = [&] { ++secondUps; }});
+    f.first->setFocus(Qt::TabFocusReason);
+    // The platform delivers the Tab's release to the field that now has the focus.
+    QTest::keyPress(f.first, Qt::Key_Tab);
+    ASSERT_TRUE(f.second->hasFocus());
+    QTest::keyRelease(f.second, Qt::Key_Tab);
+    EXPECT_EQ(secondUps, 0);
+    EXPECT_EQ(firstUps, 0);
+    QTest::keyClick(f.second, Qt::Key_5);
+    EXPECT_EQ(secondUps, 1);
+}
+
+TEST(FieldEvents, FocusMovesBetweenControlsRunLostAndGotFocus)
+{
+    Form f;
+    bindField(f.first, {.gotFocus = [&] { f.log << "first got"; }, .lostFocus = [&] { f.log << "first lost"; }});
+    bindField(f.second, {.gotFocus = [&] { f.log << "second got"; }});
+    f.second->setFocus(Qt::TabFocusReason);
+    f.log.clear();
+    f.first->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.first, Qt::Key_Tab);
+    EXPECT_EQ(f.log, QStringList({"first got", "first lost", "second got"}));
+
+    // Another window taking the activation runs no focus step.
+    f.log.clear();
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    QTest::qWait(50);
+    QApplication::setActiveWindow(&f.window);
+    QTest::qWait(50);
+    EXPECT_TRUE(f.log.isEmpty()) << f.log.join(", ").toStdString();
+}
+
+TEST(FieldEvents, MouseButtonsAndListItems)
+{
+    Form f;
+    bindField(f.first, {.mouseDown = [&] { f.log << "down"; }, .mouseUp = [&] { f.log << "up"; }});
+    QTest::mouseClick(f.first, Qt::RightButton);
+    EXPECT_EQ(f.log, QStringList({"down", "up"}));
+
+    f.log.clear();
+    bindField(f.list, {.keyUp = [&] { f.log << "key " + f.list->currentText(); },
+                       .click = [&] { f.log << "click " + f.list->currentText(); }});
+    chooseItem(f.list, 1);
+    f.list->setFocus();
+    f.list->lineEdit()->selectAll();
+    QTest::keyClicks(f.list, "1");
+    EXPECT_EQ(f.log, QStringList({"click 192", "key 1"}));
+    // Typed text is kept exactly: no completion, no new item.
+    QTest::keyClick(f.list, Qt::Key_Return);
+    EXPECT_EQ(f.list->currentText(), "1");
+    EXPECT_EQ(f.list->count(), 2);
+}
+
+TEST(FieldEvents, ADisabledFieldRunsNoMouseOrKeyHandlers)
+{
+    Form f;
+    bindField(f.second, {.keyUp = [&] { f.log << "key"; }, .mouseDown = [&] { f.log << "down"; },
+                         .mouseUp = [&] { f.log << "up"; }});
+    f.second->setEnabled(false);
+    QTest::mouseClick(f.second, Qt::LeftButton);
+    QTest::keyClick(f.second, Qt::Key_1);
+    EXPECT_TRUE(f.log.isEmpty()) << f.log.join(", ").toStdString();
+    f.second->setEnabled(true);
+    QTest::mouseClick(f.second, Qt::LeftButton);
+    EXPECT_EQ(f.log, QStringList({"down", "up"}));
+}
+
+TEST(FieldEvents, TypingLimitOfAnEditableList)
+{
+    Form f;
+    setTypingLimit(f.list, 3);
+    f.list->setFocus();
+    f.list->lineEdit()->clear();
+    QTest::keyClicks(f.list, "12345");
+    EXPECT_EQ(f.list->currentText(), "123");
+    setFieldText(f.list, "123456"); // the program may write more
+    EXPECT_EQ(f.list->currentText(), "123456");
+}
+
+TEST(FieldEvents, ReplacementRuleKeepsTheCaretForTheSameText)
+{
+    Form f;
+    f.first->setText("1234");
+    f.first->setSelection(1, 2);
+    setFieldText(f.first, "1234");
+    EXPECT_EQ(f.first->selectionStart(), 1);
+    EXPECT_EQ(f.first->selectedText(), "23");
+    setFieldText(f.first, "99");
+    EXPECT_EQ(f.first->text(), "99");
+    EXPECT_EQ(f.first->cursorPosition(), 0);
+}
+
+TEST(FieldEvents, FocusSelectionAndTypingLimit)
+{
+    Form f;
+    f.first->setText("12345678901"); // longer than its typing limit: texts set by code are kept whole
+    EXPECT_EQ(f.first->text(), "12345678901");
+    focusSelect(f.first);
+    EXPECT_EQ(f.first->selectedText(), "1234567890");
+    focusSelect(f.first, 20);
+    EXPECT_EQ(f.first->selectedText(), "12345678901");
+
+    f.first->setText("1234567");
+    f.first->setFocus();
+    f.first->setCursorPosition(7);
+    QTest::keyClicks(f.first, "890");
+    EXPECT_EQ(f.first->text(), "12345678");
+}
+
+TEST(FieldEvents, ChoosingAnOptionFromCodeRunsItsHandler)
+{
+    QWidget w;
+    auto* a = new QRadioButton("a", &w);
+    auto* b = new QRadioButton("b", &w);
+    int clicks = 0;
+    bindOption(b, [&] { ++clicks; });
+    a->setChecked(true);
+    chooseOption(b);
+    EXPECT_EQ(clicks, 1);
+    chooseOption(b); // already chosen: nothing new happens
+    EXPECT_EQ(clicks, 1);
+}
+
+class SpinTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetContext(context);
+        spins = new SpinButtons(context, &form.window);
+        bindField(form.first, {.gotFocus = [this] { focusSelect(form.first); }});
+        spins->bind(form.plus, 1, form.first, [](double v) { return StepUp(v, 700.0); }, [this] { ++recomputes; });
+        form.first->setText("100");
+        form.second->setFocus();
+    }
+    AppContext context;
+    Form form;
+    SpinButtons* spins = nullptr;
+    int recomputes = 0;
+};
+
+TEST_F(SpinTest, AShortClickStepsOnceAndRecomputesOnce)
+{
+    QTest::mousePress(form.plus, Qt::LeftButton);
+    EXPECT_EQ(spins->heldSpin(), 1);
+    EXPECT_EQ(form.first->text(), "101");
+    EXPECT_EQ(recomputes, 1);
+    QTest::qWait(100);
+    QTest::mouseRelease(form.plus, Qt::LeftButton);
+    EXPECT_EQ(spins->heldSpin(), 0);
+    QTest::qWait(700); // well past the repeat delay: nothing more happens
+    EXPECT_EQ(form.first->text(), "101");
+    EXPECT_EQ(recomputes, 1);
+    EXPECT_TRUE(form.first->hasFocus());
+}
+
+TEST_F(SpinTest, HoldingRepeatsAfterTheDelayAndRecomputesAtTheEnd)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mousePress(form.plus, Qt::LeftButton);
+    QTest::qWait(400);
+    EXPECT_EQ(form.first->text(), "101"); // still inside the first wait
+    QTest::qWait(1100);                   // held for about 1.5 seconds in all
+    QTest::mouseRelease(form.plus, Qt::LeftButton);
+    const double held = clock.elapsed() / 1000.0;
+    QTest::qWait(150);
+    const double value = form.first->text().toDouble();
+    // One step at once, then one every 0.05 s after the first half second, never faster.
+    EXPECT_GT(value, 101 + 5);
+    EXPECT_LE(value, 101 + (held - 0.5) / 0.05 + 1);
+    EXPECT_EQ(recomputes, 2);
+    EXPECT_TRUE(form.first->hasFocus());
+    EXPECT_EQ(form.first->selectedText(), form.first->text());
+}
+
+TEST_F(SpinTest, HeldAtTheBoundStaysThere)
+{
+    form.first->setText("698.5");
+    QTest::mousePress(form.plus, Qt::LeftButton);
+    QTest::qWait(800);
+    QTest::mouseRelease(form.plus, Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_EQ(form.first->text(), "699.5");
+}
+
+TEST(Messages, TheHookSeesEveryBox)
+{
+    QList<MessageRecord> seen;
+    setMessageHook([&](const MessageRecord& r) {
+        seen << r;
+        return r.kind == MessageKind::YesNo;
+    });
+    ShowOk(nullptr, "a");
+    EXPECT_TRUE(AskYesNo(nullptr, "b"));
+    ShowStyle6(nullptr, "c");
+    setMessageHook({});
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_EQ(seen[0].kind, MessageKind::Ok);
+    EXPECT_EQ(seen[2].text, "c");
+}
+
+QWidget* makeWindow(const char* name, int* created)
+{
+    ++*created;
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    return w;
+}
+
+TEST(WindowRegistry, OneWindowPerKindCreatedAfreshAfterClosing)
+{
+    WindowRegistry registry;
+    int created = 0;
+    QWidget* first = registry.show("BitrateCalc", [&] { return makeWindow("BitrateCalc", &created); });
+    QWidget* again = registry.show("BitrateCalc", [&] { return makeWindow("BitrateCalc", &created); });
+    EXPECT_EQ(first, again);
+    EXPECT_EQ(created, 1);
+    first->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(registry.find("BitrateCalc"), nullptr);
+    QWidget* fresh = registry.show("BitrateCalc", [&] { return makeWindow("BitrateCalc", &created); });
+    EXPECT_EQ(created, 2);
+    EXPECT_TRUE(fresh->isVisible());
+    registry.closeAll();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(registry.find("BitrateCalc"), nullptr);
+}
+
+TEST(WindowRegistry, GuardedOpeningNamesTheMissingPart)
+{
+    WindowRegistry registry;
+    MessageRecorder recorder;
+    recorder.answer = false;
+    const std::vector<MessageRecord>& seen = recorder.messages;
+    QWidget* w = registry.showGuarded("AspectRa", []() -> QWidget* {
+        throw std::runtime_error("Component 'MSCOMCTL.OCX' or one of its dependencies not correctly registered");
+    }, nullptr, "https://example.org/");
+    QWidget* w2 = registry.showGuarded("WavNorm", []() -> QWidget* { throw std::runtime_error("no quotes"); },
+                                       nullptr, "https://example.org/");
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(w2, nullptr);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].kind, MessageKind::Style6);
+    EXPECT_EQ(seen[0].text, "You are missing a shared library file (MSCOMCTL.OCX). Please visit the program "
+                            "homepage\nat : https://example.org/ and download the FULL installation package.");
+    EXPECT_TRUE(seen[1].text.startsWith("You are missing a shared library file ()."));
+}
+
+} // namespace

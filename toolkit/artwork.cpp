@@ -1,0 +1,40 @@
+#include "toolkit/artwork.h"
+
+#include <QPainter>
+#include <QSvgRenderer>
+
+QString artworkPath(const QString& name)
+{
+    return QStringLiteral(":/images/%1.svg").arg(name);
+}
+
+QPixmap artworkPixmap(const QString& name, const QSize& size, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(artworkPath(name));
+    QPixmap pixmap(size * devicePixelRatio);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    if (!renderer.isValid())
+        return pixmap;
+    QSizeF drawn = renderer.viewBoxF().size();
+    drawn.scale(QSizeF(size), Qt::KeepAspectRatio);
+    const QRectF target(QPointF((size.width() - drawn.width()) / 2, (size.height() - drawn.height()) / 2), drawn);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    renderer.render(&painter, target);
+    return pixmap;
+}
+
+QSize artworkSize(const QString& name, int width)
+{
+    QSvgRenderer renderer(artworkPath(name));
+    const QSizeF box = renderer.viewBoxF().size();
+    if (!renderer.isValid() || box.width() <= 0)
+        return QSize(width, width);
+    return QSize(width, qRound(width * box.height() / box.width()));
+}
+
+QIcon artworkIcon(const QString& name)
+{
+    return QIcon(artworkPath(name));
+}

@@ -1,0 +1,62 @@
+#include "toolkit/window_registry.h"
+
+#include "core/cleanup.h"
+#include "toolkit/messages.h"
+
+#include <exception>
+
+QWidget* WindowRegistry::find(const QString& kind) const
+{
+    const auto it = m_windows.constFind(kind);
+    return it == m_windows.constEnd() ? nullptr : it->data();
+}
+
+QWidget* WindowRegistry::show(const QString& kind, const std::function<QWidget*()>& create)
+{
+    QWidget* window = find(kind);
+    if (!window) {
+        window = create();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        m_windows.insert(kind, window);
+    }
+    window->show();
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+    return window;
+}
+
+QWidget* WindowRegistry::showGuarded(const QString& kind, const std::function<QWidget*()>& create,
+                                     QWidget* messageParent, const QString& makerSite)
+{
+    QString description;
+    try {
+        return show(kind, create);
+    } catch (const std::exception& error) {
+        description = QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        description.clear();
+    }
+    if (QWidget* window = find(kind)) {
+        try {
+            window->hide();
+        } catch (...) {
+        }
+    }
+    const QString name = QString::fromStdString(QuotedName(description.toStdString()));
+    ShowStyle6(messageParent, QStringLiteral("You are missing a shared library file (") + name +
+                                  QStringLiteral("). Please visit the program homepage\nat : ") + makerSite +
+                                  QStringLiteral(" and download the FULL installation package."));
+    return nullptr;
+}
+
+void WindowRegistry::closeAll()
+{
+    const auto windows = m_windows.values();
+    for (const QPointer<QWidget>& window : windows) {
+        if (window)
+            window->close();
+    }
+    m_windows.clear();
+}
