@@ -1,8 +1,8 @@
 #include "core/convert.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -28,31 +28,82 @@ bool startsWithAt(std::string_view text, std::size_t pos, std::string_view what)
     return !what.empty() && text.substr(pos, what.size()) == what;
 }
 
-// strtod on a clean "[-]digits[.digits][e[-]digits]" text, held inside the finite range.
+// For a clean number text that std::from_chars found out of range: whether its magnitude is above
+// the range (rather than below it). Its decimal exponent is the exponent written plus the position
+// of the first significant digit relative to the point.
+bool tooLargeForDouble(std::string_view clean)
+{
+    const std::size_t e = clean.find('e');
+    const std::string_view mantissa = clean.substr(0, e);
+    long long written = 0;
+    if (e != std::string_view::npos) {
+        std::string_view digits = clean.substr(e + 1);
+        const bool negative = !digits.empty() && digits.front() == '-';
+        if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
+            digits.remove_prefix(1);
+        // An exponent too long for 64 bits is far beyond either end of the range anyway.
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), written).ec != std::errc{})
+            written = std::numeric_limits<long long>::max() / 2;
+        if (negative)
+            written = -written;
+    }
+    const std::size_t point = mantissa.find('.');
+    const std::size_t first = mantissa.find_first_of("123456789");
+    if (first == std::string_view::npos)
+        return false;
+    const long long wholeEnd = static_cast<long long>(point == std::string_view::npos ? mantissa.size() : point);
+    long long position = wholeEnd - static_cast<long long>(first); // digits before the point, from the first significant one
+    if (point != std::string_view::npos && first > point)
+        position = wholeEnd - static_cast<long long>(first) + 1;
+    return written + position > 0;
+}
+
+// A clean "[-]digits[.digits][e[+-]digits]" text read as a double, held inside the finite range.
+// std::from_chars reads the period whatever the process's C locale is (strtod would follow
+// LC_NUMERIC, which Qt sets from the environment: under a comma locale it stops at the period).
 double parseClean(const std::string& clean)
 {
     if (clean.empty())
         return 0.0;
-    double v = std::strtod(clean.c_str(), nullptr);
-    if (std::isinf(v))
-        v = std::copysign(DBL_MAX, v);
+    const char* first = clean.data();
+    const char* last = clean.data() + clean.size();
+    double v = 0.0;
+    const auto [end, error] = std::from_chars(first, last, v, std::chars_format::general);
+    (void)end;
+    if (error == std::errc::result_out_of_range) {
+        // Too large or too small for a double: the largest finite double of its sign, or zero.
+        const bool negative = clean.front() == '-';
+        return tooLargeForDouble(clean) ? (negative ? -DBL_MAX : DBL_MAX) : (negative ? -0.0 : 0.0);
+    }
+    if (error != std::errc{})
+        return 0.0;
     return v;
 }
 
 // The value's significant decimal digits (trailing zeros kept) and the decimal exponent of the
-// first digit, for a finite non-zero magnitude.
+// first digit, for a finite non-zero magnitude. std::to_chars writes the same digits as printf's
+// "%.*e" but never a locale's decimal separator.
 void significantDigits(double magnitude, std::string& digits, int& exponent, int significant = 15)
 {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", significant - 1, magnitude);
+    const auto written = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, significant - 1);
     // buf: d.dddddddddddddde+XX
     digits.clear();
     const char* p = buf;
-    for (; *p && *p != 'e'; ++p) {
+    for (; p != written.ptr && *p != 'e'; ++p) {
         if (isDigit(*p))
             digits.push_back(*p);
     }
-    exponent = (*p == 'e') ? std::atoi(p + 1) : 0;
+    exponent = 0;
+    if (p != written.ptr && *p == 'e') {
+        ++p;
+        const bool negative = *p == '-';
+        if (*p == '-' || *p == '+')
+            ++p;
+        std::from_chars(p, written.ptr, exponent);
+        if (negative)
+            exponent = -exponent;
+    }
 }
 
 double sanitize(double value)
@@ -135,7 +186,7 @@ double LeadingValue(std::string_view text, const NumberFormat& format)
 
 namespace {
 
-// Parses a numeric text in the user's format into a clean text for strtod; empty when not numeric.
+// Parses a numeric text in the user's format into a clean period text; empty when not numeric.
 std::string numericClean(std::string_view text, const NumberFormat& format)
 {
     std::size_t b = 0, e = text.size();
@@ -256,9 +307,13 @@ std::string PlainTextDigits(double value, int significant, const NumberFormat& f
             out += format.decimal;
             out.append(digits, 1, std::string::npos);
         }
-        char exp[16];
-        std::snprintf(exp, sizeof exp, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-        out += exp;
+        out += 'E';
+        out += exponent < 0 ? '-' : '+';
+        const int magnitude = std::abs(exponent);
+        if (magnitude < 10)
+            out += '0';
+        char exp[8];
+        out.append(exp, std::to_chars(exp, exp + sizeof exp, magnitude).ptr);
         return out;
     }
     if (exponent < 0) {

@@ -1,5 +1,7 @@
 #include "platform/binary_file.h"
 
+#include "platform/system_error_text.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -248,7 +250,7 @@ bool IsUsablePath(const std::string& path)
 FileError BinaryFile::failure(int code) const
 {
     // A file held by another process with a mandatory lock, or a running program image.
-    return {m_path, std::strerror(code), code == EBUSY || code == ETXTBSY};
+    return {m_path, SystemErrorText(code), code == EBUSY || code == ETXTBSY};
 }
 
 FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
@@ -386,7 +388,7 @@ FileStatus RemoveFile(const std::string& path)
 {
     if (::unlink(path.c_str()) == 0 || errno == ENOENT)
         return std::nullopt;
-    return FileError{path, std::strerror(errno), errno == EBUSY};
+    return FileError{path, SystemErrorText(errno), errno == EBUSY};
 }
 
 bool PathExists(const std::string& path)

@@ -1,5 +1,7 @@
 #include "platform/file_io.h"
 
+#include "platform/system_error_text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -9,7 +11,7 @@ namespace {
 
 std::string lastErrorText(const char* fallback)
 {
-    return errno != 0 ? std::string(std::strerror(errno)) : std::string(fallback);
+    return errno != 0 ? SystemErrorText(errno) : std::string(fallback);
 }
 
 } // namespace
@@ -50,7 +52,7 @@ std::optional<std::string> WriteFileAtomically(const std::filesystem::path& path
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(temp, ignored);
-        return "cannot replace the file: " + ec.message();
+        return "cannot replace the file: " + SystemErrorText(ec.value());
     }
     return std::nullopt;
 }

@@ -19,6 +19,30 @@
 
 namespace {
 
+// Set on a field while the user types in it: from a key pressed in it until the mouse is pressed on
+// it or the focus moves. A rule's rewrite of such a field leaves the caret at the end of the new
+// text, so that typing goes on where the user expects ("12x" rewritten to "12", then "y" lands after
+// the 2, not in front of it).
+constexpr const char* kTypedInProperty = "quorvelTypedIn";
+
+bool isTypedIn(const QWidget* field)
+{
+    return field->property(kTypedInProperty).toBool();
+}
+
+void setTypedIn(QObject* field, bool typing)
+{
+    if (field)
+        field->setProperty(kTypedInProperty, typing);
+}
+
+// The caret after the replacement rule wrote a new text: at the start, or at the end while the user
+// types in the field.
+void placeCaretAfterRewrite(QLineEdit* edit, const QWidget* field)
+{
+    edit->setCursorPosition(isTypedIn(field) ? static_cast<int>(edit->text().size()) : 0);
+}
+
 // Focus changes caused by window activation or by a list's popup are not moves between controls.
 bool movesBetweenControls(const QFocusEvent* event)
 {
@@ -46,6 +70,7 @@ public:
             if (watched != m_focusSource)
                 break;
             m_pressedKey = static_cast<QKeyEvent*>(event)->key();
+            setTypedIn(m_focusSource, true);
             if (m_handlers.keyPress)
                 m_handlers.keyPress(m_pressedKey);
             break;
@@ -65,6 +90,7 @@ public:
         }
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
+            setTypedIn(m_focusSource ? m_focusSource : watched->parent(), false);
             if (m_handlers.mouseDown)
                 m_handlers.mouseDown();
             break;
@@ -74,11 +100,13 @@ public:
             break;
         case QEvent::FocusIn:
             m_pressedKey = 0;
+            setTypedIn(m_focusSource, false);
             if (watched == m_focusSource && m_handlers.gotFocus &&
                 movesBetweenControls(static_cast<QFocusEvent*>(event)))
                 m_handlers.gotFocus();
             break;
         case QEvent::FocusOut:
+            setTypedIn(m_focusSource, false);
             if (watched == m_focusSource && m_handlers.lostFocus &&
                 movesBetweenControls(static_cast<QFocusEvent*>(event)))
                 m_handlers.lostFocus();
@@ -244,7 +272,7 @@ void setFieldText(QLineEdit* field, const std::string& text)
     if (field->text() == value)
         return;
     field->setText(value);
-    field->setCursorPosition(0);
+    placeCaretAfterRewrite(field, field);
 }
 
 void setFieldText(QComboBox* field, const std::string& text)
@@ -254,7 +282,7 @@ void setFieldText(QComboBox* field, const std::string& text)
         return;
     if (QLineEdit* edit = field->lineEdit()) {
         edit->setText(value);
-        edit->setCursorPosition(0);
+        placeCaretAfterRewrite(edit, field);
     } else {
         field->setCurrentIndex(field->findText(value));
     }

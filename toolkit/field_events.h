@@ -56,7 +56,8 @@ std::string toStd(const QString& text);
 QString toQt(const std::string& text);
 
 // The replacement rule: setting the text the field already holds leaves caret and selection alone;
-// a different text replaces it and puts the caret at the start.
+// a different text replaces it and puts the caret at the start, or at the end while the user is
+// typing in that field (from a key pressed in it until a mouse press on it or a move of the focus).
 void setFieldText(QLineEdit* field, const std::string& text);
 void setFieldText(QComboBox* field, const std::string& text);
 void setLabelText(QLabel* label, const std::string& text);

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -161,6 +162,36 @@ TEST(FieldEvents, ReplacementRuleKeepsTheCaretForTheSameText)
     setFieldText(f.first, "99");
     EXPECT_EQ(f.first->text(), "99");
     EXPECT_EQ(f.first->cursorPosition(), 0);
+}
+
+TEST(FieldEvents, ARewriteWhileTheUserTypesLeavesTheCaretAtTheEnd)
+{
+    // A rule that drops what follows the number, run on every key release as the windows do: the
+    // next character typed lands after the number ("12xy3" stays 12; with the caret at the start,
+    // "y12" would read as 0), in a field and in an editable list alike.
+    Form f;
+    const auto setFirst = [&](const std::string& text) { setFieldText(f.first, text); };
+    const auto setList = [&](const std::string& text) { setFieldText(f.list, text); };
+    bindField(f.first, {.keyUp = [&] { setFirst(PlainText(LeadingValue(fieldText(f.first)))); }});
+    bindField(f.list, {.keyUp = [&] { setList(PlainText(LeadingValue(fieldText(f.list)))); }});
+    struct Row {
+        const char* name;
+        QWidget* field;
+        QLineEdit* edit;
+        std::function<void(const std::string&)> rewrite;
+    } rows[] = {{"field", f.first, f.first, setFirst}, {"editable list", f.list, f.list->lineEdit(), setList}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        row.field->setFocus();
+        row.edit->clear();
+        QTest::keyClicks(row.field, QStringLiteral("12xy3"));
+        EXPECT_EQ(row.edit->text(), "123");
+        EXPECT_EQ(row.edit->cursorPosition(), 3);
+        // Once the focus has moved on, a rewrite from code puts the caret at the start again.
+        f.second->setFocus();
+        row.rewrite("77");
+        EXPECT_EQ(row.edit->cursorPosition(), 0);
+    }
 }
 
 TEST(FieldEvents, FocusSelectionAndTypingLimit)

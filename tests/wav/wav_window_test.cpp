@@ -309,6 +309,11 @@ TEST_F(WavWindowTest, PercentageFieldRepairsItsTextAtOnce)
     QTest::keyClicks(field, QStringLiteral("12x"));
     EXPECT_EQ(field->text(), "12");
     EXPECT_EQ(context.settings.NormPercent, 12);
+    // After the rewrite the caret stays at the end, so the next key lands after the number (in
+    // front of it, "y12" would read as 0).
+    QTest::keyClick(field, Qt::Key_Y);
+    EXPECT_EQ(field->text(), "12");
+    EXPECT_EQ(field->cursorPosition(), 2);
     QTest::keyClick(field, Qt::Key_Home);
     QTest::keyClick(field, Qt::Key_Minus);
     EXPECT_EQ(field->text(), "-12") << "no lower limit: the sign stays";
