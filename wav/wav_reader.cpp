@@ -42,6 +42,7 @@ namespace {
 constexpr std::size_t kFormatBlockBytes = 24;
 constexpr std::size_t kChunkHeaderBytes = 8;
 constexpr std::size_t kSearchWindowBytes = 65536;
+constexpr std::uint64_t kWrapBytes = std::uint64_t(1) << 32; // what a 32-bit size loses when it wraps
 
 bool isFormatTag(const unsigned char* b)
 {
@@ -98,8 +99,8 @@ void readFormatBlock(const unsigned char* block, std::uint64_t offset, WavFormat
 {
     format.offset = offset;
     format.formatTag = BytesToInteger(block + 8);
-    format.channels = BytesToInteger(block + 10);
-    format.sampleRate = BytesToLong(block + 12);
+    format.channels = static_cast<std::uint16_t>(block[10] | (block[11] << 8));
+    format.sampleRate = BytesToUnsigned(block + 12);
     format.bitsPerSample = BytesToInteger(block + 22);
 }
 
@@ -111,6 +112,10 @@ void setRegion(std::uint64_t tagOffset, std::uint32_t storedSize, std::uint64_t 
     data.fileLength = fileLength;
     const std::uint64_t present = data.dataStart < fileLength ? fileLength - data.dataStart : 0;
     data.length = (storedSize == kSizeToEnd || storedSize > present) ? present : storedSize;
+    // A writer that counted the size in 32 bits kept only its low part: the data runs to the end.
+    data.sizeWrapped = storedSize != kSizeToEnd && present > kSizeToEnd && (present - storedSize) % kWrapBytes == 0;
+    if (data.sizeWrapped)
+        data.length = present;
 }
 
 struct Found {
@@ -194,7 +199,7 @@ WavLayout readLayout(ByteSource& source, std::uint64_t dataSearchLast)
 
     if (layout.format.bitsPerSample != 16)
         layout.problem = WavProblem::Not16Bit;
-    else if (layout.format.channels <= 0 || layout.format.sampleRate <= 0)
+    else if (layout.format.channels == 0 || layout.format.sampleRate == 0)
         layout.problem = WavProblem::NoChannelsOrRate;
     return layout;
 }
@@ -252,6 +257,10 @@ WavInfoTexts DescribeWav(const WavLayout& layout, const std::string& path, const
     const double bytesPerSecond = static_cast<double>(f.channels) * f.bitsPerSample * f.sampleRate / 8;
     if (bytesPerSecond > 0)
         info.WavInfo5 = FormatDuration(static_cast<double>(layout.data.length) / bytesPerSecond, format);
+    if (layout.data.sizeWrapped)
+        info.sizeNote = "The data size in the header (" + std::to_string(layout.data.storedSize) +
+                        " bytes) is wrong: it has wrapped round past 4 GiB. The sound data runs to the end of "
+                        "the file: " + std::to_string(layout.data.length) + " bytes.";
     return info;
 }
 

@@ -10,7 +10,11 @@
 //
 // Only 16-bit uncompressed PCM with at least one channel and a sample rate above 0 is accepted:
 // nothing else is ever rewritten. Sizes are unsigned 32-bit; a data size of 0xFFFFFFFF, or one that
-// runs past the end of the file, means "up to the end of the file". Offsets are 64-bit.
+// runs past the end of the file, means "up to the end of the file". A data size that has wrapped
+// round (a file of more than 4 GiB written without a 64-bit header: the data chunk is the last one
+// and the bytes from its start exceed the stored size by a whole multiple of 4 GiB) is wrong, and
+// the data then runs to the end of the file too. Channel counts and sample rates are unsigned, as
+// are all header fields but the samples. Offsets are 64-bit.
 
 #include "core/convert.h"
 #include "platform/binary_file.h"
@@ -39,15 +43,15 @@ enum class WavProblem {
     NotValid,    // no format block or no data chunk where they are looked for
     NotPcm,      // format tag other than 1 (the extensible format 65534 too)
     Not16Bit,    // bits per sample other than 16
-    NoChannelsOrRate, // 0 (or negative) channels, or a sample rate of 0 (or negative)
+    NoChannelsOrRate, // 0 channels, or a sample rate of 0
 };
 
 // The 24-byte format block as found.
 struct WavFormat {
     std::uint64_t offset = 0; // of its tag
     short formatTag = 0;
-    short channels = 0;
-    int sampleRate = 0;
+    std::uint16_t channels = 0;
+    std::uint32_t sampleRate = 0;
     short bitsPerSample = 0;
 };
 
@@ -58,6 +62,7 @@ struct DataChunk {
     std::uint32_t storedSize = 0; // as the header holds it
     std::uint64_t fileLength = 0; // L
     std::uint64_t length = 0;     // the bytes of the region present in the file
+    bool sizeWrapped = false;     // storedSize is the true size less a whole multiple of 4 GiB
 };
 
 // The outcome of reading a file's layout.
@@ -86,6 +91,9 @@ struct WavInfoTexts {
     std::string WavInfo3; // "16bit"
     std::string WavInfo4; // "Mono", "Stereo", "6Ch"
     std::string WavInfo5; // FormatDuration of the data region
+    // For File Info's tool tip: why the header's data size was not used (a wrapped size); empty
+    // when the header is right.
+    std::string sizeNote;
 };
 WavInfoTexts DescribeWav(const WavLayout& layout, const std::string& path, const std::string& fileTitle,
                          const NumberFormat& format);

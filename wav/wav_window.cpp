@@ -31,6 +31,7 @@ namespace {
 
 const QString kScanning = QStringLiteral("Scanning...");
 const QString kNormalizing = QStringLiteral("Normalizing...");
+const QString kFileInfoTip = QStringLiteral("Info on loaded file");
 // The target that a window without remembered folders starts with.
 const char* const kDefaultTarget = "C:\\Output.wav";
 
@@ -121,7 +122,7 @@ void WavNormWindow::buildControls()
 
     Frame1 = new QGroupBox(QStringLiteral("File Info"), this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setToolTip(QStringLiteral("Info on loaded file"));
+    Frame1->setToolTip(kFileInfoTip);
     WavInfo2 = makeLabel(Frame1, "WavInfo2", QStringLiteral("Samplerate"));
     WavInfo3 = makeLabel(Frame1, "WavInfo3", QStringLiteral("Sample"));
     WavInfo4 = makeLabel(Frame1, "WavInfo4", QStringLiteral("Mode"));
@@ -430,6 +431,7 @@ void WavNormWindow::btnOpen_Click()
         ++m_boxesOpen;
         ShowOk(this, toQt(outcome.message));
         --m_boxesOpen;
+        Frame1->setToolTip(kFileInfoTip);
         btnNorm->hide();
         btnScan->hide();
         showFileControls(false);
@@ -442,6 +444,9 @@ void WavNormWindow::btnOpen_Click()
     setLabelText(WavInfo3, outcome.info.WavInfo3);
     setLabelText(WavInfo4, outcome.info.WavInfo4);
     setLabelText(WavInfo5, outcome.info.WavInfo5);
+    // A header whose data size was not used says so where the file's facts are explained.
+    Frame1->setToolTip(outcome.info.sizeNote.empty() ? kFileInfoTip
+                                                     : kFileInfoTip + QLatin1Char('\n') + toQt(outcome.info.sizeNote));
     settings.LastSource = toStd(chosen);
     btnScan->show();
     showFileControls(true);

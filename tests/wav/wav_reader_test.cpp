@@ -293,25 +293,90 @@ TEST(WavInspect, ZeroChannelsOrRateAreRefusedWithoutInfinity)
 {
     struct Row {
         const char* name;
-        std::int16_t channels;
-        std::int32_t rate;
+        std::uint16_t channels;
+        std::uint32_t rate;
         const char* message;
     } rows[] = {
         {"no channels", 0, 44100, "This WAV file gives 0 channels at 44100Hz, so it holds no playable sound."},
         {"no sample rate", 2, 0, "This WAV file gives 2 channels at 0Hz, so it holds no playable sound."},
-        {"a negative channel count", -3, 8000, "This WAV file gives -3 channels at 8000Hz, so it holds no playable sound."},
+        {"the largest channel count is unsigned", 65535, 0,
+         "This WAV file gives 65535 channels at 0Hz, so it holds no playable sound."},
+        {"the largest sample rate is unsigned", 0, 0xFFFFFFFFu,
+         "This WAV file gives 0 channels at 4294967295Hz, so it holds no playable sound."},
     };
     TempFolder folder;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         WavSpec spec;
-        spec.channels = row.channels;
-        spec.rate = row.rate;
+        spec.channels = static_cast<std::int16_t>(row.channels);
+        spec.rate = static_cast<std::int32_t>(row.rate);
         spec.region = Bytes(100, 1);
         writeBytes(folder.file("zero.wav"), buildWav(spec));
         const InspectOutcome outcome = InspectWav(folder.file("zero.wav"), "zero.wav", kPoint);
         EXPECT_EQ(outcome.layout.problem, WavProblem::NoChannelsOrRate);
         EXPECT_EQ(outcome.message, row.message);
+    }
+}
+
+TEST(WavInspect, LargestChannelCountAndRateShowAsUnsignedNumbers)
+{
+    TempFolder folder;
+    WavSpec spec;
+    spec.channels = static_cast<std::int16_t>(0xFFFF);
+    spec.rate = static_cast<std::int32_t>(0xFFFFFFFFu);
+    spec.region = Bytes(100, 1);
+    writeBytes(folder.file("wide.wav"), buildWav(spec));
+    const InspectOutcome outcome = InspectWav(folder.file("wide.wav"), "wide.wav", kPoint);
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(outcome.info.WavInfo2, "4294967295Hz");
+    EXPECT_EQ(outcome.info.WavInfo4, "65535Ch");
+    EXPECT_EQ(outcome.info.WavInfo5, "0:00:00.") << "100 bytes at 65535 x 2 bytes x 4294967295 Hz";
+}
+
+TEST(WavInspect, WrappedDataSizeOfAFileBeyond4GiBReadsToTheEnd)
+{
+    struct Row {
+        const char* name;
+        std::uint64_t regionBytes;
+        std::uint32_t storedSize;
+        bool wrapped;
+        std::uint64_t length;
+        const char* duration;
+    } rows[] = {
+        {"5 GiB stored as 1 GiB", 5 * kGiB, static_cast<std::uint32_t>(kGiB), true, 5 * kGiB, "8:27:14.859"},
+        {"exactly 4 GiB stored as 0", 4 * kGiB, 0, true, 4 * kGiB, "6:45:47.887"},
+        {"9 GiB + 6 bytes wrapped twice", 9 * kGiB + 6, static_cast<std::uint32_t>(kGiB + 6), true, 9 * kGiB + 6,
+         "15:13:02.746"},
+        {"a size that does not match the rest is held to itself", 5 * kGiB, static_cast<std::uint32_t>(kGiB - 2),
+         false, kGiB - 2, "1:41:26.972"},
+        {"a size just under 4 GiB is right", kSizeToEnd - 1, kSizeToEnd - 1, false, kSizeToEnd - 1,
+         "6:45:47.887"},
+    };
+    TempFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder.file("long.wav");
+        sparseWav(path, row.regionBytes, row.storedSize);
+        const InspectOutcome outcome = InspectWav(path, "long.wav", kPoint);
+        ASSERT_TRUE(outcome.ok()) << outcome.message;
+        EXPECT_EQ(outcome.layout.data.sizeWrapped, row.wrapped);
+        EXPECT_EQ(outcome.layout.data.length, row.length);
+        EXPECT_EQ(outcome.info.WavInfo5, row.duration);
+        if (row.wrapped)
+            EXPECT_EQ(outcome.info.sizeNote, "The data size in the header (" + std::to_string(row.storedSize) +
+                                                 " bytes) is wrong: it has wrapped round past 4 GiB. The sound data "
+                                                 "runs to the end of the file: " +
+                                                 std::to_string(row.length) + " bytes.");
+        else
+            EXPECT_EQ(outcome.info.sizeNote, "");
+
+        // Both passes take the region that the file was opened with.
+        BinaryFile file;
+        ASSERT_FALSE(file.open(path, OpenMode::Read));
+        const WavLayout forPass = LocateForPass(file);
+        ASSERT_TRUE(forPass.ok());
+        EXPECT_EQ(forPass.data.length, row.length);
+        EXPECT_EQ(forPass.data.dataStart, 44u);
     }
 }
 

@@ -151,3 +151,17 @@ inline Bytes randomBytes(std::size_t count, unsigned seed)
         byte = static_cast<unsigned char>(random() & 0xFF);
     return b;
 }
+
+constexpr std::uint64_t kGiB = std::uint64_t(1) << 30;
+
+// A stereo 16-bit file at 44100 Hz whose data region holds `regionBytes` bytes that the file does
+// not store (a sparse file: it costs no disk), with the data size `storedSize` in its header (a
+// writer that keeps the sizes in 32 bits stores the low 32 bits of the true size).
+inline void sparseWav(const std::string& path, std::uint64_t regionBytes, std::uint32_t storedSize)
+{
+    WavSpec spec;
+    spec.dataSize = storedSize;
+    const Bytes header = buildWav(spec);
+    writeBytes(path, header);
+    std::filesystem::resize_file(path, header.size() + regionBytes);
+}

@@ -434,6 +434,21 @@ TEST_F(WavWindowTest, RejectedFileReturnsToNoFileAndKeepsTheName)
     EXPECT_EQ(context.settings.LastSource, fixturePath("stereo16.wav").string());
 }
 
+TEST_F(WavWindowTest, WrappedDataSizeShowsTheTrueDurationAndSaysSoInFileInfo)
+{
+    const std::string wrapped = folder.file("long.wav");
+    sparseWav(wrapped, 5 * kGiB, static_cast<std::uint32_t>(kGiB));
+    open();
+    openFile(wrapped);
+    EXPECT_EQ(label("WavInfo5")->text(), "8:27:14.859") << "not the 1:41:26.972 of the stored size";
+    EXPECT_EQ(get<QGroupBox>("Frame1")->toolTip(),
+              "Info on loaded file\nThe data size in the header (1073741824 bytes) is wrong: it has wrapped round "
+              "past 4 GiB. The sound data runs to the end of the file: 5368709120 bytes.");
+
+    openFile(fixturePath("stereo16.wav").string());
+    EXPECT_EQ(get<QGroupBox>("Frame1")->toolTip(), "Info on loaded file") << "the next file has a right header";
+}
+
 TEST_F(WavWindowTest, FullScaleFileIsNotNormalizedAgain)
 {
     WavSpec spec;
