@@ -53,6 +53,10 @@ inline void closeWindows(AppContext& context)
 // did not become active.
 [[nodiscard]] inline bool activate(QWidget* window)
 {
+    // On X11 a window takes the input focus only once it is mapped.
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->activateWindow();
     QApplication::setActiveWindow(window);
     return QTest::qWaitForWindowActive(window);
 }
