@@ -236,15 +236,15 @@ int main(int argc, char** argv)
 
     PassControl control; // no progress consumer, never aborted: the engine's checks still run
     control.progress = [](const ProgressReport&) {};
-    const ScanResult firstScan = ScanPeaks(source.string(), control);
+    const ScanResult firstScan = scanPeaks(source.string(), control);
     if (!firstScan.ok()) {
         std::fprintf(stderr, "scan failed: %s\n", firstScan.error.c_str());
         return 1;
     }
     // The gain a user gets after the scan, for every pass.
-    const GainDecision gain = ChooseGain(firstScan.minPeak, firstScan.maxPeak, 100, 0);
+    const GainDecision gain = chooseGain(firstScan.minPeak, firstScan.maxPeak, 100, 0);
     GainTable table;
-    BuildGainTable(gain.gain, table);
+    buildGainTable(gain.gain, table);
 
     long worstResidentKiB = 0;
     auto enginePass = [&](const std::function<bool()>& pass) {
@@ -262,7 +262,7 @@ int main(int argc, char** argv)
     auto normalizeInto = [&](bool multi) {
         fs::remove(target);
         NormalizeJob job{source.string(), target.string(), multi, &table};
-        const double t = enginePass([&] { return NormalizeFile(job, control).completed(); });
+        const double t = enginePass([&] { return normalizeFile(job, control).completed(); });
         fs::remove(target);
         return t;
     };
@@ -280,14 +280,14 @@ int main(int argc, char** argv)
              fs::remove(copy);
              return t;
          }},
-        {"engine scan", [&] { return enginePass([&] { return ScanPeaks(source.string(), control).ok(); }); }},
+        {"engine scan", [&] { return enginePass([&] { return scanPeaks(source.string(), control).ok(); }); }},
         {"engine into target, single buffer", [&] { return normalizeInto(false); }},
         {"engine into target, multi buffer", [&] { return normalizeInto(true); }},
         {"engine in place",
          [&] {
              restoreCopy(source, inPlace);
              NormalizeJob job{inPlace.string(), std::string(), true, &table};
-             return enginePass([&] { return NormalizeFile(job, control).completed(); });
+             return enginePass([&] { return normalizeFile(job, control).completed(); });
          }},
     };
     if (haveSox) {

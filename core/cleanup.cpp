@@ -2,70 +2,70 @@
 
 #include <cmath>
 
-std::string Repair(std::string_view text, const NumberFormat& format)
+std::string repairText(std::string_view text, const NumberFormat& format)
 {
-    if (text.empty() || IsNumeric(text, format))
+    if (text.empty() || isNumeric(text, format))
         return std::string(text);
-    return PlainText(std::fabs(LeadingValue(text, format)), format);
+    return plainText(std::fabs(leadingValue(text, format)), format);
 }
 
-std::string SignFix(std::string_view text, const NumberFormat& format)
+std::string signFix(std::string_view text, const NumberFormat& format)
 {
     if (text.empty())
         return {};
-    const double v = FieldNumber(text, format);
+    const double v = fieldNumber(text, format);
     if (v < 0)
-        return PlainText(v * -1, format);
+        return plainText(v * -1, format);
     return std::string(text);
 }
 
-std::string AbsoluteWhole(std::string_view text, const NumberFormat& format)
+std::string absoluteWholeText(std::string_view text, const NumberFormat& format)
 {
     if (text.empty())
         return {};
-    return PlainText(std::fabs(Floor(FieldNumber(text, format))), format);
+    return plainText(std::fabs(floorOf(fieldNumber(text, format))), format);
 }
 
-std::string Whole(std::string_view text, const NumberFormat& format)
+std::string wholeText(std::string_view text, const NumberFormat& format)
 {
     if (text.empty())
         return {};
-    return PlainText(Floor(FieldNumber(text, format)), format);
+    return plainText(floorOf(fieldNumber(text, format)), format);
 }
 
-std::string LimitAlways(std::string_view text, double limit, const NumberFormat& format)
+std::string limitAlways(std::string_view text, double limit, const NumberFormat& format)
 {
     if (text.empty())
         return {};
-    double v = LeadingValue(text, format);
-    ShrinkToLimit(v, limit);
-    return PlainText(v, format);
+    double v = leadingValue(text, format);
+    shrinkToLimit(v, limit);
+    return plainText(v, format);
 }
 
-std::string LimitWhenOver(std::string_view text, double limit, const NumberFormat& format)
+std::string limitWhenOver(std::string_view text, double limit, const NumberFormat& format)
 {
-    if (text.empty() || !(LeadingValue(text, format) > limit))
+    if (text.empty() || !(leadingValue(text, format) > limit))
         return std::string(text);
-    return LimitAlways(text, limit, format);
+    return limitAlways(text, limit, format);
 }
 
-void ShrinkToLimit(double& value, double limit)
+void shrinkToLimit(double& value, double limit)
 {
-    value = LeadingValue(PlainText(value));
+    value = leadingValue(plainText(value));
     // A value above the limit shrinks by tenths; it reaches any limit of 0 or more, and stops at 0
     // below a negative one.
     while (value > limit && value != 0)
         value /= 10;
 }
 
-SpinBound BoundFromText(std::string_view text, const NumberFormat& format)
+SpinBound boundFromText(std::string_view text, const NumberFormat& format)
 {
-    if (!IsNumeric(text, format))
+    if (!isNumeric(text, format))
         return std::nullopt;
-    return FieldNumber(text, format);
+    return fieldNumber(text, format);
 }
 
-double StepUp(double value, SpinBound upper)
+double stepUp(double value, SpinBound upper)
 {
     if (!upper)
         return value + 1;
@@ -76,7 +76,7 @@ double StepUp(double value, SpinBound upper)
     return value + 1;
 }
 
-double StepDown(double value, SpinBound lower)
+double stepDown(double value, SpinBound lower)
 {
     if (!lower)
         return value - 1;
@@ -87,7 +87,7 @@ double StepDown(double value, SpinBound lower)
     return value - 1;
 }
 
-std::string QuotedName(std::string_view text)
+std::string quotedName(std::string_view text)
 {
     const std::size_t p1 = text.find('\'');
     if (p1 == std::string_view::npos)

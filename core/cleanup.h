@@ -11,31 +11,31 @@
 #include <string_view>
 
 // Not numeric: the plain text of the absolute leading value (12x becomes 12, x 0, -3x 3).
-std::string Repair(std::string_view text, const NumberFormat& format);
+std::string repairText(std::string_view text, const NumberFormat& format);
 // Below 0: the plain text of its negation.
-std::string SignFix(std::string_view text, const NumberFormat& format);
+std::string signFix(std::string_view text, const NumberFormat& format);
 // The plain text of |floor(field number)| (-2.5 becomes 3).
-std::string AbsoluteWhole(std::string_view text, const NumberFormat& format);
+std::string absoluteWholeText(std::string_view text, const NumberFormat& format);
 // The plain text of floor(field number).
-std::string Whole(std::string_view text, const NumberFormat& format);
-// The leading value shrunk by ShrinkToLimit, as plain text.
-std::string LimitAlways(std::string_view text, double limit, const NumberFormat& format);
-// As LimitAlways, only when the leading value is above the limit.
-std::string LimitWhenOver(std::string_view text, double limit, const NumberFormat& format);
+std::string wholeText(std::string_view text, const NumberFormat& format);
+// The leading value shrunk by shrinkToLimit, as plain text.
+std::string limitAlways(std::string_view text, double limit, const NumberFormat& format);
+// As limitAlways, only when the leading value is above the limit.
+std::string limitWhenOver(std::string_view text, double limit, const NumberFormat& format);
 
 // Rounds the value to 15 significant digits, then divides it by 10 until it is not above the limit:
 // a number typed one digit too long loses its last digit into a decimal place.
-void ShrinkToLimit(double& value, double limit);
+void shrinkToLimit(double& value, double limit);
 
 // A spin bound: a number, or nothing for no bound.
 using SpinBound = std::optional<double>;
 // A bound given as a field's text: its number when the text is numeric, else no bound.
-SpinBound BoundFromText(std::string_view text, const NumberFormat& format);
+SpinBound boundFromText(std::string_view text, const NumberFormat& format);
 
 // One step of exactly 1 towards the bound; a value beyond the bound is pulled back to it, a value less
 // than 1 away from it does not move.
-double StepUp(double value, SpinBound upper);
-double StepDown(double value, SpinBound lower);
+double stepUp(double value, SpinBound upper);
+double stepDown(double value, SpinBound lower);
 
 // The text between the first two single quotes, without them; empty when there are fewer than two.
-std::string QuotedName(std::string_view text);
+std::string quotedName(std::string_view text);

@@ -117,7 +117,7 @@ double sanitize(double value)
 
 } // namespace
 
-double LeadingValue(std::string_view text, const NumberFormat& format)
+double leadingValue(std::string_view text, const NumberFormat& format)
 {
     std::string clean;
     std::size_t i = 0;
@@ -260,36 +260,36 @@ std::string numericClean(std::string_view text, const NumberFormat& format)
 
 } // namespace
 
-bool IsNumeric(std::string_view text, const NumberFormat& format)
+bool isNumeric(std::string_view text, const NumberFormat& format)
 {
     return !numericClean(text, format).empty();
 }
 
-double FieldNumber(std::string_view text, const NumberFormat& format)
+double fieldNumber(std::string_view text, const NumberFormat& format)
 {
     const std::string clean = numericClean(text, format);
     if (clean.empty())
-        return LeadingValue(text, format);
+        return leadingValue(text, format);
     return parseClean(clean);
 }
 
-double NearestWhole(double value)
+double nearestWhole(double value)
 {
     value = sanitize(value);
     return std::nearbyint(value); // the default rounding mode rounds ties to even
 }
 
-double Floor(double value)
+double floorOf(double value)
 {
     return std::floor(sanitize(value));
 }
 
-std::string PlainText(double value, const NumberFormat& format)
+std::string plainText(double value, const NumberFormat& format)
 {
-    return PlainTextDigits(value, 15, format);
+    return plainTextDigits(value, 15, format);
 }
 
-std::string PlainTextDigits(double value, int significant, const NumberFormat& format)
+std::string plainTextDigits(double value, int significant, const NumberFormat& format)
 {
     value = sanitize(value);
     if (value == 0.0)
@@ -335,7 +335,7 @@ std::string PlainTextDigits(double value, int significant, const NumberFormat& f
     return out;
 }
 
-std::string PatternText(double value, std::string_view pattern, const NumberFormat& format)
+std::string patternText(double value, std::string_view pattern, const NumberFormat& format)
 {
     value = sanitize(value);
     const std::size_t point = pattern.find('.');
@@ -415,9 +415,9 @@ std::string PatternText(double value, std::string_view pattern, const NumberForm
     return out;
 }
 
-short ToInteger16(double value)
+short toInteger16(double value)
 {
-    const double v = NearestWhole(value);
+    const double v = nearestWhole(value);
     if (v < std::numeric_limits<short>::min())
         return std::numeric_limits<short>::min();
     if (v > std::numeric_limits<short>::max())
@@ -425,9 +425,9 @@ short ToInteger16(double value)
     return static_cast<short>(v);
 }
 
-int ToInteger32(double value)
+int toInteger32(double value)
 {
-    const double v = NearestWhole(value);
+    const double v = nearestWhole(value);
     if (v < std::numeric_limits<int>::min())
         return std::numeric_limits<int>::min();
     if (v > std::numeric_limits<int>::max())

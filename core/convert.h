@@ -25,7 +25,7 @@ inline const NumberFormat& periodFormat()
 // decimal point is a period or the user's decimal separator; an exponent is "E" or "D" followed by
 // digits. A text with no such start gives 0. Beyond the range of a double the value is held at the
 // largest finite double of its sign, so that a pasted 1E400 never turns into infinity.
-double LeadingValue(std::string_view text, const NumberFormat& format = periodFormat());
+double leadingValue(std::string_view text, const NumberFormat& format = periodFormat());
 
 // True when the whole text, apart from blanks at either end, is a number in the user's format:
 // optional sign, digits with group separators between groups of three, at most one decimal separator,
@@ -33,31 +33,31 @@ double LeadingValue(std::string_view text, const NumberFormat& format = periodFo
 // point whatever the locale, so a locale whose group separator is the period has none here: every
 // text then reads as the same number through the leading value, the numeric test and the field
 // number ("12.5" is 12.5 in a comma locale, not 125).
-bool IsNumeric(std::string_view text, const NumberFormat& format);
+bool isNumeric(std::string_view text, const NumberFormat& format);
 
-// The text read as a number in the user's format. Meant for texts that passed IsNumeric or that the
+// The text read as a number in the user's format. Meant for texts that passed isNumeric or that the
 // program wrote itself; any other text gives its leading value, so it never fails.
-double FieldNumber(std::string_view text, const NumberFormat& format);
+double fieldNumber(std::string_view text, const NumberFormat& format);
 
 // Rounded to the nearest whole number, a tie going to the even one (60.5 gives 60, 61.5 gives 62).
-double NearestWhole(double value);
+double nearestWhole(double value);
 
 // The largest whole number not above the value.
-double Floor(double value);
+double floorOf(double value);
 
 // At most 15 significant digits, no trailing zeros or separator, exponent form ("1E+15",
 // "9.5367431640625E-07") when the decimal exponent is 15 or more or below -4.
-std::string PlainText(double value, const NumberFormat& format = periodFormat());
+std::string plainText(double value, const NumberFormat& format = periodFormat());
 // The same with another number of significant digits (7 for single-precision values); the exponent
 // form then starts at that many digits.
-std::string PlainTextDigits(double value, int significant, const NumberFormat& format = periodFormat());
+std::string plainTextDigits(double value, int significant, const NumberFormat& format = periodFormat());
 
 // A digit pattern: "#" an optional digit, "0" a compulsory one, "." the decimal separator. Rounds half
 // away from zero to the pattern's places. "#" shows 0 as the empty text, "#0.###" shows 2 as "2.",
 // "#.0" shows 0.5 as ".5", "00.00" shows 5.5 as "05.50".
-std::string PatternText(double value, std::string_view pattern, const NumberFormat& format = periodFormat());
+std::string patternText(double value, std::string_view pattern, const NumberFormat& format = periodFormat());
 
 // Whole numbers convert to 16-bit and 32-bit fields through these: rounding ties to even, then held
 // inside the type's range instead of overflowing.
-short ToInteger16(double value);
-int ToInteger32(double value);
+short toInteger16(double value);
+int toInteger32(double value);

@@ -2,7 +2,7 @@
 
 RunRegistry::~RunRegistry() = default;
 
-bool RunRegistry::DeleteRunValue(RegistryHive hive, const std::string& keyPath, const std::string& valueName)
+bool RunRegistry::deleteRunValue(RegistryHive hive, const std::string& keyPath, const std::string& valueName)
 {
     const KeyHandle key = openKey(hive, keyPath);
     // A failed open leaves no key, and deleting from no key fails like any other deletion.
@@ -12,7 +12,7 @@ bool RunRegistry::DeleteRunValue(RegistryHive hive, const std::string& keyPath, 
     return deleted;
 }
 
-std::string DisableResultText(bool deleted)
+std::string disableResultText(bool deleted)
 {
     return deleted ? kGainDisabledText : kGainErrorText;
 }
@@ -54,7 +54,7 @@ void MemoryRunRegistry::closeKey(KeyHandle key)
 }
 
 #ifndef _WIN32
-std::unique_ptr<RunRegistry> SystemRunRegistry()
+std::unique_ptr<RunRegistry> systemRunRegistry()
 {
     return std::make_unique<AbsentRunRegistry>();
 }

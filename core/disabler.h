@@ -38,7 +38,7 @@ public:
 
     // Opens the key, deletes the named value, closes the key. The open is not checked on its own:
     // a key that cannot be opened makes the deletion fail. True when the deletion succeeded.
-    virtual bool DeleteRunValue(RegistryHive hive, const std::string& keyPath, const std::string& valueName);
+    virtual bool deleteRunValue(RegistryHive hive, const std::string& keyPath, const std::string& valueName);
 
 protected:
     virtual KeyHandle openKey(RegistryHive hive, const std::string& keyPath) = 0;
@@ -47,7 +47,7 @@ protected:
 };
 
 // The text shown after a deletion.
-std::string DisableResultText(bool deleted);
+std::string disableResultText(bool deleted);
 
 // A registry held in memory, for tests: keys with their value names, and counts of the calls made.
 class MemoryRunRegistry : public RunRegistry {
@@ -87,4 +87,4 @@ protected:
 };
 
 // The platform's registry: the Windows registry on Windows, AbsentRunRegistry elsewhere.
-std::unique_ptr<RunRegistry> SystemRunRegistry();
+std::unique_ptr<RunRegistry> systemRunRegistry();

@@ -14,27 +14,27 @@
 
 // Whole minutes without a separator ("100"), otherwise up to three decimals ("95.5", "1.235"); a
 // length that rounds up to a whole keeps the separator ("100." for 99.9999).
-std::string MovieLengthText(double minutes, const NumberFormat& format);
+std::string movieLengthText(double minutes, const NumberFormat& format);
 
-// How a window reads the number of a field's text: FieldNumber, or LeadingValue where the window
+// How a window reads the number of a field's text: fieldNumber, or leadingValue where the window
 // reads the number at the start of the text.
 using FieldReader = double (*)(std::string_view text, const NumberFormat& format);
 
 // The length a movie-length field stands for: the stored MovieLength while the field shows exactly
-// that length's own MovieLengthText (the text is only its rounded form), else the field's number as
+// that length's own movieLengthText (the text is only its rounded form), else the field's number as
 // read reads it. A length the user typed is thus taken as typed, and one merely shown stays exact.
-double FieldLength(std::string_view text, double movieLength, const NumberFormat& format,
-                   FieldReader read = FieldNumber);
+double fieldLength(std::string_view text, double movieLength, const NumberFormat& format,
+                   FieldReader read = fieldNumber);
 
-// One step of a minutes field's spin buttons (StepUp when up, else StepDown, with the bound). The
+// One step of a minutes field's spin buttons (stepUp when up, else stepDown, with the bound). The
 // step moves the length the field stands for: while the field shows MovieLength's own text, the exact
 // running time moves by the minute and MovieLength takes it, so that typed seconds survive (1:40:13
 // and a minute more is 1:41:13, not 1:41:13.02). Returns the number the field is to show: the stepped
 // length as the field shows it.
-double StepLength(std::string_view text, double& movieLength, bool up, SpinBound bound, const NumberFormat& format);
+double stepLength(std::string_view text, double& movieLength, bool up, SpinBound bound, const NumberFormat& format);
 
 // The whole frames in the given minutes at frameRate (frames per second), minutes to seconds first and
 // then seconds to frames. The product is rounded to 15 significant digits before it is cut to whole
 // frames, so that a frame count turned into minutes and back gives the same count (29 frames at 25
 // fps are 29, not 28.999999999999996 cut down to 28) and repeated recomputations never lose a frame.
-double WholeFrames(double minutes, double frameRate);
+double wholeFrames(double minutes, double frameRate);

@@ -45,7 +45,7 @@ protected:
 
 } // namespace
 
-std::unique_ptr<RunRegistry> SystemRunRegistry()
+std::unique_ptr<RunRegistry> systemRunRegistry()
 {
     return std::make_unique<WindowsRunRegistry>();
 }

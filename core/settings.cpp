@@ -22,9 +22,9 @@ using FieldRef = std::variant<double Settings::*, float Settings::*, short Setti
                               bool Settings::*, std::string Settings::*, SaveOnExitLine>;
 
 // The file's lines in order.
-const std::array<FieldRef, SETTINGS_LINE_COUNT>& lineFields()
+const std::array<FieldRef, kSettingsLineCount>& lineFields()
 {
-    static const std::array<FieldRef, SETTINGS_LINE_COUNT> fields{
+    static const std::array<FieldRef, kSettingsLineCount> fields{
         &Settings::VideoOverhead, &Settings::InterleaveOverhead, &Settings::InterlMode,
         &Settings::VOverOn, &Settings::AOverOn, &Settings::InterlTime, &Settings::InterlFrames1,
         &Settings::InterlFrames2, &Settings::InterlFrames3, &Settings::MovieLength, &Settings::TvSystem,
@@ -84,12 +84,12 @@ std::vector<std::string> splitLines(const std::string& bytes)
 
 } // namespace
 
-std::filesystem::path SettingsPath(const std::filesystem::path& folder)
+std::filesystem::path settingsPath(const std::filesystem::path& folder)
 {
     return folder / kFileName;
 }
 
-void ResetSettings(Settings& s)
+void resetSettings(Settings& s)
 {
     const double extra = s.ExtraMaterial;
     s = Settings{};
@@ -136,7 +136,7 @@ void ResetSettings(Settings& s)
     s.TargetPath = "C:\\Out.wav";
 }
 
-std::string SettingsText(const Settings& s, int saveOnExit)
+std::string settingsText(const Settings& s, int saveOnExit)
 {
     std::string out;
     for (const FieldRef& field : lineFields()) {
@@ -146,9 +146,9 @@ std::string SettingsText(const Settings& s, int saveOnExit)
                 if constexpr (std::is_same_v<T, SaveOnExitLine>)
                     out += std::to_string(saveOnExit);
                 else if constexpr (std::is_same_v<T, double Settings::*>)
-                    out += PlainText(s.*member);
+                    out += plainText(s.*member);
                 else if constexpr (std::is_same_v<T, float Settings::*>)
-                    out += PlainTextDigits(s.*member, 7);
+                    out += plainTextDigits(s.*member, 7);
                 else if constexpr (std::is_same_v<T, short Settings::*>)
                     out += std::to_string(s.*member);
                 else if constexpr (std::is_same_v<T, bool Settings::*>)
@@ -162,46 +162,46 @@ std::string SettingsText(const Settings& s, int saveOnExit)
     return out;
 }
 
-SettingsResult WriteSettings(const Settings& settings, int saveOnExit, const std::filesystem::path& folder)
+SettingsResult writeSettings(const Settings& settings, int saveOnExit, const std::filesystem::path& folder)
 {
-    const std::filesystem::path path = SettingsPath(folder);
-    if (auto error = WriteFileAtomically(path, SettingsText(settings, saveOnExit)))
+    const std::filesystem::path path = settingsPath(folder);
+    if (auto error = writeFileAtomically(path, settingsText(settings, saveOnExit)))
         return SettingsError{path.string(), *error};
     return std::nullopt;
 }
 
-SettingsResult InitDat(Settings& settings, const std::filesystem::path& folder)
+SettingsResult writeDefaultSettings(Settings& settings, const std::filesystem::path& folder)
 {
-    ResetSettings(settings);
-    return WriteSettings(settings, kSaveOnExitDefault, folder);
+    resetSettings(settings);
+    return writeSettings(settings, kSaveOnExitDefault, folder);
 }
 
-int CountSettingsLines(const std::filesystem::path& file)
+int countSettingsLines(const std::filesystem::path& file)
 {
     std::string bytes;
-    if (ReadWholeFile(file, bytes))
+    if (readWholeFile(file, bytes))
         return 0;
     return static_cast<int>(splitLines(bytes).size());
 }
 
-LoadOutcome LoadSettings(Settings& settings, const std::filesystem::path& folder)
+LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder)
 {
-    const std::filesystem::path path = SettingsPath(folder);
+    const std::filesystem::path path = settingsPath(folder);
     LoadOutcome outcome;
     std::string bytes;
-    if (auto error = ReadWholeFile(path, bytes)) {
+    if (auto error = readWholeFile(path, bytes)) {
         outcome.error = SettingsError{path.string(), *error};
         return outcome;
     }
     const std::vector<std::string> lines = splitLines(bytes);
-    if (static_cast<int>(lines.size()) != SETTINGS_LINE_COUNT) {
+    if (static_cast<int>(lines.size()) != kSettingsLineCount) {
         outcome.error = SettingsError{path.string(), "the file does not have exactly " +
-                                                         std::to_string(SETTINGS_LINE_COUNT) + " lines"};
+                                                         std::to_string(kSettingsLineCount) + " lines"};
         return outcome;
     }
     Settings loaded = settings;
     int saveOnExit = kSaveOnExitDefault;
-    for (int i = 0; i < SETTINGS_LINE_COUNT; ++i) {
+    for (int i = 0; i < kSettingsLineCount; ++i) {
         const std::string& line = lines[static_cast<std::size_t>(i)];
         bool ok = true;
         std::visit(
@@ -223,15 +223,15 @@ LoadOutcome LoadSettings(Settings& settings, const std::filesystem::path& folder
                         ok = false;
                         return;
                     }
-                    const double v = LeadingValue(line);
+                    const double v = leadingValue(line);
                     if constexpr (std::is_same_v<T, SaveOnExitLine>)
-                        saveOnExit = ToInteger16(v);
+                        saveOnExit = toInteger16(v);
                     else if constexpr (std::is_same_v<T, double Settings::*>)
                         loaded.*member = v;
                     else if constexpr (std::is_same_v<T, float Settings::*>)
                         loaded.*member = static_cast<float>(std::fmin(std::fmax(v, -3.4e38), 3.4e38));
                     else
-                        loaded.*member = ToInteger16(v);
+                        loaded.*member = toInteger16(v);
                 }
             },
             lineFields()[static_cast<std::size_t>(i)]);
@@ -246,22 +246,22 @@ LoadOutcome LoadSettings(Settings& settings, const std::filesystem::path& folder
     return outcome;
 }
 
-LoadOutcome StartSettings(Settings& settings, const std::filesystem::path& folder)
+LoadOutcome startSettings(Settings& settings, const std::filesystem::path& folder)
 {
-    const std::filesystem::path path = SettingsPath(folder);
+    const std::filesystem::path path = settingsPath(folder);
     std::error_code ec;
     const bool exists = std::filesystem::exists(path, ec);
     const auto size = exists ? std::filesystem::file_size(path, ec) : 0;
     LoadOutcome outcome;
-    if (exists && !ec && size > 0 && CountSettingsLines(path) == SETTINGS_LINE_COUNT) {
-        outcome = LoadSettings(settings, folder);
+    if (exists && !ec && size > 0 && countSettingsLines(path) == kSettingsLineCount) {
+        outcome = loadSettings(settings, folder);
         if (outcome.error) {
             // The user's file stays as it is; the program runs on the defaults.
-            ResetSettings(settings);
+            resetSettings(settings);
             outcome.saveOnExit = kSaveOnExitDefault;
         }
         return outcome;
     }
-    outcome.error = InitDat(settings, folder);
+    outcome.error = writeDefaultSettings(settings, folder);
     return outcome;
 }

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-constexpr int SETTINGS_LINE_COUNT = 42;
+constexpr int kSettingsLineCount = 42;
 
 struct Settings {
     double VideoOverhead = 0;      // 1: KB/s of AVI frame records
@@ -70,20 +70,20 @@ using SettingsResult = std::optional<SettingsError>;
 constexpr int kSaveOnExitDefault = 1;
 
 // "Quorvel.ini" in the given folder.
-std::filesystem::path SettingsPath(const std::filesystem::path& folder);
+std::filesystem::path settingsPath(const std::filesystem::path& folder);
 
 // Every field but ExtraMaterial set to its default.
-void ResetSettings(Settings& settings);
+void resetSettings(Settings& settings);
 
 // The file's exact bytes for the record and the box state.
-std::string SettingsText(const Settings& settings, int saveOnExit);
+std::string settingsText(const Settings& settings, int saveOnExit);
 
 // Resets the record (not ExtraMaterial) and writes the file; the caller ticks "Save On Exit".
-SettingsResult InitDat(Settings& settings, const std::filesystem::path& folder);
+SettingsResult writeDefaultSettings(Settings& settings, const std::filesystem::path& folder);
 
 // Writes the record: a temporary file beside the target, flushed, then renamed over it, so that a
 // failed write never leaves a truncated file.
-SettingsResult WriteSettings(const Settings& settings, int saveOnExit, const std::filesystem::path& folder);
+SettingsResult writeSettings(const Settings& settings, int saveOnExit, const std::filesystem::path& folder);
 
 struct LoadOutcome {
     int saveOnExit = kSaveOnExitDefault;
@@ -93,13 +93,13 @@ struct LoadOutcome {
 // Reads the 42 lines into the record. A line that cannot be read as its field's type leaves the
 // whole record as it was and reports which line; values beyond a field's range are held at the
 // range's end.
-LoadOutcome LoadSettings(Settings& settings, const std::filesystem::path& folder);
+LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder);
 
 // Counts the lines of a file as the start-up rule does: an unterminated last line counts, an empty
 // line counts. A missing file has 0 lines.
-int CountSettingsLines(const std::filesystem::path& file);
+int countSettingsLines(const std::filesystem::path& file);
 
 // The start-up rule: a file of exactly 42 lines is loaded; a missing, empty or other-length file is
 // replaced by defaults. A file that cannot be read keeps the defaults in memory without touching the
 // file, and reports why.
-LoadOutcome StartSettings(Settings& settings, const std::filesystem::path& folder);
+LoadOutcome startSettings(Settings& settings, const std::filesystem::path& folder);

@@ -23,12 +23,12 @@ bool endsInPoint(std::string_view text, const NumberFormat& format)
 
 double number(std::string_view text, const NumberFormat& format)
 {
-    return FieldNumber(text, format);
+    return fieldNumber(text, format);
 }
 
 std::string wholeOfLeading(std::string_view text, const NumberFormat& format)
 {
-    return PlainText(Floor(LeadingValue(text, format)), format);
+    return plainText(floorOf(leadingValue(text, format)), format);
 }
 
 // Carries whole hours out of a minutes field above 60 (a field of exactly 60 keeps it).
@@ -36,64 +36,64 @@ void carryMinutes(TimeFields& f, const NumberFormat& format)
 {
     if (!(number(f.Time2, format) > kMinutesPerHour))
         return;
-    const double minutes = NearestWhole(number(f.Time2, format));
-    f.Time1 = PlainText(number(f.Time1, format) + std::trunc(minutes / kMinutesPerHour), format);
-    f.Time2 = PlainText(std::fmod(minutes, kMinutesPerHour), format);
+    const double minutes = nearestWhole(number(f.Time2, format));
+    f.Time1 = plainText(number(f.Time1, format) + std::trunc(minutes / kMinutesPerHour), format);
+    f.Time2 = plainText(std::fmod(minutes, kMinutesPerHour), format);
 }
 
 } // namespace
 
-std::string HoursKeyPressText(std::string_view text, const NumberFormat& format)
+std::string hoursKeyPressText(std::string_view text, const NumberFormat& format)
 {
-    std::string t = Repair(text, format);
-    t = LimitAlways(t, kHoursLimit, format);
-    return Whole(t, format);
+    std::string t = repairText(text, format);
+    t = limitAlways(t, kHoursLimit, format);
+    return wholeText(t, format);
 }
 
-std::string MinutesKeyPressText(std::string_view text, const NumberFormat& format)
+std::string minutesKeyPressText(std::string_view text, const NumberFormat& format)
 {
-    std::string t = Repair(text, format);
-    t = AbsoluteWhole(t, format);
-    t = LimitAlways(t, kMinutesLimit, format);
-    return Whole(t, format);
+    std::string t = repairText(text, format);
+    t = absoluteWholeText(t, format);
+    t = limitAlways(t, kMinutesLimit, format);
+    return wholeText(t, format);
 }
 
-std::string SecondsKeyPressText(std::string_view text, const NumberFormat& format)
+std::string secondsKeyPressText(std::string_view text, const NumberFormat& format)
 {
-    return LimitWhenOver(Repair(text, format), kSecondsLimit, format);
+    return limitWhenOver(repairText(text, format), kSecondsLimit, format);
 }
 
-std::string HoursKeyUpText(std::string_view text, const NumberFormat& format)
+std::string hoursKeyUpText(std::string_view text, const NumberFormat& format)
 {
-    std::string t = Repair(text, format);
-    t = SignFix(t, format);
-    t = LimitAlways(t, kHoursLimit, format);
-    return Whole(t, format);
+    std::string t = repairText(text, format);
+    t = signFix(t, format);
+    t = limitAlways(t, kHoursLimit, format);
+    return wholeText(t, format);
 }
 
-std::string SecondsMouseUpText(std::string_view text, const NumberFormat& format)
+std::string secondsMouseUpText(std::string_view text, const NumberFormat& format)
 {
-    return LimitWhenOver(text, kSecondsLimit, format);
+    return limitWhenOver(text, kSecondsLimit, format);
 }
 
-std::string SecondsText(std::string_view text, const NumberFormat& format)
+std::string secondsText(std::string_view text, const NumberFormat& format)
 {
-    return PatternText(number(text, format), "00.00", format);
+    return patternText(number(text, format), "00.00", format);
 }
 
-void LengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& format)
+void lengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& format)
 {
     if (!f.Time1.empty()) {
-        f.Time1 = PlainText(Floor(std::fabs(LeadingValue(f.Time1, format))), format);
-        f.Time1 = LimitAlways(f.Time1, kHoursLimit, format);
+        f.Time1 = plainText(floorOf(std::fabs(leadingValue(f.Time1, format))), format);
+        f.Time1 = limitAlways(f.Time1, kHoursLimit, format);
     }
     if (!f.Time2.empty()) {
-        f.Time2 = PlainText(Floor(std::fabs(LeadingValue(f.Time2, format))), format);
-        f.Time2 = LimitAlways(f.Time2, kMinutesLimit, format);
+        f.Time2 = plainText(floorOf(std::fabs(leadingValue(f.Time2, format))), format);
+        f.Time2 = limitAlways(f.Time2, kMinutesLimit, format);
     }
-    f.Time3 = LimitWhenOver(Repair(f.Time3, format), kSecondsLimit, format);
+    f.Time3 = limitWhenOver(repairText(f.Time3, format), kSecondsLimit, format);
     if (!f.Time3.empty() && !endsInPoint(f.Time3, format))
-        f.Time3 = PlainText(LeadingValue(f.Time3, format), format); // 05.50 becomes 5.5
+        f.Time3 = plainText(leadingValue(f.Time3, format), format); // 05.50 becomes 5.5
 
     double t = (number(f.Time1, format) * kMinutesPerHour + number(f.Time2, format)) +
                number(f.Time3, format) / kSecondsPerMinute;
@@ -103,38 +103,38 @@ void LengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& form
         t = 1;
         f.Time2 = "1";
     }
-    f.MLength = MovieLengthText(t, format);
+    f.MLength = movieLengthText(t, format);
 }
 
-void TimeFromLength(TimeFields& f, double movieLength, bool secondsTyping, const NumberFormat& format)
+void timeFromLength(TimeFields& f, double movieLength, bool secondsTyping, const NumberFormat& format)
 {
     if (number(f.MLength, format) == 0)
         f.MLength = "1";
     // Seconds at 15 significant digits, as the field shows them: the exact length times 60 may land
     // a hair below a whole minute, which must not drop the minute.
-    double s = LeadingValue(PlainText(FieldLength(f.MLength, movieLength, format) * kSecondsPerMinute));
-    f.Time1 = PlainText(Floor(s / kSecondsPerHour), format);
+    double s = leadingValue(plainText(fieldLength(f.MLength, movieLength, format) * kSecondsPerMinute));
+    f.Time1 = plainText(floorOf(s / kSecondsPerHour), format);
     s = s - number(f.Time1, format) * kSecondsPerHour;
-    f.Time2 = PlainText(Floor(s / kSecondsPerMinute), format);
-    if (!IsNumeric(f.Time3, format))
-        f.Time3 = PlainText(LeadingValue(f.Time3, format), format);
+    f.Time2 = plainText(floorOf(s / kSecondsPerMinute), format);
+    if (!isNumeric(f.Time3, format))
+        f.Time3 = plainText(leadingValue(f.Time3, format), format);
     // The length already counts these seconds as minutes; 60 itself is reduced too, or leaving the
     // field would count that minute a second time.
     if (number(f.Time3, format) >= kSecondsPerMinute)
-        f.Time3 = PlainText(std::fmod(NearestWhole(number(f.Time3, format)), kSecondsPerMinute), format);
+        f.Time3 = plainText(std::fmod(nearestWhole(number(f.Time3, format)), kSecondsPerMinute), format);
     s = s - number(f.Time2, format) * kSecondsPerMinute;
-    if (!f.Time3.empty() && !secondsTyping && IsNumeric(f.Time3, format))
-        f.Time3 = PatternText(LeadingValue(PlainText(s)), "00.00", format);
+    if (!f.Time3.empty() && !secondsTyping && isNumeric(f.Time3, format))
+        f.Time3 = patternText(leadingValue(plainText(s)), "00.00", format);
 }
 
-void CompleteTimeFields(TimeFields& f, int exempt, const NumberFormat& format)
+void completeTimeFields(TimeFields& f, int exempt, const NumberFormat& format)
 {
     if (!f.Time1.empty())
         f.Time1 = wholeOfLeading(f.Time1, format);
     if (!f.Time2.empty())
         f.Time2 = wholeOfLeading(f.Time2, format);
     if (!f.Time3.empty() && !endsInPoint(f.Time3, format))
-        f.Time3 = PlainText(LeadingValue(f.Time3, format), format);
+        f.Time3 = plainText(leadingValue(f.Time3, format), format);
     if (exempt != kExemptHours && f.Time1.empty())
         f.Time1 = "0";
     if (exempt != kExemptMinutes) {
@@ -146,8 +146,8 @@ void CompleteTimeFields(TimeFields& f, int exempt, const NumberFormat& format)
         f.Time3 = "0";
     if (exempt == kExemptSeconds || !(number(f.Time3, format) > kSecondsPerMinute))
         return;
-    const double seconds = NearestWhole(number(f.Time3, format));
-    f.Time2 = PlainText(number(f.Time2, format) + std::trunc(seconds / kSecondsPerMinute), format);
-    f.Time3 = PlainText(std::fmod(seconds, kSecondsPerMinute), format);
+    const double seconds = nearestWhole(number(f.Time3, format));
+    f.Time2 = plainText(number(f.Time2, format) + std::trunc(seconds / kSecondsPerMinute), format);
+    f.Time3 = plainText(std::fmod(seconds, kSecondsPerMinute), format);
     carryMinutes(f, format);
 }

@@ -1,11 +1,11 @@
 #pragma once
 // The running time of the video bitrate window, held in four texts: whole hours (Time1), whole
 // minutes (Time2), seconds with decimals (Time3) and the length in minutes (MLength). Editing a time
-// field rewrites the minutes field and MovieLength (LengthFromTime); every recompute rewrites the
-// time fields from the minutes field (TimeFromLength), except the seconds while they are typed.
+// field rewrites the minutes field and MovieLength (lengthFromTime); every recompute rewrites the
+// time fields from the minutes field (timeFromLength), except the seconds while they are typed.
 //
 // MLength shows at most three decimals, but MovieLength keeps the exact running time: as long as
-// MLength still shows MovieLength's own text, MovieLength is the length (FieldLength of
+// MLength still shows MovieLength's own text, MovieLength is the length (fieldLength of
 // app/movie_length.h), so that the seconds the user typed come back unchanged ("13" stays 13.00,
 // never 13.02).
 
@@ -28,28 +28,28 @@ constexpr double kHoursLimit = 999;
 constexpr double kMinutesLimit = 99;
 constexpr double kSecondsLimit = 99.999;
 
-// Codes of CompleteTimeFields: the field left as it is when empty.
+// Codes of completeTimeFields: the field left as it is when empty.
 enum TimeFieldExempt : int { kExemptNone = 0, kExemptHours = 2, kExemptMinutes = 3, kExemptSeconds = 4 };
 
 // Steps on one time field's text, as the window's events run them. Key press steps see the text
 // before the typed character enters it.
-std::string HoursKeyPressText(std::string_view text, const NumberFormat& format);   // repair; limit 999; whole
-std::string MinutesKeyPressText(std::string_view text, const NumberFormat& format); // repair; |whole|; limit 99; whole
-std::string SecondsKeyPressText(std::string_view text, const NumberFormat& format); // repair; limit when over 99.999
-std::string HoursKeyUpText(std::string_view text, const NumberFormat& format);      // repair; sign fix; limit 999; whole
-std::string SecondsMouseUpText(std::string_view text, const NumberFormat& format);  // limit when over 99.999
+std::string hoursKeyPressText(std::string_view text, const NumberFormat& format);   // repair; limit 999; whole
+std::string minutesKeyPressText(std::string_view text, const NumberFormat& format); // repair; |whole|; limit 99; whole
+std::string secondsKeyPressText(std::string_view text, const NumberFormat& format); // repair; limit when over 99.999
+std::string hoursKeyUpText(std::string_view text, const NumberFormat& format);      // repair; sign fix; limit 999; whole
+std::string secondsMouseUpText(std::string_view text, const NumberFormat& format);  // limit when over 99.999
 // The seconds as the field shows them once the focus has left it: "00.00" (5.5 shows 05.50).
-std::string SecondsText(std::string_view text, const NumberFormat& format);
+std::string secondsText(std::string_view text, const NumberFormat& format);
 
 // Tidies the time fields, sets MovieLength to the exact running time they give and MLength to its
 // text; a running time of 0 becomes 1 minute. The caller recomputes the window afterwards.
-void LengthFromTime(TimeFields& fields, double& movieLength, const NumberFormat& format);
+void lengthFromTime(TimeFields& fields, double& movieLength, const NumberFormat& format);
 
 // Rewrites hours and minutes from the length; reduces seconds of 60 or more modulo 60 (the minute is
 // already counted in the length); rewrites the seconds in "00.00" form unless they are being typed.
 // A minutes text of 0 becomes "1".
-void TimeFromLength(TimeFields& fields, double movieLength, bool secondsTyping, const NumberFormat& format);
+void timeFromLength(TimeFields& fields, double movieLength, bool secondsTyping, const NumberFormat& format);
 
 // Makes the time fields whole (seconds keep decimals), fills the empty ones (but the exempt one) with
 // "0" and carries minutes and seconds above 60 into the next field. Recomputes nothing.
-void CompleteTimeFields(TimeFields& fields, int exempt, const NumberFormat& format);
+void completeTimeFields(TimeFields& fields, int exempt, const NumberFormat& format);

@@ -22,7 +22,7 @@ TEST(WavFuzzCorpus, EverySeedIsReadSafely)
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        FuzzWavBytes(bytes.data(), bytes.size());
+        fuzzWavBytes(bytes.data(), bytes.size());
         ++files;
     }
     EXPECT_GE(files, 8);

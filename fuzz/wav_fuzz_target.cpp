@@ -29,18 +29,18 @@ void checkLayout(const WavLayout& layout, std::size_t size)
 
 } // namespace
 
-void FuzzWavBytes(const std::uint8_t* data, std::size_t size)
+void fuzzWavBytes(const std::uint8_t* data, std::size_t size)
 {
     MemorySource atOpen(data, size);
-    const WavLayout opened = InspectBytes(atOpen);
+    const WavLayout opened = inspectBytes(atOpen);
     checkLayout(opened, size);
     if (opened.ok()) {
-        const WavInfoTexts info = DescribeWav(opened, "fuzz.wav", "", NumberFormat{});
+        const WavInfoTexts info = describeWav(opened, "fuzz.wav", "", NumberFormat{});
         require(!info.WavInfo5.empty(), "an accepted file has a duration text");
     }
     MemorySource forPass(data, size);
-    const WavLayout located = LocateForPass(forPass);
+    const WavLayout located = locateForPass(forPass);
     checkLayout(located, size);
-    (void)WavProblemMessage(opened);
-    (void)WavProblemMessage(located);
+    (void)wavProblemMessage(opened);
+    (void)wavProblemMessage(located);
 }

@@ -5,4 +5,4 @@
 #include <cstddef>
 #include <cstdint>
 
-void FuzzWavBytes(const std::uint8_t* data, std::size_t size);
+void fuzzWavBytes(const std::uint8_t* data, std::size_t size);

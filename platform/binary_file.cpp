@@ -198,7 +198,7 @@ FileStatus BinaryFile::releaseReserve()
     return std::nullopt;
 }
 
-FileStatus RemoveFile(const std::string& path)
+FileStatus removeFile(const std::string& path)
 {
     if (DeleteFileW(widePath(path).c_str()))
         return std::nullopt;
@@ -208,19 +208,19 @@ FileStatus RemoveFile(const std::string& path)
     return FileError{path, systemReason(error), error == ERROR_SHARING_VIOLATION};
 }
 
-bool PathExists(const std::string& path)
+bool pathExists(const std::string& path)
 {
     return GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-bool IsRegularFile(const std::string& path)
+bool isRegularFile(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
            !(attributes & FILE_ATTRIBUTE_DEVICE);
 }
 
-bool IsSameFile(const std::string& first, const std::string& second)
+bool isSameFile(const std::string& first, const std::string& second)
 {
     auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
         // No access rights are needed to ask for a file's identity.
@@ -240,7 +240,7 @@ bool IsSameFile(const std::string& first, const std::string& second)
            a.nFileIndexLow == b.nFileIndexLow;
 }
 
-bool IsUsablePath(const std::string& path)
+bool isUsablePath(const std::string& path)
 {
     return !path.empty();
 }
@@ -384,26 +384,26 @@ FileStatus BinaryFile::releaseReserve()
     return std::nullopt;
 }
 
-FileStatus RemoveFile(const std::string& path)
+FileStatus removeFile(const std::string& path)
 {
     if (::unlink(path.c_str()) == 0 || errno == ENOENT)
         return std::nullopt;
     return FileError{path, SystemErrorText(errno), errno == EBUSY};
 }
 
-bool PathExists(const std::string& path)
+bool pathExists(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0;
 }
 
-bool IsRegularFile(const std::string& path)
+bool isRegularFile(const std::string& path)
 {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool IsSameFile(const std::string& first, const std::string& second)
+bool isSameFile(const std::string& first, const std::string& second)
 {
     // stat follows links, so every spelling of a file gives its device and inode.
     struct stat a {};
@@ -413,7 +413,7 @@ bool IsSameFile(const std::string& first, const std::string& second)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-bool IsUsablePath(const std::string& path)
+bool isUsablePath(const std::string& path)
 {
     if (path.empty())
         return false;

@@ -106,17 +106,17 @@ private:
 };
 
 // Deletes the file. A file that does not exist is not an error.
-FileStatus RemoveFile(const std::string& path);
+FileStatus removeFile(const std::string& path);
 
 // True when the path names an existing file (or other object).
-bool PathExists(const std::string& path);
+bool pathExists(const std::string& path);
 // True when the path names an existing regular file (not a folder, device or pipe), through links.
-bool IsRegularFile(const std::string& path);
+bool isRegularFile(const std::string& path);
 
 // True when both paths name one existing file, whatever their spelling: relative or absolute,
 // through links, and in any case of letters on Windows. False when either does not exist.
-bool IsSameFile(const std::string& first, const std::string& second);
+bool isSameFile(const std::string& first, const std::string& second);
 
 // True when the path can name a file on this system. A drive-letter path ("C:\Output.wav") is not a
 // place outside Windows.
-bool IsUsablePath(const std::string& path);
+bool isUsablePath(const std::string& path);

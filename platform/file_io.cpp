@@ -16,7 +16,7 @@ std::string lastErrorText(const char* fallback)
 
 } // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string& out)
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& out)
 {
     errno = 0;
     std::ifstream in(path, std::ios::binary);
@@ -28,7 +28,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std:
     return std::nullopt;
 }
 
-std::optional<std::string> WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes)
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, const std::string& bytes)
 {
     std::filesystem::path temp = path;
     temp += ".tmp";

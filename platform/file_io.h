@@ -7,9 +7,9 @@
 #include <string>
 
 // Reads the file's bytes into out; the reason on failure.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path, std::string& out);
+std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& out);
 
 // Writes the bytes to a temporary file in the same folder, flushes it and renames it over the target,
 // so that the target holds either its old bytes or all of the new ones. The reason on failure; the
 // temporary file is then removed.
-std::optional<std::string> WriteFileAtomically(const std::filesystem::path& path, const std::string& bytes);
+std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);

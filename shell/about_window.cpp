@@ -40,65 +40,65 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
     setWindowTitle(QStringLiteral("About Calculator"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Image1 = makeLabel(this, "Image1", QString());
+    m_picture = makeLabel(this, "Image1", QString());
     const QSize pictureSize = artworkSize(QStringLiteral("program"), kPictureWidth);
-    Image1->setPixmap(artworkPixmap(QStringLiteral("program"), pictureSize, devicePixelRatioF()));
-    Image1->setMinimumSize(pictureSize);
-    Image1->setAlignment(Qt::AlignCenter);
+    m_picture->setPixmap(artworkPixmap(QStringLiteral("program"), pictureSize, devicePixelRatioF()));
+    m_picture->setMinimumSize(pictureSize);
+    m_picture->setAlignment(Qt::AlignCenter);
 
-    Label9 = makeLabel(this, "Label9",
+    m_purpose = makeLabel(this, "Label9",
                        QStringLiteral("Morvane's VLR 2 is a collection of calculators for the various steps of most "
                                       "DVD-to-AVI/xVCD methods."));
-    Label9->setWordWrap(true);
-    Label8 = makeLabel(this, "Label8", QStringLiteral("Version 2.91 DX  for Windows 9x/Me/2000/XP"));
-    makeBold(Label8);
-    Label7 = makeLabel(this, "Label7",
+    m_purpose->setWordWrap(true);
+    m_version = makeLabel(this, "Label8", QStringLiteral("Version 2.91 DX  for Windows 9x/Me/2000/XP"));
+    makeBold(m_version);
+    m_credit = makeLabel(this, "Label7",
                        QStringLiteral("Created by the Quorvel team, with thanks to everyone who sent in ideas "
                                       "and bug reports."));
-    Label7->setWordWrap(true);
-    Label7->setStyleSheet(QStringLiteral("color: #5a6472;"));
-    Label3 = makeLabel(this, "Label3", QStringLiteral("E-Mail :"));
-    email = makeLabel(this, "email", kMakerMailAddress);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("URL :"));
-    website = makeLabel(this, "website", QStringLiteral("URL"));
-    makeLink(email);
-    makeLink(website);
+    m_credit->setWordWrap(true);
+    m_credit->setStyleSheet(QStringLiteral("color: #5a6472;"));
+    m_emailCaption = makeLabel(this, "Label3", QStringLiteral("E-Mail :"));
+    m_email = makeLabel(this, "email", kMakerMailAddress);
+    m_websiteCaption = makeLabel(this, "Label2", QStringLiteral("URL :"));
+    m_website = makeLabel(this, "website", QStringLiteral("URL"));
+    makeLink(m_email);
+    makeLink(m_website);
 
     auto* addresses = new QGridLayout;
     addresses->setHorizontalSpacing(10);
     addresses->setVerticalSpacing(4);
-    addresses->addWidget(Label3, 0, 0, Qt::AlignRight);
-    addresses->addWidget(email, 0, 1, Qt::AlignLeft);
-    addresses->addWidget(Label2, 1, 0, Qt::AlignRight);
-    addresses->addWidget(website, 1, 1, Qt::AlignLeft);
+    addresses->addWidget(m_emailCaption, 0, 0, Qt::AlignRight);
+    addresses->addWidget(m_email, 0, 1, Qt::AlignLeft);
+    addresses->addWidget(m_websiteCaption, 1, 0, Qt::AlignRight);
+    addresses->addWidget(m_website, 1, 1, Qt::AlignLeft);
     addresses->setColumnStretch(1, 1);
 
     auto* text = new QVBoxLayout;
     text->setSpacing(10);
-    text->addWidget(Label9);
-    text->addWidget(Label8);
-    text->addWidget(Label7);
+    text->addWidget(m_purpose);
+    text->addWidget(m_version);
+    text->addWidget(m_credit);
     text->addStretch(1);
     text->addLayout(addresses);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(16, 16, 20, 16);
     layout->setSpacing(18);
-    layout->addWidget(Image1, 0, Qt::AlignTop);
+    layout->addWidget(m_picture, 0, Qt::AlignTop);
     layout->addLayout(text, 1);
 
     bindEvents();
 
     // Loading: the web address replaces its design text.
-    website->setText(kMakerSiteAddress);
+    m_website->setText(kMakerSiteAddress);
     setMinimumWidth(sizeHint().width());
     resize(640, sizeHint().height());
 }
 
 void AboutWindow::bindEvents()
 {
-    email->installEventFilter(this);
-    website->installEventFilter(this);
+    m_email->installEventFilter(this);
+    m_website->installEventFilter(this);
 }
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event)
@@ -106,9 +106,9 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* label = static_cast<QLabel*>(watched);
         if (label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            if (label == email)
+            if (label == m_email)
                 email_Click();
-            else if (label == website)
+            else if (label == m_website)
                 website_Click();
             return true;
         }
@@ -118,17 +118,17 @@ bool AboutWindow::eventFilter(QObject* watched, QEvent* event)
 
 void AboutWindow::email_Click()
 {
-    OpenAddress(QUrl(QStringLiteral("mailto:") + kMakerMailAddress),
+    openAddress(QUrl(QStringLiteral("mailto:") + kMakerMailAddress),
                 QStringLiteral("no mail program could be started"));
 }
 
 void AboutWindow::website_Click()
 {
-    OpenAddress(QUrl(kMakerSiteAddress), QStringLiteral("no web browser could be started"));
+    openAddress(QUrl(kMakerSiteAddress), QStringLiteral("no web browser could be started"));
 }
 
-void AboutWindow::OpenAddress(const QUrl& address, const QString& failure)
+void AboutWindow::openAddress(const QUrl& address, const QString& failure)
 {
     if (!m_opener(address))
-        ShowOk(this, QStringLiteral("Could not open %1: %2.").arg(address.toString(), failure));
+        showNotice(this, QStringLiteral("Could not open %1: %2.").arg(address.toString(), failure));
 }

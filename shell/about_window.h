@@ -20,15 +20,6 @@ public:
 
     explicit AboutWindow(AppContext& context, QWidget* parent = nullptr, UrlOpener opener = {});
 
-    QLabel* Image1;
-    QLabel* Label9;
-    QLabel* Label8;
-    QLabel* Label7;
-    QLabel* Label3;
-    QLabel* email;
-    QLabel* Label2;
-    QLabel* website;
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -39,8 +30,18 @@ private:
     void email_Click();
     void website_Click();
 
-    void OpenAddress(const QUrl& address, const QString& failure);
+    void openAddress(const QUrl& address, const QString& failure);
 
     [[maybe_unused]] AppContext& m_context;
     UrlOpener m_opener;
+
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QLabel* m_picture = nullptr; // Image1
+    QLabel* m_purpose = nullptr; // Label9
+    QLabel* m_version = nullptr; // Label8
+    QLabel* m_credit = nullptr; // Label7
+    QLabel* m_emailCaption = nullptr; // Label3
+    QLabel* m_email = nullptr;
+    QLabel* m_websiteCaption = nullptr; // Label2
+    QLabel* m_website = nullptr;
 };

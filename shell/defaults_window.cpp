@@ -18,26 +18,26 @@ DefaultsWindow::DefaultsWindow(AppContext& context, std::function<void()> onYes,
     setWindowTitle(QStringLiteral("Load Default Settings"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Are you sure?"));
-    Label1->setAlignment(Qt::AlignCenter);
-    QFont question = Label1->font();
+    m_question = makeLabel(this, "Label1", QStringLiteral("Are you sure?"));
+    m_question->setAlignment(Qt::AlignCenter);
+    QFont question = m_question->font();
     question.setPointSizeF(question.pointSizeF() * 1.15);
-    Label1->setFont(question);
+    m_question->setFont(question);
 
-    Command1 = makeButton(this, "Command1", QStringLiteral("Yes"));
-    Command2 = makeButton(this, "Command2", QStringLiteral("No"));
+    m_yesButton = makeButton(this, "Command1", QStringLiteral("Yes"));
+    m_noButton = makeButton(this, "Command2", QStringLiteral("No"));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
     buttons->addStretch(1);
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
+    buttons->addWidget(m_yesButton);
+    buttons->addWidget(m_noButton);
     buttons->addStretch(1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 20, 28, 18);
     layout->setSpacing(16);
-    layout->addWidget(Label1);
+    layout->addWidget(m_question);
     layout->addLayout(buttons);
     setMinimumWidth(280);
     setFixedHeight(sizeHint().height());
@@ -50,8 +50,8 @@ DefaultsWindow::DefaultsWindow(AppContext& context, std::function<void()> onYes,
 
 void DefaultsWindow::bindEvents()
 {
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(m_yesButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_noButton, &QPushButton::clicked, this, [this] { Command2_Click(); });
 }
 
 void DefaultsWindow::Command1_Click()

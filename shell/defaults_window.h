@@ -1,6 +1,6 @@
 #pragma once
 // The confirmation of "Load Defaults": beeps when it opens and asks "Are you sure?". "Yes" runs the
-// main window's reset (InitDat, which rewrites the settings file at once, and ticks "Save On Exit")
+// main window's reset (writeDefaultSettings, which rewrites the settings file at once, and ticks "Save On Exit")
 // and closes; "No" or the close box closes without changing anything. It keeps nothing in Settings
 // itself and recomputes nothing.
 
@@ -17,10 +17,6 @@ class DefaultsWindow : public QWidget {
 public:
     DefaultsWindow(AppContext& context, std::function<void()> onYes, QWidget* parent = nullptr);
 
-    QLabel* Label1; // "Are you sure?"
-    QPushButton* Command1;
-    QPushButton* Command2;
-
 private:
     void bindEvents();
 
@@ -30,4 +26,9 @@ private:
 
     [[maybe_unused]] AppContext& m_context;
     std::function<void()> m_onYes;
+
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QLabel* m_question = nullptr; // Label1: "Are you sure?"
+    QPushButton* m_yesButton = nullptr; // Command1
+    QPushButton* m_noButton = nullptr; // Command2
 };

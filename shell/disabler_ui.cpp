@@ -5,10 +5,10 @@
 
 #include <QString>
 
-void AdremoveClicked(QWidget* parent, RunRegistry& registry)
+void disableAdvertisingComponent(QWidget* parent, RunRegistry& registry)
 {
-    if (!AskYesNo(parent, QString::fromLatin1(kGainQuestion)))
+    if (!askYesNo(parent, QString::fromLatin1(kGainQuestion)))
         return;
-    const bool deleted = registry.DeleteRunValue(kGainHive, kGainRunKey, kGainValueName);
-    ShowStyle6(parent, QString::fromStdString(DisableResultText(deleted)));
+    const bool deleted = registry.deleteRunValue(kGainHive, kGainRunKey, kGainValueName);
+    showCancelRetryContinue(parent, QString::fromStdString(disableResultText(deleted)));
 }

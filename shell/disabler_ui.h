@@ -6,4 +6,4 @@
 class QWidget;
 class RunRegistry;
 
-void AdremoveClicked(QWidget* parent, RunRegistry& registry);
+void disableAdvertisingComponent(QWidget* parent, RunRegistry& registry);

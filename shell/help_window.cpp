@@ -85,18 +85,18 @@ HelpWindow::HelpWindow(AppContext& context, QWidget* parent) : QWidget(parent, Q
     setWindowTitle(QStringLiteral("Quorvel Help"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Manual = new QTextBrowser(this);
-    Manual->setObjectName(QStringLiteral("Manual"));
-    Manual->setOpenExternalLinks(true);
-    Manual->document()->setDocumentMargin(14);
-    Manual->document()->setDefaultStyleSheet(
+    m_manual = new QTextBrowser(this);
+    m_manual->setObjectName(QStringLiteral("Manual"));
+    m_manual->setOpenExternalLinks(true);
+    m_manual->document()->setDocumentMargin(14);
+    m_manual->document()->setDefaultStyleSheet(
         QStringLiteral("h1 { color: #1f3b5c; } h2 { color: #1f3b5c; margin-top: 18px; } "
                        "h3 { color: #2c4f78; } td, th { padding: 2px 8px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Manual);
+    layout->addWidget(m_manual);
     resize(760, 640);
 
-    Manual->setHtml(manualHtml());
+    m_manual->setHtml(manualHtml());
 }

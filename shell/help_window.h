@@ -14,8 +14,6 @@ class HelpWindow : public QWidget {
 public:
     explicit HelpWindow(AppContext& context, QWidget* parent = nullptr);
 
-    QTextBrowser* Manual;
-
     // The section files shown, in the order shown (":/help/10_shell.html", ...).
     static QStringList sectionFiles();
     // The whole manual as HTML.
@@ -23,4 +21,7 @@ public:
 
 private:
     [[maybe_unused]] AppContext& m_context;
+
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QTextBrowser* m_manual = nullptr; // Manual
 };

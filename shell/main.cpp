@@ -15,9 +15,9 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false); // the main window ends the program itself
 
     AppContext context;
-    std::unique_ptr<MainProgWindow> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
     auto* splash = new SplashWindow(context, [&] {
-        mainWindow = std::make_unique<MainProgWindow>(context);
+        mainWindow = std::make_unique<MainWindow>(context);
         mainWindow->show();
     });
     splash->setAttribute(Qt::WA_DeleteOnClose);

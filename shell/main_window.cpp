@@ -55,14 +55,14 @@ QLabel* makeCaption(QWidget* parent, const QString& text)
 
 } // namespace
 
-MainProgWindow::MainProgWindow(AppContext& context, RunRegistry* registry, QWidget* parent)
+MainWindow::MainWindow(AppContext& context, RunRegistry* registry, QWidget* parent)
     : QWidget(parent), m_context(context), m_registry(registry)
 {
     setObjectName(QStringLiteral("MainProg"));
     setWindowTitle(QStringLiteral("Morvane's Velloran 2.91 DX"));
     setWindowIcon(artworkIcon(QStringLiteral("program")));
     if (!m_registry) {
-        m_ownRegistry = SystemRunRegistry();
+        m_ownRegistry = systemRunRegistry();
         m_registry = m_ownRegistry.get();
     }
     buildControls();
@@ -74,116 +74,116 @@ MainProgWindow::MainProgWindow(AppContext& context, RunRegistry* registry, QWidg
     m_context.format = systemNumberFormat();
     if (m_context.appPath.empty())
         m_context.appPath = QCoreApplication::applicationDirPath().toStdString();
-    const LoadOutcome outcome = StartSettings(m_context.settings, m_context.appPath);
-    SaveOnExit->setChecked(outcome.saveOnExit == 1);
+    const LoadOutcome outcome = startSettings(m_context.settings, m_context.appPath);
+    m_saveOnExit->setChecked(outcome.saveOnExit == 1);
     if (outcome.error)
         showSettingsError(QStringLiteral("read"), *outcome.error);
 }
 
-MainProgWindow::~MainProgWindow() = default;
+MainWindow::~MainWindow() = default;
 
-void MainProgWindow::buildControls()
+void MainWindow::buildControls()
 {
-    Calculators = new QGroupBox(QStringLiteral("Calculators"), this);
-    Calculators->setObjectName(QStringLiteral("Calculators"));
-    VideoBC = makePictureButton(Calculators, "VideoBC", QStringLiteral("video"), {});
-    HDC = makePictureButton(Calculators, "HDC", QStringLiteral("disk"), {});
-    AudioBC = makePictureButton(Calculators, "AudioBC", QStringLiteral("audio"), {});
-    RAR = makePictureButton(Calculators, "RAR", QStringLiteral("resolution"), {});
-    AVISplitC = makePictureButton(Calculators, "AVISplitC", QStringLiteral("split"), {});
-    QuickCon = makeButton(Calculators, "QuickCon", QStringLiteral("Quick Converter"));
-    QuickCon->setEnabled(false);
-    WinCalc = makeButton(Calculators, "WinCalc", QStringLiteral("Windows Calculator"));
+    m_calculatorsFrame = new QGroupBox(QStringLiteral("Calculators"), this);
+    m_calculatorsFrame->setObjectName(QStringLiteral("Calculators"));
+    m_videoButton = makePictureButton(m_calculatorsFrame, "VideoBC", QStringLiteral("video"), {});
+    m_diskButton = makePictureButton(m_calculatorsFrame, "HDC", QStringLiteral("disk"), {});
+    m_audioButton = makePictureButton(m_calculatorsFrame, "AudioBC", QStringLiteral("audio"), {});
+    m_resolutionButton = makePictureButton(m_calculatorsFrame, "RAR", QStringLiteral("resolution"), {});
+    m_splitButton = makePictureButton(m_calculatorsFrame, "AVISplitC", QStringLiteral("split"), {});
+    m_quickButton = makeButton(m_calculatorsFrame, "QuickCon", QStringLiteral("Quick Converter"));
+    m_quickButton->setEnabled(false);
+    m_systemCalculatorButton = makeButton(m_calculatorsFrame, "WinCalc", QStringLiteral("Windows Calculator"));
 
-    auto* calcLayout = new QGridLayout(Calculators);
+    auto* calcLayout = new QGridLayout(m_calculatorsFrame);
     const std::pair<QToolButton*, const char*> pictures[] = {
-        {VideoBC, "Calculate the DivX bitrate based on movie length and target size."},
-        {HDC, "Calculate the space for the AVI and WAV, AC3 or MP3 files."},
-        {AudioBC, "Calculate the optimal MP3/WMA bitrate after encoding the video."},
-        {RAR, "Calculate a suitable resolution for video based on the Aspect Ratio."},
-        {AVISplitC, "Calculate which frames to delete for spliting the AVI to 2 or 3 parts."},
+        {m_videoButton, "Calculate the DivX bitrate based on movie length and target size."},
+        {m_diskButton, "Calculate the space for the AVI and WAV, AC3 or MP3 files."},
+        {m_audioButton, "Calculate the optimal MP3/WMA bitrate after encoding the video."},
+        {m_resolutionButton, "Calculate a suitable resolution for video based on the Aspect Ratio."},
+        {m_splitButton, "Calculate which frames to delete for spliting the AVI to 2 or 3 parts."},
     };
     int row = 0;
     for (const auto& [button, text] : pictures) {
         calcLayout->addWidget(button, row, 0);
-        QLabel* label = makeCaption(Calculators, QString::fromLatin1(text));
+        QLabel* label = makeCaption(m_calculatorsFrame, QString::fromLatin1(text));
         label->setBuddy(button);
         calcLayout->addWidget(label, row, 1);
         ++row;
     }
     auto* calcButtons = new QHBoxLayout;
-    calcButtons->addWidget(QuickCon);
-    calcButtons->addWidget(WinCalc);
+    calcButtons->addWidget(m_quickButton);
+    calcButtons->addWidget(m_systemCalculatorButton);
     calcLayout->addLayout(calcButtons, row, 0, 1, 2);
     calcLayout->setColumnStretch(1, 1);
 
-    Tools = new QGroupBox(QStringLiteral("Tools"), this);
-    Tools->setObjectName(QStringLiteral("Tools"));
-    Normalize = makePictureButton(Tools, "Normalize", QStringLiteral("normalize"),
+    m_toolsFrame = new QGroupBox(QStringLiteral("Tools"), this);
+    m_toolsFrame->setObjectName(QStringLiteral("Tools"));
+    m_normalizerButton = makePictureButton(m_toolsFrame, "Normalize", QStringLiteral("normalize"),
                                   QStringLiteral("Easily normalize any 16bit PCM WAV file"));
-    Adremove = makePictureButton(Tools, "Adremove", QStringLiteral("adremove"),
+    m_disablerButton = makePictureButton(m_toolsFrame, "Adremove", QStringLiteral("adremove"),
                                  QStringLiteral("Disable DivX 5 pro GAIN spyware"));
-    Adremove->setEnabled(true);
-    auto* toolsLayout = new QVBoxLayout(Tools);
-    toolsLayout->addWidget(Normalize, 0, Qt::AlignHCenter);
-    toolsLayout->addWidget(Adremove, 0, Qt::AlignHCenter);
+    m_disablerButton->setEnabled(true);
+    auto* toolsLayout = new QVBoxLayout(m_toolsFrame);
+    toolsLayout->addWidget(m_normalizerButton, 0, Qt::AlignHCenter);
+    toolsLayout->addWidget(m_disablerButton, 0, Qt::AlignHCenter);
     toolsLayout->addStretch(1);
 
-    Frame1 = new QGroupBox(QStringLiteral("Extra"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    HelpWin = makeButton(Frame1, "HelpWin", QStringLiteral("Help"));
-    Update = makeButton(Frame1, "Update", QStringLiteral("Check for Updates"),
+    m_extraFrame = new QGroupBox(QStringLiteral("Extra"), this);
+    m_extraFrame->setObjectName(QStringLiteral("Frame1"));
+    m_helpButton = makeButton(m_extraFrame, "HelpWin", QStringLiteral("Help"));
+    m_updateButton = makeButton(m_extraFrame, "Update", QStringLiteral("Check for Updates"),
                         QStringLiteral("If you are connected to the internet you can check for updates"));
-    About = makeButton(Frame1, "About", QStringLiteral("About..."),
+    m_aboutButton = makeButton(m_extraFrame, "About", QStringLiteral("About..."),
                        QStringLiteral("Some basic info on the program and the author"));
-    Webs = makeButton(Frame1, "Webs", QStringLiteral("Morvane's Website"), QStringLiteral("Visit morvane's website."));
-    SaveSettings = makeButton(Frame1, "SaveSettings", QStringLiteral("Save Settings"),
+    m_websiteButton = makeButton(m_extraFrame, "Webs", QStringLiteral("Morvane's Website"), QStringLiteral("Visit morvane's website."));
+    m_saveButton = makeButton(m_extraFrame, "SaveSettings", QStringLiteral("Save Settings"),
                               QStringLiteral("Save current settings"));
-    Defaults = makeButton(Frame1, "Defaults", QStringLiteral("Load Defaults"), QStringLiteral("Load the default settings"));
-    SaveOnExit = makeCheck(Frame1, "SaveOnExit", QStringLiteral("Save On Exit"),
+    m_defaultsButton = makeButton(m_extraFrame, "Defaults", QStringLiteral("Load Defaults"), QStringLiteral("Load the default settings"));
+    m_saveOnExit = makeCheck(m_extraFrame, "SaveOnExit", QStringLiteral("Save On Exit"),
                            QStringLiteral("Save settings upon exiting the program"));
-    auto* extraLayout = new QGridLayout(Frame1);
-    extraLayout->addWidget(HelpWin, 0, 0);
-    extraLayout->addWidget(Update, 0, 1);
-    extraLayout->addWidget(About, 0, 2);
-    extraLayout->addWidget(Webs, 0, 3);
-    extraLayout->addWidget(SaveSettings, 1, 0);
-    extraLayout->addWidget(Defaults, 1, 1);
-    extraLayout->addWidget(SaveOnExit, 1, 2, 1, 2);
+    auto* extraLayout = new QGridLayout(m_extraFrame);
+    extraLayout->addWidget(m_helpButton, 0, 0);
+    extraLayout->addWidget(m_updateButton, 0, 1);
+    extraLayout->addWidget(m_aboutButton, 0, 2);
+    extraLayout->addWidget(m_websiteButton, 0, 3);
+    extraLayout->addWidget(m_saveButton, 1, 0);
+    extraLayout->addWidget(m_defaultsButton, 1, 1);
+    extraLayout->addWidget(m_saveOnExit, 1, 2, 1, 2);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(Calculators, 1);
-    top->addWidget(Tools);
+    top->addWidget(m_calculatorsFrame, 1);
+    top->addWidget(m_toolsFrame);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);
-    layout->addWidget(Frame1);
+    layout->addWidget(m_extraFrame);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     // Tab order follows the control list.
-    QWidget* order[] = {VideoBC, HDC, AudioBC, RAR, AVISplitC, QuickCon, WinCalc, Normalize, Adremove,
-                        HelpWin, Update, About, Webs, SaveSettings, Defaults, SaveOnExit};
+    QWidget* order[] = {m_videoButton, m_diskButton, m_audioButton, m_resolutionButton, m_splitButton, m_quickButton, m_systemCalculatorButton, m_normalizerButton, m_disablerButton,
+                        m_helpButton, m_updateButton, m_aboutButton, m_websiteButton, m_saveButton, m_defaultsButton, m_saveOnExit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
-void MainProgWindow::bindEvents()
+void MainWindow::bindEvents()
 {
-    const QuorvelWindowButtons buttons{VideoBC, HDC, AudioBC, RAR, AVISplitC, QuickCon, Normalize};
+    const QuorvelWindowButtons buttons{m_videoButton, m_diskButton, m_audioButton, m_resolutionButton, m_splitButton, m_quickButton, m_normalizerButton};
     registerCalculatorWindows(buttons, [this](QAbstractButton* button, const QString& kind,
                                               std::function<QWidget*()> create, bool guarded) {
         enableLauncher(button, kind, std::move(create), guarded);
     }, m_context);
-    connect(WinCalc, &QPushButton::clicked, this, [this] { WinCalc_Click(); });
-    connect(Adremove, &QToolButton::clicked, this, [this] { Adremove_Click(); });
-    connect(HelpWin, &QPushButton::clicked, this, [this] { HelpWin_Click(); });
-    connect(Update, &QPushButton::clicked, this, [this] { Update_Click(); });
-    connect(About, &QPushButton::clicked, this, [this] { About_Click(); });
-    connect(Webs, &QPushButton::clicked, this, [this] { Webs_Click(); });
-    connect(SaveSettings, &QPushButton::clicked, this, [this] { SaveSettings_Click(); });
-    connect(Defaults, &QPushButton::clicked, this, [this] { Defaults_Click(); });
+    connect(m_systemCalculatorButton, &QPushButton::clicked, this, [this] { WinCalc_Click(); });
+    connect(m_disablerButton, &QToolButton::clicked, this, [this] { Adremove_Click(); });
+    connect(m_helpButton, &QPushButton::clicked, this, [this] { HelpWin_Click(); });
+    connect(m_updateButton, &QPushButton::clicked, this, [this] { Update_Click(); });
+    connect(m_aboutButton, &QPushButton::clicked, this, [this] { About_Click(); });
+    connect(m_websiteButton, &QPushButton::clicked, this, [this] { Webs_Click(); });
+    connect(m_saveButton, &QPushButton::clicked, this, [this] { SaveSettings_Click(); });
+    connect(m_defaultsButton, &QPushButton::clicked, this, [this] { Defaults_Click(); });
 }
 
-void MainProgWindow::enableLauncher(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create,
+void MainWindow::enableLauncher(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create,
                                     bool guarded)
 {
     button->setEnabled(true);
@@ -195,7 +195,7 @@ void MainProgWindow::enableLauncher(QAbstractButton* button, const QString& kind
     });
 }
 
-QString MainProgWindow::systemCalculator()
+QString MainWindow::systemCalculator()
 {
 #ifdef Q_OS_WIN
     return QStringLiteral("calc");
@@ -209,83 +209,83 @@ QString MainProgWindow::systemCalculator()
 #endif
 }
 
-void MainProgWindow::WinCalc_Click()
+void MainWindow::WinCalc_Click()
 {
     const QString program = systemCalculator();
     if (program.isEmpty()) {
-        ShowStyle6(this, QStringLiteral("No calculator program was found (looked for gnome-calculator, kcalc, "
+        showCancelRetryContinue(this, QStringLiteral("No calculator program was found (looked for gnome-calculator, kcalc, "
                                         "galculator, qalculate-gtk and xcalc)."));
         return;
     }
     if (!QProcess::startDetached(program, {}))
-        ShowStyle6(this, QStringLiteral("The calculator could not be started (") + program + QStringLiteral(")."));
+        showCancelRetryContinue(this, QStringLiteral("The calculator could not be started (") + program + QStringLiteral(")."));
 }
 
-void MainProgWindow::Adremove_Click()
+void MainWindow::Adremove_Click()
 {
-    AdremoveClicked(this, *m_registry);
+    disableAdvertisingComponent(this, *m_registry);
 }
 
-void MainProgWindow::HelpWin_Click()
+void MainWindow::HelpWin_Click()
 {
 #ifdef Q_OS_WIN
     if (!QProcess::startDetached(QStringLiteral("hh"), {QStringLiteral("Quorvel.chm")}))
-        ShowStyle6(this, QStringLiteral("The help viewer could not be started (hh Quorvel.chm)."));
+        showCancelRetryContinue(this, QStringLiteral("The help viewer could not be started (hh Quorvel.chm)."));
 #else
     m_context.windows.show(QStringLiteral("Help"), [this] { return new HelpWindow(m_context); });
 #endif
 }
 
-void MainProgWindow::Update_Click()
+void MainWindow::Update_Click()
 {
     m_context.windows.show(QStringLiteral("WebUpdate"), [this] { return new WebUpdateWindow(m_context); });
 }
 
-void MainProgWindow::About_Click()
+void MainWindow::About_Click()
 {
     m_context.windows.show(QStringLiteral("AboutWin"), [this] { return new AboutWindow(m_context); });
 }
 
-void MainProgWindow::Webs_Click()
+void MainWindow::Webs_Click()
 {
     if (!QDesktopServices::openUrl(QUrl(kMakerSite)))
-        ShowStyle6(this, QStringLiteral("No web browser could be opened for ") + kMakerSite + QStringLiteral("."));
+        showCancelRetryContinue(this, QStringLiteral("No web browser could be opened for ") + kMakerSite + QStringLiteral("."));
 }
 
-void MainProgWindow::SaveSettings_Click()
+void MainWindow::SaveSettings_Click()
 {
-    if (auto error = WriteSettings(m_context.settings, SaveOnExit->isChecked() ? 1 : 0, m_context.appPath))
+    if (auto error = writeSettings(m_context.settings, m_saveOnExit->isChecked() ? 1 : 0, m_context.appPath))
         showSettingsError(QStringLiteral("written"), *error);
 }
 
-void MainProgWindow::Defaults_Click()
+void MainWindow::Defaults_Click()
 {
     m_context.windows.show(QStringLiteral("DefaultW"), [this] {
         return new DefaultsWindow(m_context, [this] {
-            const SettingsResult error = InitDat(m_context.settings, m_context.appPath);
-            SaveOnExit->setChecked(true);
+            const SettingsResult error = writeDefaultSettings(m_context.settings, m_context.appPath);
+            m_saveOnExit->setChecked(true);
             if (error)
                 showSettingsError(QStringLiteral("written"), *error);
         });
     });
 }
 
-void MainProgWindow::showSettingsError(const QString& action, const SettingsError& error)
+void MainWindow::showSettingsError(const QString& action, const SettingsError& error)
 {
     const QString file = QString::fromStdString(error.path);
     const QString reason = QString::fromStdString(error.reason);
     if (action == QLatin1String("read"))
-        ShowOk(this, QStringLiteral("The settings file ") + file + QStringLiteral(" could not be read: ") + reason +
+        showNotice(this, QStringLiteral("The settings file ") + file + QStringLiteral(" could not be read: ") + reason +
                          QStringLiteral(".\nThe program uses the default settings; the file is left as it is."));
     else
-        ShowOk(this, QStringLiteral("The settings file ") + file + QStringLiteral(" could not be written: ") +
+        showNotice(this, QStringLiteral("The settings file ") + file + QStringLiteral(" could not be written: ") +
                          reason + QStringLiteral("."));
 }
 
-void MainProgWindow::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (SaveOnExit->isChecked()) {
-        if (auto error = WriteSettings(m_context.settings, 1, m_context.appPath))
+    if (m_saveOnExit->isChecked()) {
+        if (auto error = writeSettings(m_context.settings, 1, m_context.appPath))
             showSettingsError(QStringLiteral("written"), *error);
     }
     m_context.windows.closeAll();

@@ -19,12 +19,12 @@ class QToolButton;
 class RunRegistry;
 struct AppContext;
 
-class MainProgWindow : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // registry: where the disabler deletes its value (the platform's when null).
-    MainProgWindow(AppContext& context, RunRegistry* registry = nullptr, QWidget* parent = nullptr);
-    ~MainProgWindow() override;
+    MainWindow(AppContext& context, RunRegistry* registry = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // The program that "Windows Calculator" starts here: "calc" on Windows, elsewhere the first
     // calculator found on PATH (empty when none).
@@ -54,23 +54,24 @@ private:
     std::unique_ptr<RunRegistry> m_ownRegistry;
     RunRegistry* m_registry;
 
-    QGroupBox* Calculators;
-    QToolButton* VideoBC;
-    QToolButton* HDC;
-    QToolButton* AudioBC;
-    QToolButton* RAR;
-    QToolButton* AVISplitC;
-    QPushButton* QuickCon;
-    QPushButton* WinCalc;
-    QGroupBox* Tools;
-    QToolButton* Normalize;
-    QToolButton* Adremove;
-    QGroupBox* Frame1;
-    QPushButton* HelpWin;
-    QPushButton* Update;
-    QPushButton* About;
-    QPushButton* Webs;
-    QPushButton* SaveSettings;
-    QPushButton* Defaults;
-    QCheckBox* SaveOnExit;
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QGroupBox* m_calculatorsFrame; // Calculators
+    QToolButton* m_videoButton; // VideoBC
+    QToolButton* m_diskButton; // HDC
+    QToolButton* m_audioButton; // AudioBC
+    QToolButton* m_resolutionButton; // RAR
+    QToolButton* m_splitButton; // AVISplitC
+    QPushButton* m_quickButton; // QuickCon
+    QPushButton* m_systemCalculatorButton; // WinCalc
+    QGroupBox* m_toolsFrame; // Tools
+    QToolButton* m_normalizerButton; // Normalize
+    QToolButton* m_disablerButton; // Adremove
+    QGroupBox* m_extraFrame; // Frame1
+    QPushButton* m_helpButton; // HelpWin
+    QPushButton* m_updateButton; // Update
+    QPushButton* m_aboutButton; // About
+    QPushButton* m_websiteButton; // Webs
+    QPushButton* m_saveButton; // SaveSettings
+    QPushButton* m_defaultsButton; // Defaults
+    QCheckBox* m_saveOnExit; // SaveOnExit
 };

@@ -32,25 +32,25 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void()> onDone, QW
     setAttribute(Qt::WA_StyledBackground); // draws the frame of the captionless window
     setStyleSheet(QStringLiteral("#Splash { background: white; border: 1px solid #6b7a8f; }"));
 
-    Image1 = makeLabel(this, "Image1", QString());
-    Image1->setAlignment(Qt::AlignCenter);
+    m_picture = makeLabel(this, "Image1", QString());
+    m_picture->setAlignment(Qt::AlignCenter);
     const QSize pictureSize = artworkSize(QStringLiteral("program"), kPictureWidth);
-    Image1->setPixmap(artworkPixmap(QStringLiteral("program"), pictureSize, devicePixelRatioF()));
-    Image1->setMinimumSize(pictureSize);
+    m_picture->setPixmap(artworkPixmap(QStringLiteral("program"), pictureSize, devicePixelRatioF()));
+    m_picture->setMinimumSize(pictureSize);
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Version 2.91 DX"));
-    QFont versionFont = Label1->font();
+    m_version = makeLabel(this, "Label1", QStringLiteral("Version 2.91 DX"));
+    QFont versionFont = m_version->font();
     versionFont.setBold(true);
     versionFont.setPointSizeF(versionFont.pointSizeF() * 1.25);
-    Label1->setFont(versionFont);
+    m_version->setFont(versionFont);
 
-    Label2 = makeLabel(this, "Label2", QStringLiteral("URL"));
+    m_website = makeLabel(this, "Label2", QStringLiteral("URL"));
 
-    Label3 = makeLabel(this, "Label3",
+    m_credit = makeLabel(this, "Label3",
                        QStringLiteral("Created by the Quorvel team, for everyone who puts a DVD on a CD."));
-    Label3->setStyleSheet(QStringLiteral("color: #5a6472;"));
+    m_credit->setStyleSheet(QStringLiteral("color: #5a6472;"));
 
-    for (QLabel* label : {Label1, Label2, Label3}) {
+    for (QLabel* label : {m_version, m_website, m_credit}) {
         label->setAlignment(Qt::AlignCenter);
         label->setTextInteractionFlags(Qt::NoTextInteraction);
     }
@@ -58,23 +58,23 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void()> onDone, QW
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 20, 24, 18);
     layout->setSpacing(6);
-    layout->addWidget(Image1);
+    layout->addWidget(m_picture);
     layout->addSpacing(8);
-    layout->addWidget(Label1);
-    layout->addWidget(Label2);
-    layout->addWidget(Label3);
+    layout->addWidget(m_version);
+    layout->addWidget(m_website);
+    layout->addWidget(m_credit);
 
     bindEvents();
 
     // Loading runs the whole start-up wait: the site address, then the window at once, then the clock.
-    Label2->setText(QStringLiteral(QUORVEL_MAKER_SITE));
+    m_website->setText(QStringLiteral(QUORVEL_MAKER_SITE));
     adjustSize();
     centreOnScreen();
     show();
     raise();
     activateWindow();
     setFocus(Qt::OtherFocusReason);
-    SplashDone = 0;
+    m_userEndedWait = false;
     m_wait.start();
 }
 
@@ -83,8 +83,8 @@ void SplashWindow::bindEvents()
     m_wait.setSingleShot(true);
     m_wait.setTimerType(Qt::PreciseTimer);
     m_wait.setInterval(kWaitMilliseconds);
-    connect(&m_wait, &QTimer::timeout, this, [this] { EndWait(true); });
-    for (QLabel* control : {Image1, Label1, Label2, Label3})
+    connect(&m_wait, &QTimer::timeout, this, [this] { endWait(true); });
+    for (QLabel* control : {m_picture, m_version, m_website, m_credit})
         control->installEventFilter(this);
 }
 
@@ -110,13 +110,13 @@ bool SplashWindow::eventFilter(QObject* watched, QEvent* event)
         auto* label = static_cast<QLabel*>(watched);
         // A click: the button goes up over the control it went down on.
         if (label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            if (label == Image1)
+            if (label == m_picture)
                 Image1_Click();
-            else if (label == Label1)
+            else if (label == m_version)
                 Label1_Click();
-            else if (label == Label2)
+            else if (label == m_website)
                 Label2_Click();
-            else if (label == Label3)
+            else if (label == m_credit)
                 Label3_Click();
             return true;
         }
@@ -127,23 +127,23 @@ bool SplashWindow::eventFilter(QObject* watched, QEvent* event)
 void SplashWindow::closeEvent(QCloseEvent* event)
 {
     // Closed from outside (the window manager): the program must still go on to the main window.
-    EndWait(false);
+    endWait(false);
     event->accept();
 }
 
-void SplashWindow::Form_KeyDown() { UserEndsWait(); }
-void SplashWindow::Image1_Click() { UserEndsWait(); }
-void SplashWindow::Label1_Click() { UserEndsWait(); }
-void SplashWindow::Label2_Click() { UserEndsWait(); }
-void SplashWindow::Label3_Click() { UserEndsWait(); }
+void SplashWindow::Form_KeyDown() { userEndsWait(); }
+void SplashWindow::Image1_Click() { userEndsWait(); }
+void SplashWindow::Label1_Click() { userEndsWait(); }
+void SplashWindow::Label2_Click() { userEndsWait(); }
+void SplashWindow::Label3_Click() { userEndsWait(); }
 
-void SplashWindow::UserEndsWait()
+void SplashWindow::userEndsWait()
 {
-    SplashDone = 1;
-    EndWait(true);
+    m_userEndedWait = true;
+    endWait(true);
 }
 
-void SplashWindow::EndWait(bool closeWindow)
+void SplashWindow::endWait(bool closeWindow)
 {
     if (m_ended)
         return;

@@ -19,13 +19,8 @@ public:
 
     SplashWindow(AppContext& context, std::function<void()> onDone, QWidget* parent = nullptr);
 
-    // 0 while the splash waits, 1 once the user pressed a key or clicked.
-    short SplashDone = 0;
-
-    QLabel* Image1;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* Label3;
+    // False while the splash waits, true once the user pressed a key or clicked.
+    bool userEndedWait() const { return m_userEndedWait; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -43,11 +38,18 @@ private:
     void Label2_Click();
     void Label3_Click();
 
-    void UserEndsWait();
-    void EndWait(bool closeWindow);
+    void userEndsWait();
+    void endWait(bool closeWindow);
 
     [[maybe_unused]] AppContext& m_context;
     std::function<void()> m_onDone;
     QTimer m_wait;            // runs on the monotonic clock, so midnight does not matter
     bool m_ended = false;
+    bool m_userEndedWait = false;
+
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QLabel* m_picture = nullptr; // Image1
+    QLabel* m_version = nullptr; // Label1
+    QLabel* m_website = nullptr; // Label2
+    QLabel* m_credit = nullptr; // Label3
 };

@@ -28,45 +28,45 @@ WebUpdateWindow::WebUpdateWindow(AppContext& context, QWidget* parent, const QUr
     setWindowTitle(QStringLiteral("Morvane's VLR 2 : Web Update Panel"));
     setAttribute(Qt::WA_DeleteOnClose);
 
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Update Panel :"));
-    makeBold(Label1);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Connect to Morvane's Website and check for program updates."));
-    WebBrowser = new QTextBrowser(this);
-    WebBrowser->setObjectName(QStringLiteral("WebBrowser"));
-    WebBrowser->setOpenLinks(false);
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Internet connection required"));
-    Label3->setStyleSheet(QStringLiteral("color: #5a6472;"));
+    m_title = makeLabel(this, "Label1", QStringLiteral("Update Panel :"));
+    makeBold(m_title);
+    m_purpose = makeLabel(this, "Label2", QStringLiteral("Connect to Morvane's Website and check for program updates."));
+    m_browser = new QTextBrowser(this);
+    m_browser->setObjectName(QStringLiteral("WebBrowser"));
+    m_browser->setOpenLinks(false);
+    m_networkNote = makeLabel(this, "Label3", QStringLiteral("Internet connection required"));
+    m_networkNote->setStyleSheet(QStringLiteral("color: #5a6472;"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 12, 12, 10);
     layout->setSpacing(6);
-    layout->addWidget(Label1);
-    layout->addWidget(Label2);
-    layout->addWidget(WebBrowser, 1);
-    layout->addWidget(Label3);
+    layout->addWidget(m_title);
+    layout->addWidget(m_purpose);
+    layout->addWidget(m_browser, 1);
+    layout->addWidget(m_networkNote);
     resize(680, 520);
 
     bindEvents();
 
     // Loading navigates the browser to the update page.
-    Navigate(address);
+    navigate(address);
 }
 
 void WebUpdateWindow::bindEvents()
 {
-    connect(WebBrowser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { WebBrowser_AnchorClicked(link); });
+    connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { WebBrowser_AnchorClicked(link); });
 }
 
 void WebUpdateWindow::WebBrowser_AnchorClicked(const QUrl& link)
 {
     const QUrl target = m_address.resolved(link);
     if (isWebAddress(target))
-        Navigate(target);
+        navigate(target);
     else
         QDesktopServices::openUrl(target);
 }
 
-void WebUpdateWindow::Navigate(const QUrl& address)
+void WebUpdateWindow::navigate(const QUrl& address)
 {
     if (m_reply) {
         m_reply->disconnect(this);
@@ -75,17 +75,17 @@ void WebUpdateWindow::Navigate(const QUrl& address)
         m_reply = nullptr;
     }
     m_address = address;
-    WebBrowser->setHtml(QStringLiteral("<p>Loading %1 ...</p>").arg(address.toString().toHtmlEscaped()));
+    m_browser->setHtml(QStringLiteral("<p>Loading %1 ...</p>").arg(address.toString().toHtmlEscaped()));
 
     QNetworkRequest request(address);
     request.setTransferTimeout(kTransferTimeoutMilliseconds);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = m_network->get(request);
     QNetworkReply* reply = m_reply;
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { ShowReply(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { showReply(reply); });
 }
 
-void WebUpdateWindow::ShowReply(QNetworkReply* reply)
+void WebUpdateWindow::showReply(QNetworkReply* reply)
 {
     reply->deleteLater();
     if (reply != m_reply)
@@ -93,7 +93,7 @@ void WebUpdateWindow::ShowReply(QNetworkReply* reply)
     m_reply = nullptr;
 
     if (reply->error() != QNetworkReply::NoError) {
-        WebBrowser->setHtml(
+        m_browser->setHtml(
             QStringLiteral("<h3>Could not load the update page</h3>"
                            "<p>The address <b>%1</b> could not be loaded: %2.</p>"
                            "<p>Check the internet connection, then close this panel and open it again.</p>")
@@ -106,10 +106,10 @@ void WebUpdateWindow::ShowReply(QNetworkReply* reply)
     const QByteArray body = reply->readAll();
     const QString type = reply->header(QNetworkRequest::ContentTypeHeader).toString();
     if (type.startsWith(QLatin1String("text/plain"), Qt::CaseInsensitive)) {
-        WebBrowser->setPlainText(QString::fromUtf8(body));
+        m_browser->setPlainText(QString::fromUtf8(body));
     } else {
         QStringDecoder decoder = QStringDecoder::decoderForHtml(body);
-        WebBrowser->setHtml(decoder.isValid() ? QString(decoder(body)) : QString::fromUtf8(body));
+        m_browser->setHtml(decoder.isValid() ? QString(decoder(body)) : QString::fromUtf8(body));
     }
     emit pageFinished(true);
 }

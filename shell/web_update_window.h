@@ -21,11 +21,6 @@ public:
     explicit WebUpdateWindow(AppContext& context, QWidget* parent = nullptr,
                              const QUrl& address = QUrl(QStringLiteral(QUORVEL_UPDATE_PAGE)));
 
-    QLabel* Label1; // "Update Panel :"
-    QLabel* Label2; // what the panel is for
-    QTextBrowser* WebBrowser;
-    QLabel* Label3; // "Internet connection required"
-
     // The address on display or being loaded.
     QUrl address() const { return m_address; }
     // True while a page is being fetched.
@@ -41,11 +36,17 @@ private:
     // Handlers.
     void WebBrowser_AnchorClicked(const QUrl& link);
 
-    void Navigate(const QUrl& address);
-    void ShowReply(QNetworkReply* reply);
+    void navigate(const QUrl& address);
+    void showReply(QNetworkReply* reply);
 
     [[maybe_unused]] AppContext& m_context;
     QNetworkAccessManager* m_network;
     QNetworkReply* m_reply = nullptr;
     QUrl m_address;
+
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QLabel* m_title = nullptr; // Label1: "Update Panel :"
+    QLabel* m_purpose = nullptr; // Label2: what the panel is for
+    QTextBrowser* m_browser = nullptr; // WebBrowser
+    QLabel* m_networkNote = nullptr; // Label3: "Internet connection required"
 };

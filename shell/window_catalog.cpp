@@ -12,12 +12,12 @@
 void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const EnableLauncher& enable, AppContext& context)
 {
     AppContext* ctx = &context;
-    enable(buttons.VideoBC, QStringLiteral("BitrateCalc"), [ctx] { return new BitrateCalcWindow(*ctx); }, false);
-    enable(buttons.HDC, QStringLiteral("HDCalc"), [ctx] { return new HDCalcWindow(*ctx); }, false);
-    enable(buttons.AudioBC, QStringLiteral("AudioCalc"), [ctx] { return new AudioCalcWindow(*ctx); }, false);
-    enable(buttons.AVISplitC, QStringLiteral("AVISplit"), [ctx] { return new AVISplitWindow(*ctx); }, false);
-    enable(buttons.QuickCon, QStringLiteral("QuickC"), [ctx] { return new QuickCWindow(*ctx); }, false);
+    enable(buttons.video, QStringLiteral("BitrateCalc"), [ctx] { return new VideoWindow(*ctx); }, false);
+    enable(buttons.disk, QStringLiteral("HDCalc"), [ctx] { return new DiskWindow(*ctx); }, false);
+    enable(buttons.audio, QStringLiteral("AudioCalc"), [ctx] { return new AudioWindow(*ctx); }, false);
+    enable(buttons.split, QStringLiteral("AVISplit"), [ctx] { return new SplitWindow(*ctx); }, false);
+    enable(buttons.quick, QStringLiteral("QuickC"), [ctx] { return new QuickWindow(*ctx); }, false);
     // The resolution window and the normalizer use optional platform parts: guarded opening.
-    enable(buttons.RAR, QStringLiteral("AspectRa"), [ctx] { return new AspectRaWindow(*ctx); }, true);
-    enable(buttons.Normalize, QStringLiteral("WavNorm"), [ctx] { return new WavNormWindow(*ctx); }, true);
+    enable(buttons.resolution, QStringLiteral("AspectRa"), [ctx] { return new ResolutionWindow(*ctx); }, true);
+    enable(buttons.normalizer, QStringLiteral("WavNorm"), [ctx] { return new WavWindow(*ctx); }, true);
 }

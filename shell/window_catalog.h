@@ -11,13 +11,13 @@ class QWidget;
 struct AppContext;
 
 struct QuorvelWindowButtons {
-    QAbstractButton* VideoBC;
-    QAbstractButton* HDC;
-    QAbstractButton* AudioBC;
-    QAbstractButton* RAR;
-    QAbstractButton* AVISplitC;
-    QAbstractButton* QuickCon;
-    QAbstractButton* Normalize;
+    QAbstractButton* video;      // VideoBC
+    QAbstractButton* disk;       // HDC
+    QAbstractButton* audio;      // AudioBC
+    QAbstractButton* resolution; // RAR
+    QAbstractButton* split;      // AVISplitC
+    QAbstractButton* quick;      // QuickCon
+    QAbstractButton* normalizer; // Normalize
 };
 
 // enable(button, kind, create, guarded) is called once for each window that exists.

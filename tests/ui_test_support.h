@@ -37,7 +37,7 @@ namespace ui_test {
 // test of the decimal comma sets its own format afterwards).
 inline void resetContext(AppContext& context)
 {
-    ResetSettings(context.settings);
+    resetSettings(context.settings);
     context.format = NumberFormat{".", ","};
 }
 

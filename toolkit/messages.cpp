@@ -22,7 +22,7 @@ void setMessageHook(MessageHook newHook)
     hook() = std::move(newHook);
 }
 
-void ShowOk(QWidget* parent, const QString& text)
+void showNotice(QWidget* parent, const QString& text)
 {
     if (hook()) {
         hook()({MessageKind::Ok, text});
@@ -32,7 +32,7 @@ void ShowOk(QWidget* parent, const QString& text)
     box.exec();
 }
 
-bool AskYesNo(QWidget* parent, const QString& text)
+bool askYesNo(QWidget* parent, const QString& text)
 {
     if (hook())
         return hook()({MessageKind::YesNo, text});
@@ -40,10 +40,10 @@ bool AskYesNo(QWidget* parent, const QString& text)
     return box.exec() == QMessageBox::Yes;
 }
 
-void ShowStyle6(QWidget* parent, const QString& text)
+void showCancelRetryContinue(QWidget* parent, const QString& text)
 {
     if (hook()) {
-        hook()({MessageKind::Style6, text});
+        hook()({MessageKind::CancelRetryContinue, text});
         return;
     }
     // Cancel, Try Again and Continue; the answer is not used.

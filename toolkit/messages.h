@@ -9,16 +9,16 @@
 
 class QWidget;
 
-enum class MessageKind { Ok, YesNo, Style6 };
+enum class MessageKind { Ok, YesNo, CancelRetryContinue };
 
 struct MessageRecord {
     MessageKind kind;
     QString text;
 };
 
-void ShowOk(QWidget* parent, const QString& text);
-bool AskYesNo(QWidget* parent, const QString& text); // true for Yes
-void ShowStyle6(QWidget* parent, const QString& text);
+void showNotice(QWidget* parent, const QString& text);
+bool askYesNo(QWidget* parent, const QString& text); // true for Yes
+void showCancelRetryContinue(QWidget* parent, const QString& text);
 
 // With a hook set, no dialog opens: the hook sees the box and returns the answer (true = Yes).
 using MessageHook = std::function<bool(const MessageRecord&)>;

@@ -70,8 +70,8 @@ void SpinButtons::stepOnce(const Spin& spin)
 {
     if (spin.prepare)
         spin.prepare();
-    const double value = FieldNumber(fieldText(spin.field), m_context.format);
-    setFieldText(spin.field, PlainText(spin.step(value), m_context.format));
+    const double value = fieldNumber(fieldText(spin.field), m_context.format);
+    setFieldText(spin.field, plainText(spin.step(value), m_context.format));
 }
 
 void SpinButtons::press(const Spin& spin)

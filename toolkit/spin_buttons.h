@@ -21,7 +21,7 @@ class SpinButtons : public QObject {
 public:
     SpinButtons(AppContext& context, QObject* parent);
 
-    // step turns the field's current number into the new one (StepUp/StepDown with the bound the
+    // step turns the field's current number into the new one (stepUp/stepDown with the bound the
     // window gives, read at the time of the step). prepare, if set, runs before each press reads the
     // field (a window refills an empty field there). selection: the field's focus selection length,
     // applied when the repeat ends and the field already has the focus.

@@ -44,8 +44,8 @@ QWidget* WindowRegistry::showGuarded(const QString& kind, const std::function<QW
         } catch (...) {
         }
     }
-    const QString name = QString::fromStdString(QuotedName(description.toStdString()));
-    ShowStyle6(messageParent, QStringLiteral("You are missing a shared library file (") + name +
+    const QString name = QString::fromStdString(quotedName(description.toStdString()));
+    showCancelRetryContinue(messageParent, QStringLiteral("You are missing a shared library file (") + name +
                                   QStringLiteral("). Please visit the program homepage\nat : ") + makerSite +
                                   QStringLiteral(" and download the FULL installation package."));
     return nullptr;

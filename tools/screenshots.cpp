@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     QTemporaryDir settingsFolder;
     AppContext context;
     context.appPath = settingsFolder.path().toStdString();
-    MainProgWindow main(context);
+    MainWindow main(context);
     main.show();
     QTest::qWait(200);
 

@@ -8,12 +8,12 @@
 #include <limits>
 #include <memory>
 
-Peaks PeaksFromTexts(const std::string& minText, const std::string& maxText, const NumberFormat& format)
+Peaks peaksFromTexts(const std::string& minText, const std::string& maxText, const NumberFormat& format)
 {
-    return {ToInteger16(LeadingValue(minText, format)), ToInteger16(LeadingValue(maxText, format))};
+    return {toInteger16(leadingValue(minText, format)), toInteger16(leadingValue(maxText, format))};
 }
 
-GainDecision ChooseGain(short minPeak, short maxPeak, double percent, float tolerance)
+GainDecision chooseGain(short minPeak, short maxPeak, double percent, float tolerance)
 {
     GainDecision decision;
     if (minPeak == 0 && maxPeak == 0) {
@@ -40,7 +40,7 @@ GainDecision ChooseGain(short minPeak, short maxPeak, double percent, float tole
     return decision;
 }
 
-void BuildGainTable(double gain, GainTable& table)
+void buildGainTable(double gain, GainTable& table)
 {
     for (int i = 0; i < 65536; ++i) {
         const double product = (i - 32768) * gain;
@@ -52,28 +52,28 @@ void BuildGainTable(double gain, GainTable& table)
         else if (product >= 32767)
             y = 32767;
         else
-            y = NearestWhole(product);
+            y = nearestWhole(product);
         table[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(y);
     }
 }
 
-TargetCheck CheckTarget(const std::string& sourcePath, const std::string& targetPath)
+TargetCheck checkTarget(const std::string& sourcePath, const std::string& targetPath)
 {
     TargetCheck check;
-    if (!IsUsablePath(targetPath)) {
+    if (!isUsablePath(targetPath)) {
         check.kind = TargetCheck::Unusable;
         return check;
     }
-    if (IsSameFile(sourcePath, targetPath)) {
+    if (isSameFile(sourcePath, targetPath)) {
         check.kind = TargetCheck::SameAsSource;
         return check;
     }
-    if (!PathExists(targetPath)) {
+    if (!pathExists(targetPath)) {
         check.kind = TargetCheck::Fresh;
         return check;
     }
     // The pass deletes the target before creating it: never a folder, a device or a pipe.
-    if (!IsRegularFile(targetPath)) {
+    if (!isRegularFile(targetPath)) {
         check.kind = TargetCheck::Failed;
         check.error = FileError{targetPath, "it is not a regular file"};
         return check;
@@ -135,7 +135,7 @@ std::string mapTail(BinaryFile& in, BinaryFile& out, const GainTable& table, std
         unsigned char sample[2];
         if (std::string error = readExactly(in, offset, sample, 2); !error.empty())
             return error;
-        MapSamples(table, sample, 1);
+        mapSamples(table, sample, 1);
         if (std::string error = writeAll(out, offset, sample, 2); !error.empty())
             return error;
         if (checker && checker->check(offset, kBlockCheckSeconds)) {
@@ -155,7 +155,7 @@ std::string singleBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table
     for (; region.end - offset >= kBlockBytes; offset += kBlockBytes) {
         if (std::string error = readExactly(in, offset, block.data(), kBlockBytes); !error.empty())
             return error;
-        MapBlock(table, block.data());
+        mapBlock(table, block.data());
         if (std::string error = writeAll(out, offset, block.data(), kBlockBytes); !error.empty())
             return error;
         if (checker.check(offset, kBlockCheckSeconds)) {
@@ -181,7 +181,7 @@ std::string multiBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table,
                 return error;
         }
         for (std::size_t k = 0; k < kGroupBlocks; ++k)
-            MapBlock(table, group.data() + k * kBlockBytes);
+            mapBlock(table, group.data() + k * kBlockBytes);
         for (std::size_t k = 0; k < kGroupBlocks; ++k) {
             if (std::string error = writeAll(out, offset + k * kBlockBytes, group.data() + k * kBlockBytes, kBlockBytes);
                 !error.empty())
@@ -196,7 +196,7 @@ std::string multiBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table,
     for (; region.end - offset >= kBlockBytes; offset += kBlockBytes) {
         if (std::string error = readExactly(in, offset, group.data(), kBlockBytes); !error.empty())
             return error;
-        MapBlock(table, group.data());
+        mapBlock(table, group.data());
         if (std::string error = writeAll(out, offset, group.data(), kBlockBytes); !error.empty())
             return error;
     }
@@ -220,7 +220,7 @@ std::string copyHeader(BinaryFile& source, BinaryFile& target, std::uint64_t byt
 
 } // namespace
 
-NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& control)
+NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& control)
 {
     NormalizeResult result;
     if (!job.table) {
@@ -230,7 +230,7 @@ NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& contro
     const bool toTarget = !job.targetPath.empty();
     BinaryFile source;
     WavLayout layout;
-    result.error = OpenForPass(source, job.sourcePath, toTarget ? OpenMode::Read : OpenMode::ReadWrite, layout);
+    result.error = openForPass(source, job.sourcePath, toTarget ? OpenMode::Read : OpenMode::ReadWrite, layout);
     if (!result.error.empty())
         return result;
     const DataChunk& data = layout.data;
@@ -243,15 +243,15 @@ NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& contro
         source.close();
         target.close();
         if (result.targetCreated)
-            RemoveFile(job.targetPath); // a half-written target holds no usable result
+            removeFile(job.targetPath); // a half-written target holds no usable result
         return result;
     };
     if (toTarget) {
-        if (IsSameFile(job.sourcePath, job.targetPath))
+        if (isSameFile(job.sourcePath, job.targetPath))
             return finishWithError("The target \"" + job.targetPath + "\" is the source file itself.");
-        if (PathExists(job.targetPath) && !IsRegularFile(job.targetPath))
+        if (pathExists(job.targetPath) && !isRegularFile(job.targetPath))
             return finishWithError(failure("replace", FileError{job.targetPath, "it is not a regular file"}));
-        if (FileStatus status = RemoveFile(job.targetPath))
+        if (FileStatus status = removeFile(job.targetPath))
             return finishWithError(failure("delete", *status));
         if (FileStatus status = target.open(job.targetPath, OpenMode::Create))
             return finishWithError(failure("create", *status));
@@ -282,14 +282,14 @@ NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& contro
         return finishWithError(failure("write", *status));
     result.aborted = aborted;
     if (!aborted)
-        result.throughput = Throughput(data.fileLength, seconds);
+        result.throughput = megabytesPerSecond(data.fileLength, seconds);
     return result;
 }
 
-std::string ShowStats(float scanThroughput, float normalizeThroughput, double amplification, bool multiBuffer,
+std::string statisticsText(float scanThroughput, float normalizeThroughput, double amplification, bool multiBuffer,
                       const NumberFormat& format)
 {
-    auto number = [&](double value) { return PlainText(NearestWhole(value * 100) / 100, format); };
+    auto number = [&](double value) { return plainText(nearestWhole(value * 100) / 100, format); };
     const std::string newline = "\r\n";
     return "WAV file was successfully normalized. Stats:" + newline + newline +
            "Applied amplification: " + number(amplification) + "%" + newline +
@@ -298,7 +298,7 @@ std::string ShowStats(float scanThroughput, float normalizeThroughput, double am
            (multiBuffer ? "Buffer: 4096KB (multi buffer)" : "Buffer: 64KB (single buffer)");
 }
 
-std::string AbortQuestionText()
+std::string abortQuestionText()
 {
     return "Aborting normalization is not recommended. Output file will be damaged.\r\n" + std::string(22, ' ') +
            "Really abort normalization?";

@@ -14,8 +14,8 @@
 //    two bytes at a time with a check (0.25 s) after each sample.
 // An odd last byte is never processed: in place it stays, a target does not receive it.
 //
-// The caller (the window, the benchmark, the tests) decides the gain (ChooseGain), settles the
-// target question (CheckTarget) and then runs NormalizeFile, on any thread.
+// The caller (the window, the benchmark, the tests) decides the gain (chooseGain), settles the
+// target question (checkTarget) and then runs normalizeFile, on any thread.
 
 #include "core/convert.h"
 #include "wav/pass_progress.h"
@@ -37,7 +37,7 @@ struct Peaks {
     short minPeak = 0;
     short maxPeak = 0;
 };
-Peaks PeaksFromTexts(const std::string& minText, const std::string& maxText, const NumberFormat& format);
+Peaks peaksFromTexts(const std::string& minText, const std::string& maxText, const NumberFormat& format);
 
 struct GainDecision {
     enum Kind {
@@ -54,25 +54,25 @@ struct GainDecision {
 // g+ = |32767 / max|, g- = |-32768 / min|, the smaller of them (a peak of 0 gives no bound on its
 // side), times percent / 100. The tolerance test is done in single precision with both bounds
 // excluded: 100 - T < A < 100 + T means "not required". A tolerance of 0 never skips.
-GainDecision ChooseGain(short minPeak, short maxPeak, double percent, float tolerance);
+GainDecision chooseGain(short minPeak, short maxPeak, double percent, float tolerance);
 
 // Output value for each input value v at index v + 32768: v * gain rounded to the nearest whole
 // number (ties to even), held within -32768..32767.
 using GainTable = std::array<std::int16_t, 65536>;
-void BuildGainTable(double gain, GainTable& table);
+void buildGainTable(double gain, GainTable& table);
 
 // Replaces `samples` little-endian 16-bit samples in place by their table entries.
-inline void MapSamples(const GainTable& table, unsigned char* bytes, std::size_t samples)
+inline void mapSamples(const GainTable& table, unsigned char* bytes, std::size_t samples)
 {
     const std::int16_t* center = table.data() + 32768; // indexed by the signed value itself
     for (std::size_t i = 0; i < samples; ++i)
-        StoreSample(bytes + 2 * i, center[LoadSample(bytes + 2 * i)]);
+        storeSample(bytes + 2 * i, center[loadSample(bytes + 2 * i)]);
 }
 
 // The same for one whole block, sixteen samples a turn: all sixteen are read and looked up before
 // any is stored. Storing each sample right after reading it runs at about half the speed: the
 // processor holds the next two-byte load back behind the store it cannot yet tell apart from it.
-inline void MapBlock(const GainTable& table, unsigned char* block)
+inline void mapBlock(const GainTable& table, unsigned char* block)
 {
     constexpr std::size_t kTurn = 16;
     const std::int16_t* center = table.data() + 32768;
@@ -80,9 +80,9 @@ inline void MapBlock(const GainTable& table, unsigned char* block)
         unsigned char* at = block + 2 * i;
         std::int16_t mapped[kTurn];
         for (std::size_t j = 0; j < kTurn; ++j)
-            mapped[j] = center[LoadSample(at + 2 * j)];
+            mapped[j] = center[loadSample(at + 2 * j)];
         for (std::size_t j = 0; j < kTurn; ++j)
-            StoreSample(at + 2 * j, mapped[j]);
+            storeSample(at + 2 * j, mapped[j]);
     }
 }
 
@@ -98,7 +98,7 @@ struct TargetCheck {
     Kind kind = Fresh;
     FileError error;
 };
-TargetCheck CheckTarget(const std::string& sourcePath, const std::string& targetPath);
+TargetCheck checkTarget(const std::string& sourcePath, const std::string& targetPath);
 
 struct NormalizeJob {
     std::string sourcePath;
@@ -120,15 +120,15 @@ struct NormalizeResult {
 // data, and when a target is named deletes it, creates it anew, copies the bytes before the data
 // start and writes the mapped region there. After a failure a created target is removed, since it
 // holds no usable result; after an abort it keeps the header and the part written.
-NormalizeResult NormalizeFile(const NormalizeJob& job, const PassControl& control);
+NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& control);
 
 // The statistics message: numbers rounded to two decimals (ties to even) in the user's format,
 // lines joined by CR LF.
-std::string ShowStats(float scanThroughput, float normalizeThroughput, double amplification, bool multiBuffer,
+std::string statisticsText(float scanThroughput, float normalizeThroughput, double amplification, bool multiBuffer,
                       const NumberFormat& format);
 
 // The texts of the pass's questions and notices.
-std::string AbortQuestionText();
+std::string abortQuestionText();
 inline constexpr const char* kNotRequiredText = "Normalization is not required";
 inline constexpr const char* kOverwriteQuestionText = "The file already exists, overwrite it?";
 inline constexpr const char* kSilentText =

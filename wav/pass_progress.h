@@ -22,7 +22,7 @@ struct ProgressReport {
     int percent = 0;                 // (offset + 1) * 100 / file length, nearest whole, ties to even
     float bar = 0;                   // the same ratio, not rounded (the bar runs from 0 to 100)
     double elapsed = 0;              // seconds since the pass started
-    std::optional<std::string> eta;  // ShowEta's text; nothing when the label keeps its text
+    std::optional<std::string> eta;  // etaText's text; nothing when the label keeps its text
 };
 
 struct PassControl {
@@ -37,10 +37,10 @@ struct PassControl {
 // The remaining time as "m:ss" (the remaining seconds rounded to the nearest second, ties to even):
 // 30 s at 25 % gives "1:30", a remainder of 59.6 s "1:00", 89.4 s "1:29". Nothing when percent is 0
 // or less, so that the label keeps its text.
-std::optional<std::string> ShowEta(double elapsed, int percent);
+std::optional<std::string> etaText(double elapsed, int percent);
 
 // Seconds of the steady clock.
-double SteadySeconds();
+double steadySeconds();
 
 // The clock and check logic of one pass.
 class ProgressChecker {
@@ -62,4 +62,4 @@ private:
 };
 
 // Megabytes (1,048,576 bytes) per second; 0 when no time has passed, never infinite.
-float Throughput(std::uint64_t bytes, double seconds);
+float megabytesPerSecond(std::uint64_t bytes, double seconds);

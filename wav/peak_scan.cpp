@@ -33,7 +33,7 @@ std::string endedEarly(ByteSource& source)
 
 } // namespace
 
-ScanResult ScanPeaks(ByteSource& source, const DataChunk& data, const PassControl& control)
+ScanResult scanPeaks(ByteSource& source, const DataChunk& data, const PassControl& control)
 {
     ScanResult result;
     auto table = std::make_unique<PresenceTable>();
@@ -83,23 +83,23 @@ ScanResult ScanPeaks(ByteSource& source, const DataChunk& data, const PassContro
             result.bytesRead += 2;
         }
     }
-    result.throughput = Throughput(result.bytesRead, checker.elapsed());
+    result.throughput = megabytesPerSecond(result.bytesRead, checker.elapsed());
     table->peaks(result.minPeak, result.maxPeak);
     return result;
 }
 
-ScanResult ScanPeaks(const std::string& path, const PassControl& control)
+ScanResult scanPeaks(const std::string& path, const PassControl& control)
 {
     BinaryFile file;
     WavLayout layout;
-    const std::string problem = OpenForPass(file, path, OpenMode::Read, layout);
+    const std::string problem = openForPass(file, path, OpenMode::Read, layout);
     if (!problem.empty()) {
         ScanResult result;
         result.error = problem;
         return result;
     }
     file.adviseSequential();
-    ScanResult result = ScanPeaks(file, layout.data, control);
+    ScanResult result = scanPeaks(file, layout.data, control);
     if (FileStatus status = file.close(); status && result.ok())
         result.error = "Cannot close the file \"" + status->path + "\": " + status->reason + ".";
     return result;

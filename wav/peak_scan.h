@@ -19,7 +19,7 @@
 #include <string>
 
 // A little-endian 16-bit sample at p.
-inline std::int16_t LoadSample(const unsigned char* p)
+inline std::int16_t loadSample(const unsigned char* p)
 {
     std::uint16_t raw;
     std::memcpy(&raw, p, 2);
@@ -28,7 +28,7 @@ inline std::int16_t LoadSample(const unsigned char* p)
     return static_cast<std::int16_t>(raw);
 }
 
-inline void StoreSample(unsigned char* p, std::int16_t value)
+inline void storeSample(unsigned char* p, std::int16_t value)
 {
     auto raw = static_cast<std::uint16_t>(value);
     if constexpr (std::endian::native == std::endian::big)
@@ -38,7 +38,7 @@ inline void StoreSample(unsigned char* p, std::int16_t value)
 
 // Four little-endian 16-bit samples at p in one word, sample j in bits 16j to 16j + 15: one load
 // instead of four.
-inline std::uint64_t LoadFourSamples(const unsigned char* p)
+inline std::uint64_t loadFourSamples(const unsigned char* p)
 {
     std::uint64_t raw;
     std::memcpy(&raw, p, 8);
@@ -51,8 +51,8 @@ inline std::uint64_t LoadFourSamples(const unsigned char* p)
     return raw;
 }
 
-// Sample j (0 to 3) of a word from LoadFourSamples.
-inline std::int16_t SampleOf(std::uint64_t four, int j)
+// Sample j (0 to 3) of a word from loadFourSamples.
+inline std::int16_t sampleOf(std::uint64_t four, int j)
 {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(four >> (16 * j)));
 }
@@ -72,7 +72,7 @@ public:
     {
         unsigned char* center = m_marked.data() + 32768;
         for (std::size_t i = 0; i < samples; ++i)
-            center[LoadSample(bytes + 2 * i)] = 1;
+            center[loadSample(bytes + 2 * i)] = 1;
     }
     // The same for one whole block: a fixed count, and eight samples a turn taken from two
     // eight-byte loads. A two-byte load per sample, each right after a store into the table, runs at
@@ -81,12 +81,12 @@ public:
     {
         unsigned char* center = m_marked.data() + 32768;
         for (std::size_t i = 0; i < kBlockBytes; i += 16) {
-            const std::uint64_t first = LoadFourSamples(block + i);
-            const std::uint64_t second = LoadFourSamples(block + i + 8);
+            const std::uint64_t first = loadFourSamples(block + i);
+            const std::uint64_t second = loadFourSamples(block + i + 8);
             for (int j = 0; j < 4; ++j)
-                center[SampleOf(first, j)] = 1;
+                center[sampleOf(first, j)] = 1;
             for (int j = 0; j < 4; ++j)
-                center[SampleOf(second, j)] = 1;
+                center[sampleOf(second, j)] = 1;
         }
     }
     // The extremes of the marked values; both start at 0, so a file without negative samples has a
@@ -108,6 +108,6 @@ struct ScanResult {
 };
 
 // Scans the file at path (opened read-only, located by the rules of a pass, closed at the end).
-ScanResult ScanPeaks(const std::string& path, const PassControl& control);
+ScanResult scanPeaks(const std::string& path, const PassControl& control);
 // The same on an already located source (the benchmark and tests may use a MemorySource).
-ScanResult ScanPeaks(ByteSource& source, const DataChunk& data, const PassControl& control);
+ScanResult scanPeaks(ByteSource& source, const DataChunk& data, const PassControl& control);

@@ -6,23 +6,23 @@
 #include <cstring>
 #include <vector>
 
-short BytesToInteger(const unsigned char* bytes)
+short bytesToInteger(const unsigned char* bytes)
 {
     return static_cast<short>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
 }
 
-std::uint32_t BytesToUnsigned(const unsigned char* bytes)
+std::uint32_t bytesToUnsigned(const unsigned char* bytes)
 {
     return static_cast<std::uint32_t>(bytes[0]) | (static_cast<std::uint32_t>(bytes[1]) << 8) |
            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-int BytesToLong(const unsigned char* bytes)
+int bytesToLong(const unsigned char* bytes)
 {
-    return static_cast<int>(BytesToUnsigned(bytes));
+    return static_cast<int>(bytesToUnsigned(bytes));
 }
 
-std::string FormatDuration(double seconds, const NumberFormat& format)
+std::string formatDuration(double seconds, const NumberFormat& format)
 {
     if (!(seconds > 0)) // negative or not a number
         seconds = 0;
@@ -33,8 +33,8 @@ std::string FormatDuration(double seconds, const NumberFormat& format)
     const double rest = seconds - 3600 * hours;
     const double minutes = std::trunc(rest / 60);
     const double secs = rest - 60 * minutes;
-    std::string text = PatternText(hours, "0", format) + ":" + PatternText(minutes, "00", format) + ":";
-    return text + PatternText(secs, "00.###", format);
+    std::string text = patternText(hours, "0", format) + ":" + patternText(minutes, "00", format) + ":";
+    return text + patternText(secs, "00.###", format);
 }
 
 namespace {
@@ -98,10 +98,10 @@ FileStatus searchTag(ByteSource& source, std::uint64_t fileLength, std::uint64_t
 void readFormatBlock(const unsigned char* block, std::uint64_t offset, WavFormat& format)
 {
     format.offset = offset;
-    format.formatTag = BytesToInteger(block + 8);
+    format.formatTag = bytesToInteger(block + 8);
     format.channels = static_cast<std::uint16_t>(block[10] | (block[11] << 8));
-    format.sampleRate = BytesToUnsigned(block + 12);
-    format.bitsPerSample = BytesToInteger(block + 22);
+    format.sampleRate = bytesToUnsigned(block + 12);
+    format.bitsPerSample = bytesToInteger(block + 22);
 }
 
 void setRegion(std::uint64_t tagOffset, std::uint32_t storedSize, std::uint64_t fileLength, DataChunk& data)
@@ -131,7 +131,7 @@ FileStatus walkChunks(ByteSource& source, std::uint64_t fileLength, Found& found
     while (offset <= fileLength && fileLength - offset >= kChunkHeaderBytes) {
         if (FileStatus status = readPadded(source, offset, header, sizeof header))
             return status;
-        const std::uint32_t size = BytesToUnsigned(header + 4);
+        const std::uint32_t size = bytesToUnsigned(header + 4);
         if (!found.formatAt && isFormatTag(header) && size >= 16)
             found.formatAt = offset;
         else if (!found.dataAt && isDataTag(header))
@@ -195,7 +195,7 @@ WavLayout readLayout(ByteSource& source, std::uint64_t dataSearchLast)
     unsigned char header[kChunkHeaderBytes];
     if (FileStatus status = readPadded(source, *found.dataAt, header, sizeof header))
         return failRead(*status);
-    setRegion(*found.dataAt, BytesToUnsigned(header + 4), fileLength, layout.data);
+    setRegion(*found.dataAt, bytesToUnsigned(header + 4), fileLength, layout.data);
 
     if (layout.format.bitsPerSample != 16)
         layout.problem = WavProblem::Not16Bit;
@@ -211,17 +211,17 @@ std::string quoted(const std::string& path)
 
 } // namespace
 
-WavLayout InspectBytes(ByteSource& source)
+WavLayout inspectBytes(ByteSource& source)
 {
     return readLayout(source, kDataSearchLast);
 }
 
-WavLayout LocateForPass(ByteSource& source)
+WavLayout locateForPass(ByteSource& source)
 {
     return readLayout(source, UINT64_MAX);
 }
 
-std::string WavProblemMessage(const WavLayout& layout)
+std::string wavProblemMessage(const WavLayout& layout)
 {
     switch (layout.problem) {
     case WavProblem::None: return {};
@@ -240,7 +240,7 @@ std::string WavProblemMessage(const WavLayout& layout)
     return {};
 }
 
-WavInfoTexts DescribeWav(const WavLayout& layout, const std::string& path, const std::string& fileTitle,
+WavInfoTexts describeWav(const WavLayout& layout, const std::string& path, const std::string& fileTitle,
                          const NumberFormat& format)
 {
     WavInfoTexts info;
@@ -256,7 +256,7 @@ WavInfoTexts DescribeWav(const WavLayout& layout, const std::string& path, const
         info.WavInfo4 = std::to_string(f.channels) + "Ch";
     const double bytesPerSecond = static_cast<double>(f.channels) * f.bitsPerSample * f.sampleRate / 8;
     if (bytesPerSecond > 0)
-        info.WavInfo5 = FormatDuration(static_cast<double>(layout.data.length) / bytesPerSecond, format);
+        info.WavInfo5 = formatDuration(static_cast<double>(layout.data.length) / bytesPerSecond, format);
     if (layout.data.sizeWrapped)
         info.sizeNote = "The data size in the header (" + std::to_string(layout.data.storedSize) +
                         " bytes) is wrong: it has wrapped round past 4 GiB. The sound data runs to the end of "
@@ -264,7 +264,7 @@ WavInfoTexts DescribeWav(const WavLayout& layout, const std::string& path, const
     return info;
 }
 
-InspectOutcome InspectWav(const std::string& path, const std::string& fileTitle, const NumberFormat& format)
+InspectOutcome inspectWav(const std::string& path, const std::string& fileTitle, const NumberFormat& format)
 {
     InspectOutcome outcome;
     BinaryFile file;
@@ -272,28 +272,28 @@ InspectOutcome InspectWav(const std::string& path, const std::string& fileTitle,
         outcome.layout.problem = status->alreadyOpen ? WavProblem::AlreadyOpen : WavProblem::CannotOpen;
         outcome.layout.error = *status;
     } else {
-        outcome.layout = InspectBytes(file);
+        outcome.layout = inspectBytes(file);
         file.close();
     }
-    outcome.message = WavProblemMessage(outcome.layout);
+    outcome.message = wavProblemMessage(outcome.layout);
     if (outcome.ok())
-        outcome.info = DescribeWav(outcome.layout, path, fileTitle, format);
+        outcome.info = describeWav(outcome.layout, path, fileTitle, format);
     return outcome;
 }
 
-std::string OpenForPass(BinaryFile& file, const std::string& path, OpenMode mode, WavLayout& layout)
+std::string openForPass(BinaryFile& file, const std::string& path, OpenMode mode, WavLayout& layout)
 {
     layout = WavLayout{};
     if (FileStatus status = file.open(path, mode)) {
         layout.problem = status->alreadyOpen ? WavProblem::AlreadyOpen : WavProblem::CannotOpen;
         layout.error = *status;
-        return WavProblemMessage(layout);
+        return wavProblemMessage(layout);
     }
-    layout = LocateForPass(file);
+    layout = locateForPass(file);
     if (layout.ok())
         return {};
     file.close();
     if (layout.problem == WavProblem::CannotRead || layout.problem == WavProblem::AlreadyOpen)
-        return WavProblemMessage(layout);
-    return "The file " + quoted(path) + " has changed since it was opened. " + WavProblemMessage(layout);
+        return wavProblemMessage(layout);
+    return "The file " + quoted(path) + " has changed since it was opened. " + wavProblemMessage(layout);
 }

@@ -23,13 +23,13 @@
 #include <string>
 
 // Little-endian decoding, first byte least significant.
-short BytesToInteger(const unsigned char* bytes);      // 2 bytes, signed 16-bit (FE FF gives -2)
-int BytesToLong(const unsigned char* bytes);           // 4 bytes, signed 32-bit
-std::uint32_t BytesToUnsigned(const unsigned char* bytes); // 4 bytes, unsigned 32-bit (chunk sizes)
+short bytesToInteger(const unsigned char* bytes);      // 2 bytes, signed 16-bit (FE FF gives -2)
+int bytesToLong(const unsigned char* bytes);           // 4 bytes, signed 32-bit
+std::uint32_t bytesToUnsigned(const unsigned char* bytes); // 4 bytes, unsigned 32-bit (chunk sizes)
 
 // Seconds (not negative) as h:mm:ss with up to three decimals; the decimal separator always shows:
 // 1 gives "0:00:01.", 3725.5 gives "1:02:05.5".
-std::string FormatDuration(double seconds, const NumberFormat& format);
+std::string formatDuration(double seconds, const NumberFormat& format);
 
 constexpr std::uint64_t kFormatSearchLast = 32767; // the last offset tried for "fmt " without a RIFF header
 constexpr std::uint64_t kDataSearchLast = 65536;   // the last offset tried for "data" at open
@@ -76,13 +76,13 @@ struct WavLayout {
 };
 
 // The rules of opening a file: format block, data chunk within the opening limits, and the checks.
-WavLayout InspectBytes(ByteSource& source);
+WavLayout inspectBytes(ByteSource& source);
 // The rules of a pass: the same checks, the data search of a headerless file going to the end of the
 // file. A file that changed since it was opened gives the problem it now has.
-WavLayout LocateForPass(ByteSource& source);
+WavLayout locateForPass(ByteSource& source);
 
 // The message for a problem (empty for None). Problems with an error name the file and the reason.
-std::string WavProblemMessage(const WavLayout& layout);
+std::string wavProblemMessage(const WavLayout& layout);
 
 // The texts of the File Info labels for an accepted file.
 struct WavInfoTexts {
@@ -90,12 +90,12 @@ struct WavInfoTexts {
     std::string WavInfo2; // "44100Hz"
     std::string WavInfo3; // "16bit"
     std::string WavInfo4; // "Mono", "Stereo", "6Ch"
-    std::string WavInfo5; // FormatDuration of the data region
+    std::string WavInfo5; // formatDuration of the data region
     // For File Info's tool tip: why the header's data size was not used (a wrapped size); empty
     // when the header is right.
     std::string sizeNote;
 };
-WavInfoTexts DescribeWav(const WavLayout& layout, const std::string& path, const std::string& fileTitle,
+WavInfoTexts describeWav(const WavLayout& layout, const std::string& path, const std::string& fileTitle,
                          const NumberFormat& format);
 
 // Opening a chosen file: opens it, reads its layout, closes it. On success `message` is empty and
@@ -106,8 +106,8 @@ struct InspectOutcome {
     WavInfoTexts info;
     bool ok() const { return layout.ok(); }
 };
-InspectOutcome InspectWav(const std::string& path, const std::string& fileTitle, const NumberFormat& format);
+InspectOutcome inspectWav(const std::string& path, const std::string& fileTitle, const NumberFormat& format);
 
 // The file opened read-only (or for reading and writing) and located for a pass. The message names
 // the problem; empty on success.
-std::string OpenForPass(BinaryFile& file, const std::string& path, OpenMode mode, WavLayout& layout);
+std::string openForPass(BinaryFile& file, const std::string& path, OpenMode mode, WavLayout& layout);

@@ -68,17 +68,17 @@ QString bareFileName(const QString& path)
 
 } // namespace
 
-void WavNormWindow::setDialogHook(WavDialogHook hook)
+void WavWindow::setDialogHook(WavDialogHook hook)
 {
     dialogHook() = std::move(hook);
 }
 
-void WavNormWindow::setPassClock(std::function<double()> clock)
+void WavWindow::setPassClock(std::function<double()> clock)
 {
     passClock() = std::move(clock);
 }
 
-WavNormWindow::WavNormWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+WavWindow::WavWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("WavNorm"));
     setWindowTitle(QStringLiteral("WAV Normalizer (rev3)"));
@@ -89,90 +89,90 @@ WavNormWindow::WavNormWindow(AppContext& context, QWidget* parent) : QWidget(par
     load();
 }
 
-WavNormWindow::~WavNormWindow()
+WavWindow::~WavWindow()
 {
     stopPass();
 }
 
-void WavNormWindow::buildControls()
+void WavWindow::buildControls()
 {
-    Frame3 = new QGroupBox(QStringLiteral("Options"), this);
-    Frame3->setObjectName(QStringLiteral("Frame3"));
-    Mbuffer = makeCheck(Frame3, "Mbuffer", QStringLiteral("Multi-buffering (faster for source/target on the same HDD)"),
+    m_optionsFrame = new QGroupBox(QStringLiteral("Options"), this);
+    m_optionsFrame->setObjectName(QStringLiteral("Frame3"));
+    m_multiBuffer = makeCheck(m_optionsFrame, "Mbuffer", QStringLiteral("Multi-buffering (faster for source/target on the same HDD)"),
                         QStringLiteral("Disable multi-buffering when source and target are on two separate hard disks."));
-    AutoNorm = makeCheck(Frame3, "AutoNorm", QStringLiteral("Auto Normalize After Scan"),
+    m_autoNormalize = makeCheck(m_optionsFrame, "AutoNorm", QStringLiteral("Auto Normalize After Scan"),
                          QStringLiteral("Begin normalization immediately after scanning (no prompt)"));
-    RemFolders = makeCheck(Frame3, "RemFolders", QStringLiteral("Remember Folders"),
+    m_rememberFolders = makeCheck(m_optionsFrame, "RemFolders", QStringLiteral("Remember Folders"),
                            QStringLiteral("Remember last folder/file loaded"));
     const QString toleranceTip = QStringLiteral("Tolerance for determining whether the WAV is already normalized.");
-    Toler = new QSlider(Qt::Horizontal, Frame3);
-    Toler->setObjectName(QStringLiteral("Toler"));
-    Toler->setToolTip(toleranceTip);
-    TolerTxt = makeLabel(Frame3, "TolerTxt", QStringLiteral("5%"), toleranceTip);
-    Label4 = makeLabel(Frame3, "Label4", QStringLiteral("Normalization tolerance:"), toleranceTip);
+    m_tolerance = new QSlider(Qt::Horizontal, m_optionsFrame);
+    m_tolerance->setObjectName(QStringLiteral("Toler"));
+    m_tolerance->setToolTip(toleranceTip);
+    m_toleranceValue = makeLabel(m_optionsFrame, "TolerTxt", QStringLiteral("5%"), toleranceTip);
+    m_toleranceCaption = makeLabel(m_optionsFrame, "Label4", QStringLiteral("Normalization tolerance:"), toleranceTip);
 
-    Frame2 = new QGroupBox(QStringLiteral("Save normalized WAV output to:"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Output[0] = makeOption(Frame2, "Output(0)", QStringLiteral("Overwrite existing file (not sug. for 2HDD sys)"),
+    m_outputFrame = new QGroupBox(QStringLiteral("Save normalized WAV output to:"), this);
+    m_outputFrame->setObjectName(QStringLiteral("Frame2"));
+    m_outputMode[0] = makeOption(m_outputFrame, "Output(0)", QStringLiteral("Overwrite existing file (not sug. for 2HDD sys)"),
                            QStringLiteral("Directly normalize existing WAV file"));
-    Output[1] = makeOption(Frame2, "Output(1)", QStringLiteral("Target File:"), QStringLiteral(
+    m_outputMode[1] = makeOption(m_outputFrame, "Output(1)", QStringLiteral("Target File:"), QStringLiteral(
         "If you have 2 hard disks set the target to a different HD than the source to maximize performance."));
-    Target = makeButton(Frame2, "Target", QStringLiteral("Browse..."), QStringLiteral("Select target file for normalized output"));
-    TargetFile = makeLabel(Frame2, "TargetFile", QStringLiteral("C:\\output.wav"), QStringLiteral("C:\\output.wav"));
+    m_browseTarget = makeButton(m_outputFrame, "Target", QStringLiteral("Browse..."), QStringLiteral("Select target file for normalized output"));
+    m_targetFile = makeLabel(m_outputFrame, "TargetFile", QStringLiteral("C:\\output.wav"), QStringLiteral("C:\\output.wav"));
 
-    Frame1 = new QGroupBox(QStringLiteral("File Info"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setToolTip(kFileInfoTip);
-    WavInfo2 = makeLabel(Frame1, "WavInfo2", QStringLiteral("Samplerate"));
-    WavInfo3 = makeLabel(Frame1, "WavInfo3", QStringLiteral("Sample"));
-    WavInfo4 = makeLabel(Frame1, "WavInfo4", QStringLiteral("Mode"));
-    WavInfo5 = makeLabel(Frame1, "WavInfo5", QStringLiteral("Duration"));
-    WavInfo1 = makeLabel(Frame1, "WavInfo1", QStringLiteral("No File Loaded"));
+    m_infoFrame = new QGroupBox(QStringLiteral("File Info"), this);
+    m_infoFrame->setObjectName(QStringLiteral("Frame1"));
+    m_infoFrame->setToolTip(kFileInfoTip);
+    m_sampleRate = makeLabel(m_infoFrame, "WavInfo2", QStringLiteral("Samplerate"));
+    m_sampleFormat = makeLabel(m_infoFrame, "WavInfo3", QStringLiteral("Sample"));
+    m_channelMode = makeLabel(m_infoFrame, "WavInfo4", QStringLiteral("Mode"));
+    m_duration = makeLabel(m_infoFrame, "WavInfo5", QStringLiteral("Duration"));
+    m_fileName = makeLabel(m_infoFrame, "WavInfo1", QStringLiteral("No File Loaded"));
 
-    PercNorm = makeField(this, "PercNorm", QStringLiteral("100"),
+    m_percent = makeField(this, "PercNorm", QStringLiteral("100"),
                          QStringLiteral("Normalize to a percentage of the 16bit sample range"));
-    btnScan = makeButton(this, "btnScan", QStringLiteral("Scan for Peaks"), QStringLiteral("Scan file for peaks"));
-    ProgBar = new QProgressBar(this);
-    ProgBar->setObjectName(QStringLiteral("ProgBar"));
-    ProgBar->setRange(0, 100);
-    ProgBar->setTextVisible(false);
-    btnOpen = makeButton(this, "btnOpen", QStringLiteral("Open WAV"), QStringLiteral("Select a 16bit PCM WAV file to normalize"));
-    btnNorm = makeButton(this, "btnNorm", QStringLiteral("Normalize"), QStringLiteral("Normalize selected file"));
-    Cancel = makeButton(this, "Cancel", QStringLiteral("Abort"), QStringLiteral("Abort task"));
+    m_scanButton = makeButton(this, "btnScan", QStringLiteral("Scan for Peaks"), QStringLiteral("Scan file for peaks"));
+    m_progressBar = new QProgressBar(this);
+    m_progressBar->setObjectName(QStringLiteral("ProgBar"));
+    m_progressBar->setRange(0, 100);
+    m_progressBar->setTextVisible(false);
+    m_openButton = makeButton(this, "btnOpen", QStringLiteral("Open WAV"), QStringLiteral("Select a 16bit PCM WAV file to normalize"));
+    m_normalizeButton = makeButton(this, "btnNorm", QStringLiteral("Normalize"), QStringLiteral("Normalize selected file"));
+    m_abortButton = makeButton(this, "Cancel", QStringLiteral("Abort"), QStringLiteral("Abort task"));
     const QString etaTip = QStringLiteral("Remaining time to complete task (min:secs)");
-    ETA2 = makeLabel(this, "ETA2", QString(), etaTip);
-    ETA1 = makeLabel(this, "ETA1", QStringLiteral("ETA:"), etaTip);
-    Status = makeLabel(this, "Status", QString());
-    Label3 = makeLabel(this, "Label3", QStringLiteral("Normalize to:"));
-    Label2 = makeLabel(this, "Label2", QStringLiteral("%"));
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Peaks:"), QStringLiteral("Detected peaks"));
-    Perc = makeLabel(this, "Perc", QStringLiteral("0%"));
-    MinV = makeLabel(this, "MinV", QString(), QStringLiteral("Minimum level (peak)"));
-    MaxV = makeLabel(this, "MaxV", QString(), QStringLiteral("Maximum level (peak)"));
+    m_remainingTime = makeLabel(this, "ETA2", QString(), etaTip);
+    m_remainingCaption = makeLabel(this, "ETA1", QStringLiteral("ETA:"), etaTip);
+    m_status = makeLabel(this, "Status", QString());
+    m_percentCaption = makeLabel(this, "Label3", QStringLiteral("Normalize to:"));
+    m_percentUnit = makeLabel(this, "Label2", QStringLiteral("%"));
+    m_peaksCaption = makeLabel(this, "Label1", QStringLiteral("Peaks:"), QStringLiteral("Detected peaks"));
+    m_progressPercent = makeLabel(this, "Perc", QStringLiteral("0%"));
+    m_minPeak = makeLabel(this, "MinV", QString(), QStringLiteral("Minimum level (peak)"));
+    m_maxPeak = makeLabel(this, "MaxV", QString(), QStringLiteral("Maximum level (peak)"));
 }
 
-void WavNormWindow::layOut()
+void WavWindow::layOut()
 {
     const QFontMetrics metrics(font());
     const int digit = metrics.horizontalAdvance(QStringLiteral("0"));
 
     // File Info: the name across the top, the four facts below it in two columns.
-    auto* info = new QGridLayout(Frame1);
-    info->addWidget(WavInfo1, 0, 0, 1, 2);
-    info->addWidget(WavInfo2, 1, 0);
-    info->addWidget(WavInfo3, 1, 1);
-    info->addWidget(WavInfo4, 2, 0);
-    info->addWidget(WavInfo5, 2, 1);
+    auto* info = new QGridLayout(m_infoFrame);
+    info->addWidget(m_fileName, 0, 0, 1, 2);
+    info->addWidget(m_sampleRate, 1, 0);
+    info->addWidget(m_sampleFormat, 1, 1);
+    info->addWidget(m_channelMode, 2, 0);
+    info->addWidget(m_duration, 2, 1);
     info->setColumnStretch(0, 1);
     info->setColumnStretch(1, 1);
-    WavInfo1->setMinimumWidth(digit * 36);
-    WavInfo1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    for (QLabel* label : {WavInfo2, WavInfo3, WavInfo4, WavInfo5})
+    m_fileName->setMinimumWidth(digit * 36);
+    m_fileName->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    for (QLabel* label : {m_sampleRate, m_sampleFormat, m_channelMode, m_duration})
         label->setMinimumWidth(digit * 12);
 
     // The buttons of the passes, one above the other beside the file.
     auto* buttons = new QVBoxLayout;
-    for (QPushButton* button : {btnOpen, btnScan, btnNorm, Cancel}) {
+    for (QPushButton* button : {m_openButton, m_scanButton, m_normalizeButton, m_abortButton}) {
         button->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("Scan for Peaks")) + 4 * digit);
         buttons->addWidget(button);
     }
@@ -180,15 +180,15 @@ void WavNormWindow::layOut()
 
     // Normalize to ... % and the peaks found.
     auto* level = new QHBoxLayout;
-    PercNorm->setFixedWidth(digit * 8 + 12);
-    PercNorm->setAlignment(Qt::AlignRight);
-    Label3->setBuddy(PercNorm);
-    level->addWidget(Label3);
-    level->addWidget(PercNorm);
-    level->addWidget(Label2);
+    m_percent->setFixedWidth(digit * 8 + 12);
+    m_percent->setAlignment(Qt::AlignRight);
+    m_percentCaption->setBuddy(m_percent);
+    level->addWidget(m_percentCaption);
+    level->addWidget(m_percent);
+    level->addWidget(m_percentUnit);
     level->addSpacing(digit * 4);
-    level->addWidget(Label1);
-    for (QLabel* peak : {MinV, MaxV}) {
+    level->addWidget(m_peaksCaption);
+    for (QLabel* peak : {m_minPeak, m_maxPeak}) {
         peak->setMinimumWidth(digit * 7);
         peak->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         level->addWidget(peak);
@@ -196,159 +196,159 @@ void WavNormWindow::layOut()
     level->addStretch(1);
 
     // Options: three boxes, then the tolerance slider with its reading.
-    auto* options = new QGridLayout(Frame3);
-    options->addWidget(Mbuffer, 0, 0, 1, 3);
-    options->addWidget(AutoNorm, 1, 0, 1, 3);
-    options->addWidget(RemFolders, 2, 0, 1, 3);
-    options->addWidget(Label4, 3, 0);
-    options->addWidget(Toler, 3, 1);
-    TolerTxt->setMinimumWidth(digit * 5);
-    TolerTxt->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    options->addWidget(TolerTxt, 3, 2);
+    auto* options = new QGridLayout(m_optionsFrame);
+    options->addWidget(m_multiBuffer, 0, 0, 1, 3);
+    options->addWidget(m_autoNormalize, 1, 0, 1, 3);
+    options->addWidget(m_rememberFolders, 2, 0, 1, 3);
+    options->addWidget(m_toleranceCaption, 3, 0);
+    options->addWidget(m_tolerance, 3, 1);
+    m_toleranceValue->setMinimumWidth(digit * 5);
+    m_toleranceValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    options->addWidget(m_toleranceValue, 3, 2);
     options->setColumnStretch(1, 1);
-    Toler->setTickPosition(QSlider::TicksBelow);
+    m_tolerance->setTickPosition(QSlider::TicksBelow);
 
     // Output: overwrite, or a target file chosen with Browse...
-    auto* output = new QGridLayout(Frame2);
-    output->addWidget(Output[0], 0, 0, 1, 2);
-    output->addWidget(Output[1], 1, 0);
-    output->addWidget(Target, 1, 1, Qt::AlignRight);
+    auto* output = new QGridLayout(m_outputFrame);
+    output->addWidget(m_outputMode[0], 0, 0, 1, 2);
+    output->addWidget(m_outputMode[1], 1, 0);
+    output->addWidget(m_browseTarget, 1, 1, Qt::AlignRight);
     // The path has the whole width of its own line; the tool tip shows it whole.
-    output->addWidget(TargetFile, 2, 0, 1, 2);
+    output->addWidget(m_targetFile, 2, 0, 1, 2);
     output->setColumnStretch(0, 1);
-    TargetFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    TargetFile->setMinimumWidth(digit * 24);
+    m_targetFile->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_targetFile->setMinimumWidth(digit * 24);
 
     // Progress: status, bar, percentage and remaining time on one line.
     auto* progress = new QHBoxLayout;
-    Status->setMinimumWidth(metrics.horizontalAdvance(kNormalizing) + digit);
-    progress->addWidget(Status);
-    progress->addWidget(ProgBar, 1);
-    Perc->setMinimumWidth(digit * 5);
-    Perc->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    progress->addWidget(Perc);
-    progress->addWidget(ETA1);
-    ETA2->setMinimumWidth(digit * 6);
-    progress->addWidget(ETA2);
+    m_status->setMinimumWidth(metrics.horizontalAdvance(kNormalizing) + digit);
+    progress->addWidget(m_status);
+    progress->addWidget(m_progressBar, 1);
+    m_progressPercent->setMinimumWidth(digit * 5);
+    m_progressPercent->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    progress->addWidget(m_progressPercent);
+    progress->addWidget(m_remainingCaption);
+    m_remainingTime->setMinimumWidth(digit * 6);
+    progress->addWidget(m_remainingTime);
 
-    for (QWidget* widget : std::initializer_list<QWidget*>{WavInfo2, WavInfo3, WavInfo4, WavInfo5, btnOpen, btnScan,
-                                                           btnNorm, Cancel, Label1, MinV, MaxV, ProgBar, Perc, ETA1, ETA2})
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_sampleRate, m_sampleFormat, m_channelMode, m_duration, m_openButton, m_scanButton,
+                                                           m_normalizeButton, m_abortButton, m_peaksCaption, m_minPeak, m_maxPeak, m_progressBar, m_progressPercent, m_remainingCaption, m_remainingTime})
         keepPlace(widget);
 
     auto* top = new QHBoxLayout;
-    top->addWidget(Frame1, 1);
+    top->addWidget(m_infoFrame, 1);
     top->addLayout(buttons);
 
     auto* main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addLayout(level);
-    main->addWidget(Frame3);
-    main->addWidget(Frame2);
+    main->addWidget(m_optionsFrame);
+    main->addWidget(m_outputFrame);
     main->addLayout(progress);
     main->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void WavNormWindow::bindEvents()
+void WavWindow::bindEvents()
 {
-    bindCheck(Mbuffer, [this] { Mbuffer_Click(); });
-    bindCheck(AutoNorm, [this] { AutoNorm_Click(); });
-    bindCheck(RemFolders, [this] { RemFolders_Click(); });
-    connect(Toler, &QSlider::valueChanged, this, [this] { Toler_Change(); });
-    bindOption(Output[0], [this] { Output_Click(0); });
-    bindOption(Output[1], [this] { Output_Click(1); });
-    connect(Target, &QPushButton::clicked, this, [this] { Target_Click(); });
+    bindCheck(m_multiBuffer, [this] { Mbuffer_Click(); });
+    bindCheck(m_autoNormalize, [this] { AutoNorm_Click(); });
+    bindCheck(m_rememberFolders, [this] { RemFolders_Click(); });
+    connect(m_tolerance, &QSlider::valueChanged, this, [this] { Toler_Change(); });
+    bindOption(m_outputMode[0], [this] { Output_Click(0); });
+    bindOption(m_outputMode[1], [this] { Output_Click(1); });
+    connect(m_browseTarget, &QPushButton::clicked, this, [this] { Target_Click(); });
     FieldHandlers percent;
     percent.change = [this] { PercNorm_Change(); };
-    bindField(PercNorm, std::move(percent));
-    connect(btnScan, &QPushButton::clicked, this, [this] { btnScan_Click(); });
-    connect(btnOpen, &QPushButton::clicked, this, [this] { btnOpen_Click(); });
-    connect(btnNorm, &QPushButton::clicked, this, [this] { btnNorm_Click(); });
-    connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
+    bindField(m_percent, std::move(percent));
+    connect(m_scanButton, &QPushButton::clicked, this, [this] { btnScan_Click(); });
+    connect(m_openButton, &QPushButton::clicked, this, [this] { btnOpen_Click(); });
+    connect(m_normalizeButton, &QPushButton::clicked, this, [this] { btnNorm_Click(); });
+    connect(m_abortButton, &QPushButton::clicked, this, [this] { Cancel_Click(); });
 }
 
-void WavNormWindow::load()
+void WavWindow::load()
 {
     Settings& settings = m_context.settings;
-    Toler->setRange(0, kToleranceMaximum);
-    Toler->setTickInterval(kToleranceTicks);
-    Toler->setSingleStep(1);
-    Toler->setPageStep(kToleranceLargeStep);
+    m_tolerance->setRange(0, kToleranceMaximum);
+    m_tolerance->setTickInterval(kToleranceTicks);
+    m_tolerance->setSingleStep(1);
+    m_tolerance->setPageStep(kToleranceLargeStep);
     {
         // Placing the slider is not a move: Tolerance keeps a fraction until the user moves it.
-        const QSignalBlocker quiet(Toler);
-        Toler->setValue(static_cast<int>(std::clamp(NearestWhole(settings.Tolerance), 0.0, double(kToleranceMaximum))));
+        const QSignalBlocker quiet(m_tolerance);
+        m_tolerance->setValue(static_cast<int>(std::clamp(nearestWhole(settings.Tolerance), 0.0, double(kToleranceMaximum))));
     }
-    setLabelText(TolerTxt, PlainText(settings.Tolerance, m_context.format) + "%");
+    setLabelText(m_toleranceValue, plainText(settings.Tolerance, m_context.format) + "%");
 
-    btnNorm->hide();
-    btnScan->hide();
+    m_normalizeButton->hide();
+    m_scanButton->hide();
     showFileControls(false);
-    Cancel->hide();
+    m_abortButton->hide();
     showPeakLabels(false);
-    ETA1->hide();
-    Perc->hide();
-    ProgBar->hide();
+    m_remainingCaption->hide();
+    m_progressPercent->hide();
+    m_progressBar->hide();
     m_abort = 0;
 
-    setFieldText(PercNorm, PlainText(settings.NormPercent, m_context.format));
-    AutoNorm->setChecked(settings.AutoNorm);
-    Mbuffer->setChecked(settings.MultiBuffer);
+    setFieldText(m_percent, plainText(settings.NormPercent, m_context.format));
+    m_autoNormalize->setChecked(settings.AutoNorm);
+    m_multiBuffer->setChecked(settings.MultiBuffer);
     if (!settings.RemFolders) {
-        RemFolders->setChecked(false);
+        m_rememberFolders->setChecked(false);
         settings.TargetPath = kDefaultTarget;
         settings.LastSource.clear();
     } else {
-        RemFolders->setChecked(true);
+        m_rememberFolders->setChecked(true);
     }
-    setLabelText(TargetFile, settings.TargetPath);
-    TargetFile->setToolTip(toQt(settings.TargetPath));
-    chooseOption(settings.OverwriteSource ? Output[0] : Output[1]);
+    setLabelText(m_targetFile, settings.TargetPath);
+    m_targetFile->setToolTip(toQt(settings.TargetPath));
+    chooseOption(settings.OverwriteSource ? m_outputMode[0] : m_outputMode[1]);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Options
 
-void WavNormWindow::Mbuffer_Click()
+void WavWindow::Mbuffer_Click()
 {
-    m_context.settings.MultiBuffer = Mbuffer->isChecked();
+    m_context.settings.MultiBuffer = m_multiBuffer->isChecked();
 }
 
-void WavNormWindow::AutoNorm_Click()
+void WavWindow::AutoNorm_Click()
 {
-    m_context.settings.AutoNorm = AutoNorm->isChecked();
+    m_context.settings.AutoNorm = m_autoNormalize->isChecked();
 }
 
-void WavNormWindow::RemFolders_Click()
+void WavWindow::RemFolders_Click()
 {
-    m_context.settings.RemFolders = RemFolders->isChecked();
+    m_context.settings.RemFolders = m_rememberFolders->isChecked();
 }
 
-void WavNormWindow::Toler_Change()
+void WavWindow::Toler_Change()
 {
-    m_context.settings.Tolerance = static_cast<float>(Toler->value());
-    setLabelText(TolerTxt, std::to_string(Toler->value()) + "%");
+    m_context.settings.Tolerance = static_cast<float>(m_tolerance->value());
+    setLabelText(m_toleranceValue, std::to_string(m_tolerance->value()) + "%");
 }
 
-void WavNormWindow::Output_Click(int)
+void WavWindow::Output_Click(int)
 {
-    const bool overwrite = Output[0]->isChecked();
+    const bool overwrite = m_outputMode[0]->isChecked();
     m_context.settings.OverwriteSource = overwrite;
-    Target->setEnabled(!overwrite);
-    TargetFile->setEnabled(!overwrite);
+    m_browseTarget->setEnabled(!overwrite);
+    m_targetFile->setEnabled(!overwrite);
 }
 
-void WavNormWindow::Target_Click()
+void WavWindow::Target_Click()
 {
     chooseTarget();
 }
 
-bool WavNormWindow::chooseTarget()
+bool WavWindow::chooseTarget()
 {
     Settings& settings = m_context.settings;
     if (settings.RemFolders) {
         m_dialogFileName = toQt(settings.TargetPath);
         // A target written for another system ("C:\Output.wav") becomes that name beside the source.
-        if (!IsUsablePath(settings.TargetPath)) {
+        if (!isUsablePath(settings.TargetPath)) {
             const QString name = bareFileName(m_dialogFileName);
             m_dialogFileName = settings.LastSource.empty()
                                    ? name
@@ -360,36 +360,36 @@ bool WavNormWindow::chooseTarget()
         return false;
     m_dialogFileName = chosen;
     settings.TargetPath = toStd(chosen);
-    TargetFile->setText(chosen);
-    TargetFile->setToolTip(chosen);
+    m_targetFile->setText(chosen);
+    m_targetFile->setToolTip(chosen);
     return true;
 }
 
-void WavNormWindow::PercNorm_Change()
+void WavWindow::PercNorm_Change()
 {
-    const std::string text = fieldText(PercNorm);
+    const std::string text = fieldText(m_percent);
     if (text.empty())
         return;
     const NumberFormat& format = m_context.format;
-    if (!IsNumeric(text, format)) {
+    if (!isNumeric(text, format)) {
         // Unlike the repair step, the sign stays: a negative percentage inverts the waveform.
-        setFieldText(PercNorm, PlainText(LeadingValue(text, format), format));
+        setFieldText(m_percent, plainText(leadingValue(text, format), format));
         return; // the replaced text runs this handler again
     }
-    const double value = FieldNumber(text, format);
+    const double value = fieldNumber(text, format);
     if (value > 100) {
-        setFieldText(PercNorm, "100");
+        setFieldText(m_percent, "100");
         return;
     }
     if (value < -32768) {
         // NormPercent is a 16-bit whole number; below its range the text is held at its end.
-        setFieldText(PercNorm, "-32768");
+        setFieldText(m_percent, "-32768");
         return;
     }
-    m_context.settings.NormPercent = ToInteger16(NearestWhole(value));
+    m_context.settings.NormPercent = toInteger16(nearestWhole(value));
 }
 
-QString WavNormWindow::askDialog(const WavDialogRequest& request)
+QString WavWindow::askDialog(const WavDialogRequest& request)
 {
     ++m_boxesOpen;
     QString chosen;
@@ -414,7 +414,7 @@ QString WavNormWindow::askDialog(const WavDialogRequest& request)
 // ---------------------------------------------------------------------------------------------
 // Open WAV
 
-void WavNormWindow::btnOpen_Click()
+void WavWindow::btnOpen_Click()
 {
     if (passRunning())
         return; // a running pass keeps its file
@@ -426,89 +426,89 @@ void WavNormWindow::btnOpen_Click()
     if (chosen.isEmpty())
         return;
     m_dialogFileName = chosen;
-    const InspectOutcome outcome = InspectWav(toStd(chosen), toStd(QFileInfo(chosen).fileName()), m_context.format);
+    const InspectOutcome outcome = inspectWav(toStd(chosen), toStd(QFileInfo(chosen).fileName()), m_context.format);
     if (!outcome.ok()) {
         ++m_boxesOpen;
-        ShowOk(this, toQt(outcome.message));
+        showNotice(this, toQt(outcome.message));
         --m_boxesOpen;
-        Frame1->setToolTip(kFileInfoTip);
-        btnNorm->hide();
-        btnScan->hide();
+        m_infoFrame->setToolTip(kFileInfoTip);
+        m_normalizeButton->hide();
+        m_scanButton->hide();
         showFileControls(false);
-        Cancel->hide();
+        m_abortButton->hide();
         showPeakLabels(false);
         return;
     }
-    setLabelText(WavInfo1, outcome.info.WavInfo1);
-    setLabelText(WavInfo2, outcome.info.WavInfo2);
-    setLabelText(WavInfo3, outcome.info.WavInfo3);
-    setLabelText(WavInfo4, outcome.info.WavInfo4);
-    setLabelText(WavInfo5, outcome.info.WavInfo5);
+    setLabelText(m_fileName, outcome.info.WavInfo1);
+    setLabelText(m_sampleRate, outcome.info.WavInfo2);
+    setLabelText(m_sampleFormat, outcome.info.WavInfo3);
+    setLabelText(m_channelMode, outcome.info.WavInfo4);
+    setLabelText(m_duration, outcome.info.WavInfo5);
     // A header whose data size was not used says so where the file's facts are explained.
-    Frame1->setToolTip(outcome.info.sizeNote.empty() ? kFileInfoTip
+    m_infoFrame->setToolTip(outcome.info.sizeNote.empty() ? kFileInfoTip
                                                      : kFileInfoTip + QLatin1Char('\n') + toQt(outcome.info.sizeNote));
     settings.LastSource = toStd(chosen);
-    btnScan->show();
+    m_scanButton->show();
     showFileControls(true);
-    btnNorm->hide();
+    m_normalizeButton->hide();
     showPeakLabels(false);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Shared steps
 
-void WavNormWindow::showFileControls(bool visible)
+void WavWindow::showFileControls(bool visible)
 {
-    for (QLabel* label : {WavInfo2, WavInfo3, WavInfo4, WavInfo5})
+    for (QLabel* label : {m_sampleRate, m_sampleFormat, m_channelMode, m_duration})
         label->setVisible(visible);
 }
 
-void WavNormWindow::showPeakLabels(bool visible)
+void WavWindow::showPeakLabels(bool visible)
 {
-    for (QLabel* label : {Label1, MinV, MaxV})
+    for (QLabel* label : {m_peaksCaption, m_minPeak, m_maxPeak})
         label->setVisible(visible);
 }
 
-void WavNormWindow::showProgressControls()
+void WavWindow::showProgressControls()
 {
-    ETA1->show();
-    ETA2->clear();
-    ETA2->show();
-    ProgBar->show();
-    Perc->show();
+    m_remainingCaption->show();
+    m_remainingTime->clear();
+    m_remainingTime->show();
+    m_progressBar->show();
+    m_progressPercent->show();
 }
 
-void WavNormWindow::resetProgressControls()
+void WavWindow::resetProgressControls()
 {
-    Perc->setText(QStringLiteral("0"));
-    ProgBar->setValue(0);
-    ETA1->hide();
-    ETA2->hide();
-    ProgBar->hide();
-    Perc->hide();
-    ETA2->clear();
+    m_progressPercent->setText(QStringLiteral("0"));
+    m_progressBar->setValue(0);
+    m_remainingCaption->hide();
+    m_remainingTime->hide();
+    m_progressBar->hide();
+    m_progressPercent->hide();
+    m_remainingTime->clear();
 }
 
-void WavNormWindow::showProgress(const ProgressReport& report)
+void WavWindow::showProgress(const ProgressReport& report)
 {
     if (!passRunning())
         return;
     // The bar has whole steps; the exact value is kept beside it.
-    ProgBar->setValue(std::clamp(static_cast<int>(report.bar), 0, 100));
-    ProgBar->setProperty("exactValue", report.bar);
-    Perc->setText(QString::number(report.percent) + QStringLiteral("%"));
+    m_progressBar->setValue(std::clamp(static_cast<int>(report.bar), 0, 100));
+    m_progressBar->setProperty("exactValue", report.bar);
+    m_progressPercent->setText(QString::number(report.percent) + QStringLiteral("%"));
     if (report.eta)
-        ETA2->setText(toQt(*report.eta));
+        m_remainingTime->setText(toQt(*report.eta));
 }
 
-void WavNormWindow::setPassButtonsEnabled(bool enabled)
+void WavWindow::setPassButtonsEnabled(bool enabled)
 {
     // While a pass runs nothing starts a second one or loads another file.
-    btnOpen->setEnabled(enabled);
-    btnScan->setEnabled(enabled);
+    m_openButton->setEnabled(enabled);
+    m_scanButton->setEnabled(enabled);
 }
 
-PassControl WavNormWindow::makeControl()
+PassControl WavWindow::makeControl()
 {
     PassControl control;
     control.abort = &m_abort;
@@ -520,7 +520,7 @@ PassControl WavNormWindow::makeControl()
     return control;
 }
 
-void WavNormWindow::waitWhileQuestionOpen()
+void WavWindow::waitWhileQuestionOpen()
 {
     std::unique_lock<std::mutex> lock(m_gateMutex);
     m_gate.wait(lock, [this] { return !m_questionOpen; });
@@ -529,20 +529,20 @@ void WavNormWindow::waitWhileQuestionOpen()
 // ---------------------------------------------------------------------------------------------
 // Scan for Peaks
 
-void WavNormWindow::btnScan_Click()
+void WavWindow::btnScan_Click()
 {
     if (passRunning())
         return;
-    btnNorm->hide();
-    btnScan->hide();
+    m_normalizeButton->hide();
+    m_scanButton->hide();
     showFileControls(false);
-    Cancel->show();
+    m_abortButton->show();
     showProgressControls();
-    Status->setText(kScanning);
-    Cancel->setFocus();
+    m_status->setText(kScanning);
+    m_abortButton->setFocus();
     setPassButtonsEnabled(false);
-    MinV->setText(QStringLiteral("0"));
-    MaxV->setText(QStringLiteral("0"));
+    m_minPeak->setText(QStringLiteral("0"));
+    m_maxPeak->setText(QStringLiteral("0"));
 
     m_abort = 0;
     m_pass = Pass::Scan;
@@ -551,7 +551,7 @@ void WavNormWindow::btnScan_Click()
     m_worker = std::thread([this, path, control = makeControl()] {
         ScanResult result;
         try {
-            result = ScanPeaks(path, control);
+            result = scanPeaks(path, control);
         } catch (const std::exception& error) {
             result.error = std::string("The scan failed: ") + error.what();
         }
@@ -560,7 +560,7 @@ void WavNormWindow::btnScan_Click()
     });
 }
 
-void WavNormWindow::scanFinished()
+void WavWindow::scanFinished()
 {
     if (m_pass != Pass::Scan)
         return; // already ended by stopPass
@@ -574,22 +574,22 @@ void WavNormWindow::scanFinished()
     const ScanResult result = m_scanResult;
     resetProgressControls();
     setPassButtonsEnabled(true);
-    Cancel->hide();
-    Status->clear();
-    btnScan->show();
+    m_abortButton->hide();
+    m_status->clear();
+    m_scanButton->show();
     showFileControls(true);
     if (!result.ok()) {
         // The labels were set to 0 when the scan began; they describe nothing now.
         showPeakLabels(false);
         ++m_boxesOpen;
-        ShowOk(this, toQt(result.error));
+        showNotice(this, toQt(result.error));
         --m_boxesOpen;
         return;
     }
     m_scanThroughput = result.throughput;
-    MinV->setText(QString::number(result.minPeak));
-    MaxV->setText(QString::number(result.maxPeak));
-    btnNorm->show();
+    m_minPeak->setText(QString::number(result.minPeak));
+    m_maxPeak->setText(QString::number(result.maxPeak));
+    m_normalizeButton->show();
     showPeakLabels(true);
     // After an aborted scan the peaks are those of a part of the file: no automatic normalization.
     if (m_context.settings.AutoNorm && !result.aborted)
@@ -599,18 +599,18 @@ void WavNormWindow::scanFinished()
 // ---------------------------------------------------------------------------------------------
 // Normalize
 
-void WavNormWindow::btnNorm_Click()
+void WavWindow::btnNorm_Click()
 {
     if (passRunning())
         return;
     Settings& settings = m_context.settings;
     const NumberFormat& format = m_context.format;
-    const Peaks peaks = PeaksFromTexts(toStd(MinV->text()), toStd(MaxV->text()), format);
-    const double percent = LeadingValue(fieldText(PercNorm), format);
-    const GainDecision decision = ChooseGain(peaks.minPeak, peaks.maxPeak, percent, settings.Tolerance);
+    const Peaks peaks = peaksFromTexts(toStd(m_minPeak->text()), toStd(m_maxPeak->text()), format);
+    const double percent = leadingValue(fieldText(m_percent), format);
+    const GainDecision decision = chooseGain(peaks.minPeak, peaks.maxPeak, percent, settings.Tolerance);
     auto notice = [this](const char* text) {
         ++m_boxesOpen;
-        ShowOk(this, QString::fromUtf8(text));
+        showNotice(this, QString::fromUtf8(text));
         --m_boxesOpen;
     };
     switch (decision.kind) {
@@ -621,35 +621,35 @@ void WavNormWindow::btnNorm_Click()
     }
     // A target that cannot be a place here (the default "C:\Output.wav" outside Windows) is chosen
     // through Browse... first; cancelling leaves the window as it was.
-    if (!settings.OverwriteSource && !IsUsablePath(settings.TargetPath)) {
-        if (!chooseTarget() || !IsUsablePath(settings.TargetPath))
+    if (!settings.OverwriteSource && !isUsablePath(settings.TargetPath)) {
+        if (!chooseTarget() || !isUsablePath(settings.TargetPath))
             return;
     }
 
-    Status->setText(kNormalizing);
-    btnNorm->hide();
-    Cancel->show();
-    Cancel->setFocus();
-    PercNorm->setEnabled(false);
+    m_status->setText(kNormalizing);
+    m_normalizeButton->hide();
+    m_abortButton->show();
+    m_abortButton->setFocus();
+    m_percent->setEnabled(false);
     showPeakLabels(false);
     showProgressControls();
     setPassButtonsEnabled(false);
 
     m_table = std::make_unique<GainTable>();
-    BuildGainTable(decision.gain, *m_table);
+    buildGainTable(decision.gain, *m_table);
     m_amplification = decision.amplification;
 
     std::string target;
     if (!settings.OverwriteSource) {
-        const TargetCheck check = CheckTarget(settings.LastSource, settings.TargetPath);
+        const TargetCheck check = checkTarget(settings.LastSource, settings.TargetPath);
         switch (check.kind) {
         case TargetCheck::SameAsSource:
             settings.OverwriteSource = true;
-            chooseOption(Output[0]);
+            chooseOption(m_outputMode[0]);
             break;
         case TargetCheck::NonEmpty: {
             ++m_boxesOpen;
-            const bool replace = AskYesNo(this, QString::fromUtf8(kOverwriteQuestionText));
+            const bool replace = askYesNo(this, QString::fromUtf8(kOverwriteQuestionText));
             --m_boxesOpen;
             if (!replace) {
                 cleanUpNormalize();
@@ -660,7 +660,7 @@ void WavNormWindow::btnNorm_Click()
         }
         case TargetCheck::Failed:
             ++m_boxesOpen;
-            ShowOk(this, toQt("Cannot open the file \"" + check.error.path + "\": " + check.error.reason + "."));
+            showNotice(this, toQt("Cannot open the file \"" + check.error.path + "\": " + check.error.reason + "."));
             --m_boxesOpen;
             cleanUpNormalize();
             return;
@@ -668,7 +668,7 @@ void WavNormWindow::btnNorm_Click()
         case TargetCheck::Fresh: target = settings.TargetPath; break;
         }
     }
-    Mbuffer->setEnabled(false);
+    m_multiBuffer->setEnabled(false);
 
     m_job = NormalizeJob{settings.LastSource, target, settings.MultiBuffer, m_table.get()};
     m_abort = 0;
@@ -677,7 +677,7 @@ void WavNormWindow::btnNorm_Click()
     m_worker = std::thread([this, job = m_job, control = makeControl()] {
         NormalizeResult result;
         try {
-            result = NormalizeFile(job, control);
+            result = normalizeFile(job, control);
         } catch (const std::exception& error) {
             result.error = std::string("The normalization failed: ") + error.what();
         }
@@ -686,7 +686,7 @@ void WavNormWindow::btnNorm_Click()
     });
 }
 
-void WavNormWindow::normalizeFinished()
+void WavWindow::normalizeFinished()
 {
     if (m_pass != Pass::Normalize)
         return; // already ended by stopPass
@@ -701,26 +701,26 @@ void WavNormWindow::normalizeFinished()
     if (!result.error.empty()) {
         resetProgressControls();
         ++m_boxesOpen;
-        ShowOk(this, toQt(result.error));
+        showNotice(this, toQt(result.error));
         --m_boxesOpen;
     } else if (!result.aborted) {
         resetProgressControls();
         ++m_boxesOpen;
-        ShowOk(this, toQt(ShowStats(m_scanThroughput, result.throughput, m_amplification, m_job.multiBuffer,
+        showNotice(this, toQt(statisticsText(m_scanThroughput, result.throughput, m_amplification, m_job.multiBuffer,
                                     m_context.format)));
         --m_boxesOpen;
     }
     cleanUpNormalize();
 }
 
-void WavNormWindow::cleanUpNormalize()
+void WavWindow::cleanUpNormalize()
 {
     resetProgressControls();
-    Mbuffer->setEnabled(true);
-    Cancel->hide();
-    PercNorm->setEnabled(true);
-    Status->clear();
-    btnNorm->hide(); // a new scan comes before the next normalization
+    m_multiBuffer->setEnabled(true);
+    m_abortButton->hide();
+    m_percent->setEnabled(true);
+    m_status->clear();
+    m_normalizeButton->hide(); // a new scan comes before the next normalization
     setPassButtonsEnabled(true);
     m_table.reset();
 }
@@ -728,20 +728,20 @@ void WavNormWindow::cleanUpNormalize()
 // ---------------------------------------------------------------------------------------------
 // Abort
 
-void WavNormWindow::Cancel_Click()
+void WavWindow::Cancel_Click()
 {
     if (!passRunning())
         return;
-    if (Status->text() == kNormalizing) {
+    if (m_status->text() == kNormalizing) {
         // The pass waits at its next check point while the question is open, as it would if it ran
         // on this thread.
         {
             std::lock_guard<std::mutex> lock(m_gateMutex);
             m_questionOpen = true;
         }
-        QPointer<WavNormWindow> self(this);
+        QPointer<WavWindow> self(this);
         ++m_boxesOpen;
-        const bool yes = AskYesNo(this, toQt(AbortQuestionText()));
+        const bool yes = askYesNo(this, toQt(abortQuestionText()));
         if (!self)
             return;
         --m_boxesOpen;
@@ -767,7 +767,7 @@ void WavNormWindow::Cancel_Click()
 // ---------------------------------------------------------------------------------------------
 // Closing
 
-void WavNormWindow::closeEvent(QCloseEvent* event)
+void WavWindow::closeEvent(QCloseEvent* event)
 {
     if (m_boxesOpen > 0) {
         // A message box or dialog of this window is open: it is answered first.
@@ -778,7 +778,7 @@ void WavNormWindow::closeEvent(QCloseEvent* event)
     QWidget::closeEvent(event);
 }
 
-void WavNormWindow::stopPass()
+void WavWindow::stopPass()
 {
     if (m_pass == Pass::None) {
         if (m_worker.joinable())
@@ -800,5 +800,5 @@ void WavNormWindow::stopPass()
     // A target that was only partly written holds no usable result. A pass in place leaves the
     // source normalized up to the last block written, as an abort does.
     if (pass == Pass::Normalize && !m_normalizeResult.completed() && m_normalizeResult.targetCreated)
-        RemoveFile(m_job.targetPath);
+        removeFile(m_job.targetPath);
 }

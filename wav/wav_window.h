@@ -1,5 +1,5 @@
 #pragma once
-// The WAV normalizer window (form WavNorm): open a 16-bit PCM WAV file, scan it for its peaks, and
+// The WAV normalizer window (objectName WavNorm): open a 16-bit PCM WAV file, scan it for its peaks, and
 // normalize it in place or into a target file, with progress, remaining time and abort. It keeps its
 // options in Settings at once (AutoNorm, RemFolders, OverwriteSource, NormPercent, Tolerance,
 // MultiBuffer, LastSource, TargetPath). The scan and the normalization run on a worker thread
@@ -40,11 +40,11 @@ struct WavDialogRequest {
 // The chosen path, or an empty text for a cancelled dialog.
 using WavDialogHook = std::function<QString(const WavDialogRequest&)>;
 
-class WavNormWindow : public QWidget {
+class WavWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit WavNormWindow(AppContext& context, QWidget* parent = nullptr);
-    ~WavNormWindow() override;
+    explicit WavWindow(AppContext& context, QWidget* parent = nullptr);
+    ~WavWindow() override;
 
     // Tests answer the file dialogs through this hook; an empty hook shows real dialogs.
     static void setDialogHook(WavDialogHook hook);
@@ -116,36 +116,37 @@ private:
     double m_amplification = 100;
     float m_scanThroughput = 0;
 
-    QGroupBox* Frame3 = nullptr;
-    QCheckBox* Mbuffer = nullptr;
-    QCheckBox* AutoNorm = nullptr;
-    QCheckBox* RemFolders = nullptr;
-    QSlider* Toler = nullptr;
-    QLabel* TolerTxt = nullptr;
-    QLabel* Label4 = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QRadioButton* Output[2] = {nullptr, nullptr};
-    QPushButton* Target = nullptr;
-    QLabel* TargetFile = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QLabel* WavInfo2 = nullptr;
-    QLabel* WavInfo3 = nullptr;
-    QLabel* WavInfo4 = nullptr;
-    QLabel* WavInfo5 = nullptr;
-    QLabel* WavInfo1 = nullptr;
-    QLineEdit* PercNorm = nullptr;
-    QPushButton* btnScan = nullptr;
-    QProgressBar* ProgBar = nullptr;
-    QPushButton* btnOpen = nullptr;
-    QPushButton* btnNorm = nullptr;
-    QPushButton* Cancel = nullptr;
-    QLabel* ETA2 = nullptr;
-    QLabel* ETA1 = nullptr;
-    QLabel* Status = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Perc = nullptr;
-    QLabel* MinV = nullptr;
-    QLabel* MaxV = nullptr;
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QGroupBox* m_optionsFrame = nullptr; // Frame3
+    QCheckBox* m_multiBuffer = nullptr; // Mbuffer
+    QCheckBox* m_autoNormalize = nullptr; // AutoNorm
+    QCheckBox* m_rememberFolders = nullptr; // RemFolders
+    QSlider* m_tolerance = nullptr; // Toler
+    QLabel* m_toleranceValue = nullptr; // TolerTxt
+    QLabel* m_toleranceCaption = nullptr; // Label4
+    QGroupBox* m_outputFrame = nullptr; // Frame2
+    QRadioButton* m_outputMode[2] = {nullptr, nullptr};
+    QPushButton* m_browseTarget = nullptr; // Target
+    QLabel* m_targetFile = nullptr; // TargetFile
+    QGroupBox* m_infoFrame = nullptr; // Frame1
+    QLabel* m_sampleRate = nullptr; // WavInfo2
+    QLabel* m_sampleFormat = nullptr; // WavInfo3
+    QLabel* m_channelMode = nullptr; // WavInfo4
+    QLabel* m_duration = nullptr; // WavInfo5
+    QLabel* m_fileName = nullptr; // WavInfo1
+    QLineEdit* m_percent = nullptr; // PercNorm
+    QPushButton* m_scanButton = nullptr;
+    QProgressBar* m_progressBar = nullptr; // ProgBar
+    QPushButton* m_openButton = nullptr;
+    QPushButton* m_normalizeButton = nullptr;
+    QPushButton* m_abortButton = nullptr; // Cancel
+    QLabel* m_remainingTime = nullptr; // ETA2
+    QLabel* m_remainingCaption = nullptr; // ETA1
+    QLabel* m_status = nullptr; // Status
+    QLabel* m_percentCaption = nullptr; // Label3
+    QLabel* m_percentUnit = nullptr; // Label2
+    QLabel* m_peaksCaption = nullptr; // Label1
+    QLabel* m_progressPercent = nullptr; // Perc
+    QLabel* m_minPeak = nullptr; // MinV
+    QLabel* m_maxPeak = nullptr; // MaxV
 };

@@ -35,7 +35,7 @@ constexpr std::array<SuggestedStep, 13> kSuggestedSteps{{
 
 } // namespace
 
-std::optional<double> AudioRate(double movieLength, double videoSize, double targetSize,
+std::optional<double> audioRateFor(double movieLength, double videoSize, double targetSize,
                                 double interleaveOverhead)
 {
     const double seconds = movieLength * kSecondsPerMinute;
@@ -51,7 +51,7 @@ std::optional<double> AudioRate(double movieLength, double videoSize, double tar
     return rate;
 }
 
-std::string ShowSuggested(double rate)
+std::string suggestedBitrateText(double rate)
 {
     if (!(rate > 0))
         return {};
@@ -62,59 +62,59 @@ std::string ShowSuggested(double rate)
     return "Inadequate Space";
 }
 
-std::string ResultText(std::optional<double> rate, const NumberFormat& format)
+std::string resultText(std::optional<double> rate, const NumberFormat& format)
 {
     if (!rate || !(*rate > 0))
         return {};
-    return PatternText(*rate, "#", format);
+    return patternText(*rate, "#", format);
 }
 
-std::string TidyField(std::string_view text, const NumberFormat& format)
+std::string tidyFieldText(std::string_view text, const NumberFormat& format)
 {
-    return SignFix(Repair(text, format), format);
+    return signFix(repairText(text, format), format);
 }
 
-AudioOutcome ComputeAudioBitrate(const AudioFields& fields, double interleaveOverhead, const NumberFormat& format,
+AudioOutcome computeAudioBitrate(const AudioFields& fields, double interleaveOverhead, const NumberFormat& format,
                                  double storedLength)
 {
     AudioOutcome out;
-    out.fields.MLength = TidyField(fields.MLength, format);
-    out.fields.Source = TidyField(fields.Source, format);
-    out.fields.Target = TidyField(fields.Target, format);
-    // LeadingValue of the empty text is 0, so an empty field counts as 0.
-    out.MovieLength = FieldLength(out.fields.MLength, storedLength, format, LeadingValue);
-    out.VideoSize = LeadingValue(out.fields.Source, format);
-    out.TargetSize = LeadingValue(out.fields.Target, format);
-    out.rate = AudioRate(out.MovieLength, out.VideoSize, out.TargetSize, interleaveOverhead);
-    out.Result = ResultText(out.rate, format);
-    out.Qual = out.rate ? ShowSuggested(*out.rate) : std::string{};
+    out.fields.MLength = tidyFieldText(fields.MLength, format);
+    out.fields.Source = tidyFieldText(fields.Source, format);
+    out.fields.Target = tidyFieldText(fields.Target, format);
+    // leadingValue of the empty text is 0, so an empty field counts as 0.
+    out.MovieLength = fieldLength(out.fields.MLength, storedLength, format, leadingValue);
+    out.VideoSize = leadingValue(out.fields.Source, format);
+    out.TargetSize = leadingValue(out.fields.Target, format);
+    out.rate = audioRateFor(out.MovieLength, out.VideoSize, out.TargetSize, interleaveOverhead);
+    out.Result = resultText(out.rate, format);
+    out.Qual = out.rate ? suggestedBitrateText(*out.rate) : std::string{};
     return out;
 }
 
-std::string FillEmptySize(std::string_view text)
+std::string fillEmptySize(std::string_view text)
 {
     return text.empty() ? std::string("1") : std::string(text);
 }
 
-std::string FillEmptyLength(std::string_view text, const NumberFormat& format)
+std::string fillEmptyLengthText(std::string_view text, const NumberFormat& format)
 {
-    std::string tidied = TidyField(text, format);
-    if (tidied.empty() || FieldNumber(tidied, format) == 0)
+    std::string tidied = tidyFieldText(text, format);
+    if (tidied.empty() || fieldNumber(tidied, format) == 0)
         return "1";
     return tidied;
 }
 
-double OpeningMovieLength(double minutes)
+double openingMovieLength(double minutes)
 {
     if (minutes == 0 || std::isnan(minutes))
         return 1;
     return minutes;
 }
 
-SpinBound SizeBound(std::string_view otherText, const NumberFormat& format)
+SpinBound sizeBound(std::string_view otherText, const NumberFormat& format)
 {
-    const std::string tidied = TidyField(otherText, format);
+    const std::string tidied = tidyFieldText(otherText, format);
     if (tidied.empty())
         return std::nullopt;
-    return NearestWhole(FieldNumber(tidied, format));
+    return nearestWhole(fieldNumber(tidied, format));
 }

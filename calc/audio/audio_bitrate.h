@@ -15,16 +15,16 @@
 // The audio rate in kbps (1000 bits per second) that fills targetSize (MB) beside videoSize (MB) over
 // movieLength minutes, with interleaveOverhead KB/s of chunk records. No rate when the running time
 // is 0 (the user is still typing the length) or the sizes leave the range of a double.
-std::optional<double> AudioRate(double movieLength, double videoSize, double targetSize,
+std::optional<double> audioRateFor(double movieLength, double videoSize, double targetSize,
                                 double interleaveOverhead);
 
 // The caption of the suggestion: the largest MP3 step at or below the rate with its quality mark,
 // "Inadequate Space" below 32 kbps, empty for a rate of 0 or below (or no number at all).
-std::string ShowSuggested(double rate);
+std::string suggestedBitrateText(double rate);
 
 // The rate as the result field shows it: a whole number, halves away from zero; empty for no rate,
 // a rate of 0 or below, or one below one half.
-std::string ResultText(std::optional<double> rate, const NumberFormat& format);
+std::string resultText(std::optional<double> rate, const NumberFormat& format);
 
 // The three input texts of the window.
 struct AudioFields {
@@ -47,24 +47,24 @@ struct AudioOutcome {
 
 // Every field is repaired and sign-fixed; its value is the leading value of the tidied text (an empty
 // field counts 0), the movie length's the length the field stands for against the stored length
-// (FieldLength: the stored length while the field shows its text); then the rate, its text and the
+// (fieldLength: the stored length while the field shows its text); then the rate, its text and the
 // suggestion follow.
-AudioOutcome ComputeAudioBitrate(const AudioFields& fields, double interleaveOverhead, const NumberFormat& format,
+AudioOutcome computeAudioBitrate(const AudioFields& fields, double interleaveOverhead, const NumberFormat& format,
                                  double storedLength = 0);
 
 // The tidying every recomputation applies to a field: repair, then sign fix.
-std::string TidyField(std::string_view text, const NumberFormat& format);
+std::string tidyFieldText(std::string_view text, const NumberFormat& format);
 
 // The fallback of an empty size field when another field is edited.
-std::string FillEmptySize(std::string_view text);
+std::string fillEmptySize(std::string_view text);
 // The fallback of the movie length when another field is edited or it loses the focus: the text is
 // tidied first (a pasted "12min" reads as 12), then an empty text or a length of 0 becomes "1".
-std::string FillEmptyLength(std::string_view text, const NumberFormat& format);
+std::string fillEmptyLengthText(std::string_view text, const NumberFormat& format);
 
 // The stored length the window opens with: a length of 0 (or no number) becomes 1 minute.
-double OpeningMovieLength(double minutes);
+double openingMovieLength(double minutes);
 
 
 // The bound one size field's spin button takes from the other field: the nearest whole number of
 // the other field's tidied text, or no bound while that field is empty.
-SpinBound SizeBound(std::string_view otherText, const NumberFormat& format);
+SpinBound sizeBound(std::string_view otherText, const NumberFormat& format);

@@ -39,7 +39,7 @@ const char* const kInterleavingTip = "Indicates whether Interleaving is being ca
 
 } // namespace
 
-AudioCalcWindow::AudioCalcWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+AudioWindow::AudioWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("AudioCalc"));
     setWindowTitle(QStringLiteral("Morvane's VLR 2 : Audio Bitrate Calc"));
@@ -50,52 +50,52 @@ AudioCalcWindow::AudioCalcWindow(AppContext& context, QWidget* parent) : QWidget
     load();
 }
 
-void AudioCalcWindow::buildControls()
+void AudioWindow::buildControls()
 {
-    Frame1 = new QGroupBox(QStringLiteral("Settings"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
+    m_inputFrame = new QGroupBox(QStringLiteral("Settings"), this);
+    m_inputFrame->setObjectName(QStringLiteral("Frame1"));
 
-    Label1 = makeLabel(Frame1, "Label1", QStringLiteral("Movie Length (min) :"));
-    MLength = makeField(Frame1, "MLength", QStringLiteral("100"), QStringLiteral("The movie length in minutes"),
+    m_lengthCaption = makeLabel(m_inputFrame, "Label1", QStringLiteral("Movie Length (min) :"));
+    m_lengthMinutes = makeField(m_inputFrame, "MLength", QStringLiteral("100"), QStringLiteral("The movie length in minutes"),
                         kTypedCharacters);
-    MLengthM = makeSpinButton(Frame1, "MLengthM", QStringLiteral("-"));
-    MLengthP = makeSpinButton(Frame1, "MLengthP", QStringLiteral("+"));
+    m_lengthMinus = makeSpinButton(m_inputFrame, "MLengthM", QStringLiteral("-"));
+    m_lengthPlus = makeSpinButton(m_inputFrame, "MLengthP", QStringLiteral("+"));
 
-    Label3 = makeLabel(Frame1, "Label3", QStringLiteral("Video Only AVI Size (MB) :"));
-    Source = makeField(Frame1, "Source", QStringLiteral("550"),
+    m_sourceCaption = makeLabel(m_inputFrame, "Label3", QStringLiteral("Video Only AVI Size (MB) :"));
+    m_sourceSize = makeField(m_inputFrame, "Source", QStringLiteral("550"),
                        QStringLiteral("The size of the video-only file in megabytes"), kTypedCharacters);
-    SourceM = makeSpinButton(Frame1, "SourceM", QStringLiteral("-"));
-    SourceP = makeSpinButton(Frame1, "SourceP", QStringLiteral("+"));
+    m_sourceMinus = makeSpinButton(m_inputFrame, "SourceM", QStringLiteral("-"));
+    m_sourcePlus = makeSpinButton(m_inputFrame, "SourceP", QStringLiteral("+"));
 
-    Label2 = makeLabel(Frame1, "Label2", QStringLiteral("Target AVI Size (MB) :"));
-    Target = makeField(Frame1, "Target", QStringLiteral("650"),
+    m_targetCaption = makeLabel(m_inputFrame, "Label2", QStringLiteral("Target AVI Size (MB) :"));
+    m_targetSize = makeField(m_inputFrame, "Target", QStringLiteral("650"),
                        QStringLiteral("The target size for the final AVI in Megabytes"), kTypedCharacters);
-    TargetM = makeSpinButton(Frame1, "TargetM", QStringLiteral("-"));
-    TargetP = makeSpinButton(Frame1, "TargetP", QStringLiteral("+"));
+    m_targetMinus = makeSpinButton(m_inputFrame, "TargetM", QStringLiteral("-"));
+    m_targetPlus = makeSpinButton(m_inputFrame, "TargetP", QStringLiteral("+"));
 
-    Command1 = makeButton(this, "Command1", QStringLiteral("Advanced"), QStringLiteral("Advanced interleaving settings"));
-    Label8 = makeLabel(this, "Label8", QStringLiteral("Interleaving:"), QString::fromLatin1(kInterleavingTip));
-    Interl = makeLabel(this, "Interl", QStringLiteral("ON"), QString::fromLatin1(kInterleavingTip));
-    makeBold(Interl);
+    m_advancedButton = makeButton(this, "Command1", QStringLiteral("Advanced"), QStringLiteral("Advanced interleaving settings"));
+    m_interleavingCaption = makeLabel(this, "Label8", QStringLiteral("Interleaving:"), QString::fromLatin1(kInterleavingTip));
+    m_interleavingState = makeLabel(this, "Interl", QStringLiteral("ON"), QString::fromLatin1(kInterleavingTip));
+    makeBold(m_interleavingState);
 
-    Label4 = makeLabel(this, "Label4", QStringLiteral("Resulting Bitrate :"));
-    Result = makeField(this, "Result", QString(), QStringLiteral("The maximum bitrate that can be used for the audio"));
-    Result->setReadOnly(true);
-    Result->setAlignment(Qt::AlignRight);
-    makeBold(Result);
-    Label6 = makeLabel(this, "Label6", QStringLiteral("kbps"));
-    Label7 = makeLabel(this, "Label7", QStringLiteral("Suggested Bitrate :"));
-    Qual = makeLabel(this, "Qual", QStringLiteral("128kbps (Good)"), QStringLiteral("Bitrate rounded to the nearest MP3 standard"));
-    makeBold(Qual);
+    m_bitrateCaption = makeLabel(this, "Label4", QStringLiteral("Resulting Bitrate :"));
+    m_audioBitrate = makeField(this, "Result", QString(), QStringLiteral("The maximum bitrate that can be used for the audio"));
+    m_audioBitrate->setReadOnly(true);
+    m_audioBitrate->setAlignment(Qt::AlignRight);
+    makeBold(m_audioBitrate);
+    m_bitrateUnit = makeLabel(this, "Label6", QStringLiteral("kbps"));
+    m_suggestionCaption = makeLabel(this, "Label7", QStringLiteral("Suggested Bitrate :"));
+    m_suggestedBitrate = makeLabel(this, "Qual", QStringLiteral("128kbps (Good)"), QStringLiteral("Bitrate rounded to the nearest MP3 standard"));
+    makeBold(m_suggestedBitrate);
 }
 
-void AudioCalcWindow::layOut()
+void AudioWindow::layOut()
 {
     const QFontMetrics metrics(font());
     // Room for the eight typed characters and a little more for the program's longer texts.
     const int fieldWidth = metrics.horizontalAdvance(QStringLiteral("0")) * 11 + 12;
 
-    auto* inputs = new QGridLayout(Frame1);
+    auto* inputs = new QGridLayout(m_inputFrame);
     inputs->setHorizontalSpacing(6);
     inputs->setColumnStretch(0, 1);
     const struct {
@@ -103,9 +103,9 @@ void AudioCalcWindow::layOut()
         QLineEdit* field;
         QPushButton* minus;
         QPushButton* plus;
-    } rows[] = {{Label1, MLength, MLengthM, MLengthP},
-                {Label3, Source, SourceM, SourceP},
-                {Label2, Target, TargetM, TargetP}};
+    } rows[] = {{m_lengthCaption, m_lengthMinutes, m_lengthMinus, m_lengthPlus},
+                {m_sourceCaption, m_sourceSize, m_sourceMinus, m_sourcePlus},
+                {m_targetCaption, m_targetSize, m_targetMinus, m_targetPlus}};
     int row = 0;
     for (const auto& r : rows) {
         r.label->setBuddy(r.field);
@@ -119,12 +119,12 @@ void AudioCalcWindow::layOut()
     }
 
     auto* interleaving = new QHBoxLayout;
-    interleaving->addWidget(Command1);
+    interleaving->addWidget(m_advancedButton);
     interleaving->addStretch(1);
-    interleaving->addWidget(Label8);
+    interleaving->addWidget(m_interleavingCaption);
     // Room for "OFF", so that the indicator does not shift when it changes.
-    Interl->setMinimumWidth(QFontMetrics(Interl->font()).horizontalAdvance(QStringLiteral("OFF")) + 4);
-    interleaving->addWidget(Interl);
+    m_interleavingState->setMinimumWidth(QFontMetrics(m_interleavingState->font()).horizontalAdvance(QStringLiteral("OFF")) + 4);
+    interleaving->addWidget(m_interleavingState);
 
     // The result area sits in a frame of its own, like a panel of read-outs.
     auto* resultFrame = new QFrame(this);
@@ -132,23 +132,23 @@ void AudioCalcWindow::layOut()
     resultFrame->setFrameShadow(QFrame::Sunken);
     auto* results = new QGridLayout(resultFrame);
     results->setColumnStretch(0, 1);
-    Result->setFixedWidth(fieldWidth);
-    results->addWidget(Label4, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    results->addWidget(Result, 0, 1);
-    results->addWidget(Label6, 0, 2);
-    results->addWidget(Label7, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    m_audioBitrate->setFixedWidth(fieldWidth);
+    results->addWidget(m_bitrateCaption, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    results->addWidget(m_audioBitrate, 0, 1);
+    results->addWidget(m_bitrateUnit, 0, 2);
+    results->addWidget(m_suggestionCaption, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
     // Wide enough for the longest suggestion, "160kbps (Very Good)", in bold.
-    Qual->setMinimumWidth(QFontMetrics(Qual->font()).horizontalAdvance(QStringLiteral("160kbps (Very Good)")) + 4);
-    results->addWidget(Qual, 1, 1, 1, 2);
+    m_suggestedBitrate->setMinimumWidth(QFontMetrics(m_suggestedBitrate->font()).horizontalAdvance(QStringLiteral("160kbps (Very Good)")) + 4);
+    results->addWidget(m_suggestedBitrate, 1, 1, 1, 2);
 
     auto* main = new QVBoxLayout(this);
-    main->addWidget(Frame1);
+    main->addWidget(m_inputFrame);
     main->addLayout(interleaving);
     main->addWidget(resultFrame);
     main->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void AudioCalcWindow::bindEvents()
+void AudioWindow::bindEvents()
 {
     FieldHandlers length;
     length.keyUp = [this] { MLength_KeyUp(); };
@@ -156,185 +156,185 @@ void AudioCalcWindow::bindEvents()
     length.mouseUp = [this] { MLength_MouseUp(); };
     length.gotFocus = [this] { MLength_GotFocus(); };
     length.lostFocus = [this] { MLength_LostFocus(); };
-    bindField(MLength, std::move(length));
+    bindField(m_lengthMinutes, std::move(length));
 
     FieldHandlers source;
     source.keyUp = [this] { Source_KeyUp(); };
     source.mouseDown = [this] { Source_MouseDown(); };
     source.mouseUp = [this] { Source_MouseUp(); };
     source.gotFocus = [this] { Source_GotFocus(); };
-    bindField(Source, std::move(source));
+    bindField(m_sourceSize, std::move(source));
 
     FieldHandlers target;
     target.keyUp = [this] { Target_KeyUp(); };
     target.mouseDown = [this] { Target_MouseDown(); };
     target.mouseUp = [this] { Target_MouseUp(); };
     target.gotFocus = [this] { Target_GotFocus(); };
-    bindField(Target, std::move(target));
+    bindField(m_targetSize, std::move(target));
 
     m_spins = new SpinButtons(m_context, this);
-    const auto recompute = [this] { TempresC(); };
+    const auto recomputeWindow = [this] { recompute(); };
     // The length steps from the exact running time that the field shows rounded.
     m_spins->bind(
-        MLengthP, kMLengthPCode, MLength,
+        m_lengthPlus, kMLengthPCode, m_lengthMinutes,
         [this](double) {
-            return StepLength(fieldText(MLength), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
+            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
         },
-        recompute, [this] { tidyField(MLength); });
+        recomputeWindow, [this] { tidyField(m_lengthMinutes); });
     m_spins->bind(
-        MLengthM, kMLengthMCode, MLength,
+        m_lengthMinus, kMLengthMCode, m_lengthMinutes,
         [this](double) {
-            return StepLength(fieldText(MLength), m_context.settings.MovieLength, false, kLowestStep, m_context.format);
+            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, false, kLowestStep, m_context.format);
         },
-        recompute, [this] { tidyField(MLength); });
+        recomputeWindow, [this] { tidyField(m_lengthMinutes); });
     // The video-only size is not stepped above the target, nor the target below the video-only size.
-    m_spins->bind(SourceP, kSourcePCode, Source,
-                  [this](double v) { return StepUp(v, SizeBound(fieldText(Target), m_context.format)); }, recompute,
-                  [this] { tidyField(Source); });
-    m_spins->bind(SourceM, kSourceMCode, Source, [](double v) { return StepDown(v, kLowestStep); }, recompute,
-                  [this] { tidyField(Source); });
-    m_spins->bind(TargetP, kTargetPCode, Target, [](double v) { return StepUp(v, std::nullopt); }, recompute,
-                  [this] { tidyField(Target); });
-    m_spins->bind(TargetM, kTargetMCode, Target,
-                  [this](double v) { return StepDown(v, SizeBound(fieldText(Source), m_context.format)); }, recompute,
-                  [this] { tidyField(Target); });
+    m_spins->bind(m_sourcePlus, kSourcePCode, m_sourceSize,
+                  [this](double v) { return stepUp(v, sizeBound(fieldText(m_targetSize), m_context.format)); }, recomputeWindow,
+                  [this] { tidyField(m_sourceSize); });
+    m_spins->bind(m_sourceMinus, kSourceMCode, m_sourceSize, [](double v) { return stepDown(v, kLowestStep); }, recomputeWindow,
+                  [this] { tidyField(m_sourceSize); });
+    m_spins->bind(m_targetPlus, kTargetPCode, m_targetSize, [](double v) { return stepUp(v, std::nullopt); }, recomputeWindow,
+                  [this] { tidyField(m_targetSize); });
+    m_spins->bind(m_targetMinus, kTargetMCode, m_targetSize,
+                  [this](double v) { return stepDown(v, sizeBound(fieldText(m_sourceSize), m_context.format)); }, recomputeWindow,
+                  [this] { tidyField(m_targetSize); });
 
     // A click on a minus or plus button still takes the focus (so the field's focus-lost rule runs),
     // but the Tab key goes from field to field.
-    for (QPushButton* spin : {MLengthM, MLengthP, SourceM, SourceP, TargetM, TargetP})
+    for (QPushButton* spin : {m_lengthMinus, m_lengthPlus, m_sourceMinus, m_sourcePlus, m_targetMinus, m_targetPlus})
         spin->setFocusPolicy(Qt::ClickFocus);
 
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_advancedButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
-void AudioCalcWindow::load()
+void AudioWindow::load()
 {
     Settings& s = m_context.settings;
-    s.MovieLength = OpeningMovieLength(s.MovieLength);
-    setLabelText(Interl, IndicatorText(s.VideoOverhead, s.InterleaveOverhead));
-    setFieldText(Target, PlainText(s.TargetSize, m_context.format));
-    setFieldText(Source, PlainText(s.VideoSize, m_context.format));
-    setFieldText(MLength, MovieLengthText(s.MovieLength, m_context.format));
-    TempresC();
+    s.MovieLength = openingMovieLength(s.MovieLength);
+    setLabelText(m_interleavingState, indicatorText(s.VideoOverhead, s.InterleaveOverhead));
+    setFieldText(m_targetSize, plainText(s.TargetSize, m_context.format));
+    setFieldText(m_sourceSize, plainText(s.VideoSize, m_context.format));
+    setFieldText(m_lengthMinutes, movieLengthText(s.MovieLength, m_context.format));
+    recompute();
 }
 
-void AudioCalcWindow::TempresC()
+void AudioWindow::recompute()
 {
-    const AudioOutcome out = ComputeAudioBitrate({fieldText(MLength), fieldText(Source), fieldText(Target)},
+    const AudioOutcome out = computeAudioBitrate({fieldText(m_lengthMinutes), fieldText(m_sourceSize), fieldText(m_targetSize)},
                                                  m_context.settings.InterleaveOverhead, m_context.format,
                                                  m_context.settings.MovieLength);
-    setFieldText(MLength, out.fields.MLength);
-    setFieldText(Source, out.fields.Source);
-    setFieldText(Target, out.fields.Target);
+    setFieldText(m_lengthMinutes, out.fields.MLength);
+    setFieldText(m_sourceSize, out.fields.Source);
+    setFieldText(m_targetSize, out.fields.Target);
     m_context.settings.MovieLength = out.MovieLength;
     m_context.settings.VideoSize = out.VideoSize;
     m_context.settings.TargetSize = out.TargetSize;
-    setFieldText(Result, out.Result);
-    setLabelText(Qual, out.Qual);
+    setFieldText(m_audioBitrate, out.Result);
+    setLabelText(m_suggestedBitrate, out.Qual);
 }
 
-void AudioCalcWindow::setInterleavingIndicator(const QString& text)
+void AudioWindow::setInterleavingIndicator(const QString& text)
 {
-    setLabelText(Interl, toStd(text));
+    setLabelText(m_interleavingState, toStd(text));
 }
 
-void AudioCalcWindow::fillEmptySource()
+void AudioWindow::fillEmptySource()
 {
-    setFieldText(Source, FillEmptySize(fieldText(Source)));
+    setFieldText(m_sourceSize, fillEmptySize(fieldText(m_sourceSize)));
 }
 
-void AudioCalcWindow::fillEmptyTarget()
+void AudioWindow::fillEmptyTarget()
 {
-    setFieldText(Target, FillEmptySize(fieldText(Target)));
+    setFieldText(m_targetSize, fillEmptySize(fieldText(m_targetSize)));
 }
 
-void AudioCalcWindow::fillEmptyLength()
+void AudioWindow::fillEmptyLength()
 {
-    setFieldText(MLength, FillEmptyLength(fieldText(MLength), m_context.format));
+    setFieldText(m_lengthMinutes, fillEmptyLengthText(fieldText(m_lengthMinutes), m_context.format));
 }
 
-void AudioCalcWindow::tidyField(QLineEdit* field)
+void AudioWindow::tidyField(QLineEdit* field)
 {
-    setFieldText(field, TidyField(fieldText(field), m_context.format));
+    setFieldText(field, tidyFieldText(fieldText(field), m_context.format));
 }
 
-void AudioCalcWindow::MLength_KeyUp()
+void AudioWindow::MLength_KeyUp()
 {
     fillEmptyTarget();
     fillEmptySource();
-    TempresC();
+    recompute();
 }
 
-void AudioCalcWindow::MLength_MouseDown()
+void AudioWindow::MLength_MouseDown()
 {
     MLength_KeyUp();
 }
 
-void AudioCalcWindow::MLength_MouseUp()
+void AudioWindow::MLength_MouseUp()
 {
-    setFieldText(MLength, Repair(fieldText(MLength), m_context.format));
-    const std::string text = fieldText(MLength);
+    setFieldText(m_lengthMinutes, repairText(fieldText(m_lengthMinutes), m_context.format));
+    const std::string text = fieldText(m_lengthMinutes);
     if (!text.empty())
-        m_context.settings.MovieLength = FieldLength(text, m_context.settings.MovieLength, m_context.format);
+        m_context.settings.MovieLength = fieldLength(text, m_context.settings.MovieLength, m_context.format);
 }
 
-void AudioCalcWindow::MLength_GotFocus()
+void AudioWindow::MLength_GotFocus()
 {
-    focusSelect(MLength);
+    focusSelect(m_lengthMinutes);
 }
 
-void AudioCalcWindow::MLength_LostFocus()
+void AudioWindow::MLength_LostFocus()
 {
     fillEmptyLength();
-    const std::string text = fieldText(MLength);
-    m_context.settings.MovieLength = FieldLength(text, m_context.settings.MovieLength, m_context.format);
+    const std::string text = fieldText(m_lengthMinutes);
+    m_context.settings.MovieLength = fieldLength(text, m_context.settings.MovieLength, m_context.format);
 }
 
-void AudioCalcWindow::Source_KeyUp()
+void AudioWindow::Source_KeyUp()
 {
     fillEmptyTarget();
     fillEmptyLength();
-    TempresC();
+    recompute();
 }
 
-void AudioCalcWindow::Source_MouseDown()
+void AudioWindow::Source_MouseDown()
 {
     Source_KeyUp();
 }
 
-void AudioCalcWindow::Source_MouseUp()
+void AudioWindow::Source_MouseUp()
 {
-    setFieldText(Source, Repair(fieldText(Source), m_context.format));
+    setFieldText(m_sourceSize, repairText(fieldText(m_sourceSize), m_context.format));
 }
 
-void AudioCalcWindow::Source_GotFocus()
+void AudioWindow::Source_GotFocus()
 {
-    focusSelect(Source);
+    focusSelect(m_sourceSize);
 }
 
-void AudioCalcWindow::Target_KeyUp()
+void AudioWindow::Target_KeyUp()
 {
     fillEmptySource();
     fillEmptyLength();
-    TempresC();
+    recompute();
 }
 
-void AudioCalcWindow::Target_MouseDown()
+void AudioWindow::Target_MouseDown()
 {
     Target_KeyUp();
 }
 
-void AudioCalcWindow::Target_MouseUp()
+void AudioWindow::Target_MouseUp()
 {
-    setFieldText(Target, Repair(fieldText(Target), m_context.format));
+    setFieldText(m_targetSize, repairText(fieldText(m_targetSize), m_context.format));
 }
 
-void AudioCalcWindow::Target_GotFocus()
+void AudioWindow::Target_GotFocus()
 {
-    focusSelect(Target);
+    focusSelect(m_targetSize);
 }
 
-void AudioCalcWindow::Command1_Click()
+void AudioWindow::Command1_Click()
 {
     // The overhead window's OK recomputes the window that opened it last.
     m_context.advancedOpener = kAudioOpener;

@@ -1,9 +1,9 @@
 #pragma once
-// The audio bitrate calculator (form AudioCalc): the movie length, the size of the finished
+// The audio bitrate calculator (objectName AudioCalc): the movie length, the size of the finished
 // video-only AVI and the target AVI size give the highest audio bitrate that still fits, with the
 // standard MP3 step at or below it. The three inputs live in Settings as MovieLength, VideoSize and
 // TargetSize; InterleaveOverhead comes from the overhead window, which this window opens as opener 2.
-// TempresC recomputes everything; every edit and spin step runs it, and so does the overhead window's OK.
+// recompute() recomputes everything; every edit and spin step runs it, and so does the overhead window's OK.
 
 #include "calc/video/advanced_opener.h"
 
@@ -16,13 +16,13 @@ class QPushButton;
 class SpinButtons;
 struct AppContext;
 
-class AudioCalcWindow : public QWidget, public AdvancedOpener {
+class AudioWindow : public QWidget, public AdvancedOpener {
     Q_OBJECT
 public:
-    explicit AudioCalcWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit AudioWindow(AppContext& context, QWidget* parent = nullptr);
 
     // Tidies the three fields, stores them in Settings, and shows the rate and its suggestion.
-    void TempresC() override;
+    void recompute() override;
     // The Interl label: "ON" or "OFF".
     void setInterleavingIndicator(const QString& text) override;
 
@@ -58,25 +58,26 @@ private:
     AppContext& m_context;
     SpinButtons* m_spins = nullptr;
 
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLineEdit* MLength = nullptr;
-    QPushButton* MLengthM = nullptr;
-    QPushButton* MLengthP = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Source = nullptr;
-    QPushButton* SourceM = nullptr;
-    QPushButton* SourceP = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Target = nullptr;
-    QPushButton* TargetM = nullptr;
-    QPushButton* TargetP = nullptr;
-    QPushButton* Command1 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Interl = nullptr;
-    QLabel* Label4 = nullptr;
-    QLineEdit* Result = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Qual = nullptr;
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QGroupBox* m_inputFrame = nullptr; // Frame1
+    QLabel* m_lengthCaption = nullptr; // Label1
+    QLineEdit* m_lengthMinutes = nullptr; // MLength
+    QPushButton* m_lengthMinus = nullptr; // MLengthM
+    QPushButton* m_lengthPlus = nullptr; // MLengthP
+    QLabel* m_sourceCaption = nullptr; // Label3
+    QLineEdit* m_sourceSize = nullptr; // Source
+    QPushButton* m_sourceMinus = nullptr; // SourceM
+    QPushButton* m_sourcePlus = nullptr; // SourceP
+    QLabel* m_targetCaption = nullptr; // Label2
+    QLineEdit* m_targetSize = nullptr; // Target
+    QPushButton* m_targetMinus = nullptr; // TargetM
+    QPushButton* m_targetPlus = nullptr; // TargetP
+    QPushButton* m_advancedButton = nullptr; // Command1
+    QLabel* m_interleavingCaption = nullptr; // Label8
+    QLabel* m_interleavingState = nullptr; // Interl
+    QLabel* m_bitrateCaption = nullptr; // Label4
+    QLineEdit* m_audioBitrate = nullptr; // Result
+    QLabel* m_bitrateUnit = nullptr; // Label6
+    QLabel* m_suggestionCaption = nullptr; // Label7
+    QLabel* m_suggestedBitrate = nullptr; // Qual
 };

@@ -24,17 +24,17 @@ constexpr double kWav48BytesPerSecond = 48000 * 2 * 2;
 
 namespace disk {
 
-double CodecFactor(short divXVersion)
+double codecFactorFor(short divXVersion)
 {
     return 1 - kNewCodecShrink * divXVersion;
 }
 
-double VideoMegabytes(double bitrate, double codecFactor, double minutes)
+double videoMegabytesFor(double bitrate, double codecFactor, double minutes)
 {
     return ((bitrate * codecFactor) * kSecondsPerMinute) * minutes / kKilobitsPerMegabyte;
 }
 
-double AudioRate(HdAudio mode, double otherBitrate)
+double audioRateFor(HdAudio mode, double otherBitrate)
 {
     switch (mode) {
     case HdAudio::Wav44:
@@ -47,53 +47,53 @@ double AudioRate(HdAudio mode, double otherBitrate)
     return otherBitrate / kBitsPerByte;
 }
 
-double TotalMegabytes(double minutes, double audioRate, double videoMegabytes)
+double totalMegabytes(double minutes, double audioRate, double videoMegabytes)
 {
     return ((minutes * kSecondsPerMinute) * audioRate) / kKilobytesPerMegabyte + videoMegabytes;
 }
 
-std::string ResultText(double total, const NumberFormat& format)
+std::string resultText(double total, const NumberFormat& format)
 {
     // An overflowing total (a length or bitrate typed with a huge exponent) is no size to show.
     if (!std::isfinite(total) || !(total > 0))
         return {};
-    return PatternText(total, "#", format);
+    return patternText(total, "#", format);
 }
 
-std::string ResultTextForLength(double total, std::string_view lengthText, const NumberFormat& format)
+std::string resultTextForLength(double total, std::string_view lengthText, const NumberFormat& format)
 {
-    if (!(LeadingValue(lengthText, format) > 0))
+    if (!(leadingValue(lengthText, format) > 0))
         return {};
-    return ResultText(total, format);
+    return resultText(total, format);
 }
 
-std::string CleanField(std::string_view text, const NumberFormat& format)
+std::string cleanField(std::string_view text, const NumberFormat& format)
 {
-    return SignFix(Repair(text, format), format);
+    return signFix(repairText(text, format), format);
 }
 
-std::string FillEmpty(std::string_view text)
+std::string fillEmptyText(std::string_view text)
 {
     if (text.empty())
         return "1";
     return std::string(text);
 }
 
-double OpeningMovieLength(double minutes)
+double openingMovieLength(double minutes)
 {
     if (!(minutes > 0))
         return 1;
     return minutes;
 }
 
-int OptionIndex(double stored, int last)
+int optionIndex(double stored, int last)
 {
     if (std::isnan(stored))
         return 0;
-    return static_cast<int>(std::clamp(NearestWhole(stored), 0.0, static_cast<double>(last)));
+    return static_cast<int>(std::clamp(nearestWhole(stored), 0.0, static_cast<double>(last)));
 }
 
-const std::array<const char*, 16>& AudioBitrateItems()
+const std::array<const char*, 16>& audioBitrateItems()
 {
     static const std::array<const char*, 16> items{"0",   "32",  "64",  "96",  "112", "128", "160", "192",
                                                    "224", "256", "320", "384", "448", "512", "576", "640"};

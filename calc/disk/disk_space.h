@@ -22,16 +22,16 @@ enum class HdAudio : short { Wav44 = 0, Wav48 = 1, Other = 2 };
 
 // 1 for DivX 3.xx (0), 0.9765625 for DivX 4.xx/5.xx (1): the newer codecs count 1000 bits per
 // kilobit, which is 1000/1024 of the 1024-bit kilobit used here.
-double CodecFactor(short divXVersion);
+double codecFactorFor(short divXVersion);
 
 // The video-only file by its bitrate: ((bitrate × factor) × 60) × minutes ÷ 8192 megabytes.
-double VideoMegabytes(double bitrate, double codecFactor, double minutes);
+double videoMegabytesFor(double bitrate, double codecFactor, double minutes);
 
 // The audio rate in kilobytes per second: the fixed rate of a WAV option, or the other bitrate ÷ 8.
-double AudioRate(HdAudio mode, double otherBitrate);
+double audioRateFor(HdAudio mode, double otherBitrate);
 
 // ((minutes × 60) × audio rate) ÷ 1024 + video megabytes.
-double TotalMegabytes(double minutes, double audioRate, double videoMegabytes);
+double totalMegabytes(double minutes, double audioRate, double videoMegabytes);
 
 // The values the window keeps between edits; each event recomputes the ones that depend on what it
 // changed, then the total.
@@ -41,37 +41,37 @@ struct DiskSpace {
     double audioRate = 0; // KB/s
     double total = 0;     // MB
 
-    void setCodec(short divXVersion) { codecFactor = CodecFactor(divXVersion); }
+    void setCodec(short divXVersion) { codecFactor = codecFactorFor(divXVersion); }
     void videoFromBitrate(double bitrate, double minutes)
     {
-        videoMegabytes = VideoMegabytes(bitrate, codecFactor, minutes);
+        videoMegabytes = videoMegabytesFor(bitrate, codecFactor, minutes);
     }
     void videoFromSize(double megabytes) { videoMegabytes = megabytes; }
-    void audioFrom(HdAudio mode, double otherBitrate) { audioRate = AudioRate(mode, otherBitrate); }
-    void recomputeTotal(double minutes) { total = TotalMegabytes(minutes, audioRate, videoMegabytes); }
+    void audioFrom(HdAudio mode, double otherBitrate) { audioRate = audioRateFor(mode, otherBitrate); }
+    void recomputeTotal(double minutes) { total = totalMegabytes(minutes, audioRate, videoMegabytes); }
 };
 
 // The total as the result label shows it: whole megabytes, halves away from zero, no group
 // separator; empty when the total is 0 or less, or not a finite number.
-std::string ResultText(double total, const NumberFormat& format);
+std::string resultText(double total, const NumberFormat& format);
 // The same, and also empty while the movie length text reads as 0 or less (the opening and a key
 // released in the length field use this stricter test).
-std::string ResultTextForLength(double total, std::string_view lengthText, const NumberFormat& format);
+std::string resultTextForLength(double total, std::string_view lengthText, const NumberFormat& format);
 
 // Cleaning a field: repair (not a number becomes the number at its start), then sign fix (a
 // negative number loses its sign). An empty text stays empty.
-std::string CleanField(std::string_view text, const NumberFormat& format);
+std::string cleanField(std::string_view text, const NumberFormat& format);
 // The fallback of an empty field: "1". Any other text is returned unchanged.
-std::string FillEmpty(std::string_view text);
+std::string fillEmptyText(std::string_view text);
 
 // The stored length the window opens with: a length that is not above 0 (or no number) becomes 1.
-double OpeningMovieLength(double minutes);
+double openingMovieLength(double minutes);
 
 // A stored option value as the index of an option of 0..last: rounded to the nearest whole number
 // and held inside the range (a hand-edited settings file may hold anything).
-int OptionIndex(double stored, int last);
+int optionIndex(double stored, int last);
 
 // The items of the compressed audio bitrate list, in kbps.
-const std::array<const char*, 16>& AudioBitrateItems();
+const std::array<const char*, 16>& audioBitrateItems();
 
 } // namespace disk

@@ -60,7 +60,7 @@ void groupOptions(QWidget* owner, const std::array<QRadioButton*, N>& options)
 
 } // namespace
 
-HDCalcWindow::HDCalcWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+DiskWindow::DiskWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("HDCalc"));
     setWindowTitle(QStringLiteral("Morvane's VLR 2 : HD Space Calc"));
@@ -71,138 +71,138 @@ HDCalcWindow::HDCalcWindow(AppContext& context, QWidget* parent) : QWidget(paren
     load();
 }
 
-void HDCalcWindow::buildControls()
+void DiskWindow::buildControls()
 {
-    Label13 = makeLabel(this, "Label13", QStringLiteral("DivX version :"));
-    DivX[1] = makeOption(this, indexedName("DivX", 1), QStringLiteral("4/5"),
+    m_codecCaption = makeLabel(this, "Label13", QStringLiteral("DivX version :"));
+    m_codecVersion[1] = makeOption(this, indexedName("DivX", 1), QStringLiteral("4/5"),
                          QStringLiteral("DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"));
-    DivX[0] = makeOption(this, indexedName("DivX", 0), QStringLiteral("3"),
+    m_codecVersion[0] = makeOption(this, indexedName("DivX", 0), QStringLiteral("3"),
                          QStringLiteral("DivX 3.xx codec (results are accurate for low-motion codec)"));
 
-    VideoF = new QGroupBox(QStringLiteral("Video"), this);
-    VideoF->setObjectName(QStringLiteral("VideoF"));
-    Video1M = makeSpinButton(VideoF, "Video1M", QStringLiteral("-"));
-    Video1P = makeSpinButton(VideoF, "Video1P", QStringLiteral("+"));
-    Video2M = makeSpinButton(VideoF, "Video2M", QStringLiteral("-"));
-    Video2P = makeSpinButton(VideoF, "Video2P", QStringLiteral("+"));
-    Video2 = makeField(VideoF, "Video2", QStringLiteral("650"), QString::fromLatin1(kSizeTip), kTypedCharacters);
-    Video1 = makeField(VideoF, "Video1", QStringLiteral("910"), QString::fromLatin1(kBitrateTip), kTypedCharacters);
-    Video[1] = makeOption(VideoF, indexedName("Video", 1), QStringLiteral("Size (MB)"), QString::fromLatin1(kSizeTip));
-    Video[0] = makeOption(VideoF, indexedName("Video", 0), QStringLiteral("Bitrate (kbps)"),
+    m_videoFrame = new QGroupBox(QStringLiteral("Video"), this);
+    m_videoFrame->setObjectName(QStringLiteral("VideoF"));
+    m_bitrateMinus = makeSpinButton(m_videoFrame, "Video1M", QStringLiteral("-"));
+    m_bitratePlus = makeSpinButton(m_videoFrame, "Video1P", QStringLiteral("+"));
+    m_sizeMinus = makeSpinButton(m_videoFrame, "Video2M", QStringLiteral("-"));
+    m_sizePlus = makeSpinButton(m_videoFrame, "Video2P", QStringLiteral("+"));
+    m_videoSize = makeField(m_videoFrame, "Video2", QStringLiteral("650"), QString::fromLatin1(kSizeTip), kTypedCharacters);
+    m_videoBitrate = makeField(m_videoFrame, "Video1", QStringLiteral("910"), QString::fromLatin1(kBitrateTip), kTypedCharacters);
+    m_videoMode[1] = makeOption(m_videoFrame, indexedName("Video", 1), QStringLiteral("Size (MB)"), QString::fromLatin1(kSizeTip));
+    m_videoMode[0] = makeOption(m_videoFrame, indexedName("Video", 0), QStringLiteral("Bitrate (kbps)"),
                           QString::fromLatin1(kBitrateTip));
 
-    MLengthF = new QGroupBox(QStringLiteral("Movie Length"), this);
-    MLengthF->setObjectName(QStringLiteral("MLengthF"));
-    MLengthM = makeSpinButton(MLengthF, "MLengthM", QStringLiteral("-"));
-    MLengthP = makeSpinButton(MLengthF, "MLengthP", QStringLiteral("+"));
-    MLength = makeField(MLengthF, "MLength", QStringLiteral("100"), QStringLiteral("Movie length in minutes"),
+    m_lengthFrame = new QGroupBox(QStringLiteral("Movie Length"), this);
+    m_lengthFrame->setObjectName(QStringLiteral("MLengthF"));
+    m_lengthMinus = makeSpinButton(m_lengthFrame, "MLengthM", QStringLiteral("-"));
+    m_lengthPlus = makeSpinButton(m_lengthFrame, "MLengthP", QStringLiteral("+"));
+    m_lengthMinutes = makeField(m_lengthFrame, "MLength", QStringLiteral("100"), QStringLiteral("Movie length in minutes"),
                         kTypedCharacters);
-    Label1 = makeLabel(MLengthF, "Label1", QStringLiteral("minutes"));
+    m_lengthUnit = makeLabel(m_lengthFrame, "Label1", QStringLiteral("minutes"));
 
-    AudioF = new QGroupBox(QStringLiteral("Audio"), this);
-    AudioF->setObjectName(QStringLiteral("AudioF"));
-    MP2 = makeCombo(AudioF, "MP2", true, QStringLiteral("AC3/Mp3 audio bitrate in kbps"));
-    MP2->setEditText(QStringLiteral("224"));
-    setTypingLimit(MP2, kTypedCharacters);
-    MP2->lineEdit()->setAlignment(Qt::AlignRight);
-    Audio[2] = makeOption(AudioF, indexedName("Audio", 2), QStringLiteral("Other (kbps):"),
+    m_audioFrame = new QGroupBox(QStringLiteral("Audio"), this);
+    m_audioFrame->setObjectName(QStringLiteral("AudioF"));
+    m_audioBitrate = makeCombo(m_audioFrame, "MP2", true, QStringLiteral("AC3/Mp3 audio bitrate in kbps"));
+    m_audioBitrate->setEditText(QStringLiteral("224"));
+    setTypingLimit(m_audioBitrate, kTypedCharacters);
+    m_audioBitrate->lineEdit()->setAlignment(Qt::AlignRight);
+    m_audioMode[2] = makeOption(m_audioFrame, indexedName("Audio", 2), QStringLiteral("Other (kbps):"),
                           QStringLiteral("Compressed constant bitrate sound (AC3, mp3...)"));
-    Audio[1] = makeOption(AudioF, indexedName("Audio", 1), QStringLiteral("WAV 48kHz"),
+    m_audioMode[1] = makeOption(m_audioFrame, indexedName("Audio", 1), QStringLiteral("WAV 48kHz"),
                           QStringLiteral("48 kHz uncompressed wave file"));
-    Audio[0] = makeOption(AudioF, indexedName("Audio", 0), QStringLiteral("WAV 44.1kHz"),
+    m_audioMode[0] = makeOption(m_audioFrame, indexedName("Audio", 0), QStringLiteral("WAV 44.1kHz"),
                           QStringLiteral("44.1 kHz uncompressed wave file"));
 
-    groupOptions(this, DivX);
-    groupOptions(this, Video);
-    groupOptions(this, Audio);
+    groupOptions(this, m_codecVersion);
+    groupOptions(this, m_videoMode);
+    groupOptions(this, m_audioMode);
 
-    Shape1 = new QFrame(this);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setFrameShape(QFrame::StyledPanel);
-    Shape1->setFrameShadow(QFrame::Sunken);
-    Result = makeLabel(Shape1, "Result", QStringLiteral("Label3"),
+    m_resultPanel = new QFrame(this);
+    m_resultPanel->setObjectName(QStringLiteral("Shape1"));
+    m_resultPanel->setFrameShape(QFrame::StyledPanel);
+    m_resultPanel->setFrameShadow(QFrame::Sunken);
+    m_diskSpace = makeLabel(m_resultPanel, "Result", QStringLiteral("Label3"),
                        QStringLiteral("Megabytes of HD space needed for the Audio & Video files"));
-    QFont bold = Result->font();
+    QFont bold = m_diskSpace->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.5);
-    Result->setFont(bold);
-    Result->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2 = makeLabel(Shape1, "Label2", QStringLiteral("Hard Disk Space Required (MB) :"));
-    Label4 = makeLabel(Shape1, "Label4", QString());
+    m_diskSpace->setFont(bold);
+    m_diskSpace->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_resultCaption = makeLabel(m_resultPanel, "Label2", QStringLiteral("Hard Disk Space Required (MB) :"));
+    m_diskPicture = makeLabel(m_resultPanel, "Label4", QString());
 }
 
-void HDCalcWindow::layOut()
+void DiskWindow::layOut()
 {
     const QFontMetrics metrics(font());
     const int fieldWidth = metrics.horizontalAdvance(QStringLiteral("0")) * (kTypedCharacters + 3) + 12;
-    for (QLineEdit* field : {Video1, Video2, MLength}) {
+    for (QLineEdit* field : {m_videoBitrate, m_videoSize, m_lengthMinutes}) {
         field->setFixedWidth(fieldWidth);
         field->setAlignment(Qt::AlignRight);
     }
     // The list is as wide as a field with one minus or plus button beside it.
-    MP2->setFixedWidth(fieldWidth + MLengthM->width());
+    m_audioBitrate->setFixedWidth(fieldWidth + m_lengthMinus->width());
 
     auto* codec = new QHBoxLayout;
-    codec->addWidget(Label13);
+    codec->addWidget(m_codecCaption);
     codec->addSpacing(6);
-    codec->addWidget(DivX[1]);
-    codec->addWidget(DivX[0]);
+    codec->addWidget(m_codecVersion[1]);
+    codec->addWidget(m_codecVersion[0]);
     codec->addStretch(1);
 
-    auto* video = new QGridLayout(VideoF);
+    auto* video = new QGridLayout(m_videoFrame);
     video->setHorizontalSpacing(6);
     video->setColumnStretch(0, 1);
-    video->addWidget(Video[0], 0, 0);
-    video->addWidget(Video1, 0, 1);
-    video->addWidget(Video1M, 0, 2);
-    video->addWidget(Video1P, 0, 3);
-    video->addWidget(Video[1], 1, 0);
-    video->addWidget(Video2, 1, 1);
-    video->addWidget(Video2M, 1, 2);
-    video->addWidget(Video2P, 1, 3);
+    video->addWidget(m_videoMode[0], 0, 0);
+    video->addWidget(m_videoBitrate, 0, 1);
+    video->addWidget(m_bitrateMinus, 0, 2);
+    video->addWidget(m_bitratePlus, 0, 3);
+    video->addWidget(m_videoMode[1], 1, 0);
+    video->addWidget(m_videoSize, 1, 1);
+    video->addWidget(m_sizeMinus, 1, 2);
+    video->addWidget(m_sizePlus, 1, 3);
 
-    auto* length = new QHBoxLayout(MLengthF);
+    auto* length = new QHBoxLayout(m_lengthFrame);
     length->setSpacing(6);
-    length->addWidget(MLength);
-    length->addWidget(MLengthM);
-    length->addWidget(MLengthP);
-    length->addWidget(Label1);
+    length->addWidget(m_lengthMinutes);
+    length->addWidget(m_lengthMinus);
+    length->addWidget(m_lengthPlus);
+    length->addWidget(m_lengthUnit);
     length->addStretch(1);
 
-    auto* audio = new QGridLayout(AudioF);
+    auto* audio = new QGridLayout(m_audioFrame);
     audio->setHorizontalSpacing(6);
     audio->setColumnStretch(1, 1);
-    audio->addWidget(Audio[0], 0, 0, 1, 2);
-    audio->addWidget(Audio[1], 1, 0, 1, 2);
-    audio->addWidget(Audio[2], 2, 0);
-    audio->addWidget(MP2, 2, 2);
+    audio->addWidget(m_audioMode[0], 0, 0, 1, 2);
+    audio->addWidget(m_audioMode[1], 1, 0, 1, 2);
+    audio->addWidget(m_audioMode[2], 2, 0);
+    audio->addWidget(m_audioBitrate, 2, 2);
     audio->setRowStretch(3, 1);
 
     // The disk drawing, the caption and the figure, in a sunken panel of their own.
     const int drawing = metrics.height() * 2 + 8;
-    Label4->setPixmap(artworkPixmap(QStringLiteral("disk"), QSize(drawing, drawing), devicePixelRatioF()));
-    Label4->setFixedSize(drawing, drawing);
+    m_diskPicture->setPixmap(artworkPixmap(QStringLiteral("disk"), QSize(drawing, drawing), devicePixelRatioF()));
+    m_diskPicture->setFixedSize(drawing, drawing);
     // Room for eleven digits; an absurd figure is clipped rather than widening the window.
-    Result->setMinimumWidth(QFontMetrics(Result->font()).horizontalAdvance(QStringLiteral("0")) * 11);
-    Result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    auto* result = new QHBoxLayout(Shape1);
-    result->addWidget(Label4);
-    result->addWidget(Label2);
-    result->addWidget(Result, 1);
+    m_diskSpace->setMinimumWidth(QFontMetrics(m_diskSpace->font()).horizontalAdvance(QStringLiteral("0")) * 11);
+    m_diskSpace->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* result = new QHBoxLayout(m_resultPanel);
+    result->addWidget(m_diskPicture);
+    result->addWidget(m_resultCaption);
+    result->addWidget(m_diskSpace, 1);
 
     auto* grid = new QGridLayout(this);
     grid->addLayout(codec, 0, 0, 1, 2);
-    grid->addWidget(VideoF, 1, 0);
-    grid->addWidget(MLengthF, 2, 0);
-    grid->addWidget(AudioF, 1, 1, 2, 1);
-    grid->addWidget(Shape1, 3, 0, 1, 2);
+    grid->addWidget(m_videoFrame, 1, 0);
+    grid->addWidget(m_lengthFrame, 2, 0);
+    grid->addWidget(m_audioFrame, 1, 1, 2, 1);
+    grid->addWidget(m_resultPanel, 3, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void HDCalcWindow::bindEvents()
+void DiskWindow::bindEvents()
 {
     for (int i = 0; i <= kLastDivX; ++i)
-        bindOption(DivX[i], [this, i] { DivX_Click(i); });
+        bindOption(m_codecVersion[i], [this, i] { DivX_Click(i); });
     // Mouse events still reach the handlers of a field that its video option disabled; a click on
     // the greyed field must not compute the video from the option that is not chosen.
     const auto whenEnabled = [](QWidget* field, std::function<void()> handler) {
@@ -211,353 +211,353 @@ void HDCalcWindow::bindEvents()
                 handler();
         };
     };
-    bindField(Video1, {.keyUp = [this] { Video1_KeyUp(); },
-                       .mouseDown = whenEnabled(Video1, [this] { Video1_MouseDown(); }),
-                       .mouseUp = whenEnabled(Video1, [this] { Video1_MouseUp(); }),
+    bindField(m_videoBitrate, {.keyUp = [this] { Video1_KeyUp(); },
+                       .mouseDown = whenEnabled(m_videoBitrate, [this] { Video1_MouseDown(); }),
+                       .mouseUp = whenEnabled(m_videoBitrate, [this] { Video1_MouseUp(); }),
                        .gotFocus = [this] { Video1_GotFocus(); },
                        .lostFocus = [this] { Video1_LostFocus(); }});
-    bindField(Video2, {.keyUp = [this] { Video2_KeyUp(); },
-                       .mouseDown = whenEnabled(Video2, [this] { Video2_MouseDown(); }),
-                       .mouseUp = whenEnabled(Video2, [this] { Video2_MouseUp(); }),
+    bindField(m_videoSize, {.keyUp = [this] { Video2_KeyUp(); },
+                       .mouseDown = whenEnabled(m_videoSize, [this] { Video2_MouseDown(); }),
+                       .mouseUp = whenEnabled(m_videoSize, [this] { Video2_MouseUp(); }),
                        .gotFocus = [this] { Video2_GotFocus(); },
                        .lostFocus = [this] { Video2_LostFocus(); }});
     for (int i = 0; i <= kLastVideo; ++i)
-        bindOption(Video[i], [this, i] { Video_Click(i); });
-    bindField(MLength, {.keyUp = [this] { MLength_KeyUp(); },
+        bindOption(m_videoMode[i], [this, i] { Video_Click(i); });
+    bindField(m_lengthMinutes, {.keyUp = [this] { MLength_KeyUp(); },
                         .mouseDown = [this] { MLength_MouseDown(); },
                         .mouseUp = [this] { MLength_MouseUp(); },
                         .gotFocus = [this] { MLength_GotFocus(); },
                         .lostFocus = [this] { MLength_LostFocus(); }});
-    bindField(MP2, {.keyUp = [this] { MP2_KeyUp(); },
+    bindField(m_audioBitrate, {.keyUp = [this] { MP2_KeyUp(); },
                     .lostFocus = [this] { MP2_LostFocus(); },
                     .click = [this] { MP2_Click(); }});
     for (int i = 0; i <= kLastAudio; ++i)
-        bindOption(Audio[i], [this, i] { Audio_Click(i); });
+        bindOption(m_audioMode[i], [this, i] { Audio_Click(i); });
 
     // A spin step recomputes through its field's key release; an emptied field steps from 1.
     m_spins = new SpinButtons(m_context, this);
-    const auto up = [](double v) { return StepUp(v, std::nullopt); };
+    const auto up = [](double v) { return stepUp(v, std::nullopt); };
     // The length steps from the exact running time that the field shows rounded.
     m_spins->bind(
-        MLengthM, kMLengthMCode, MLength,
+        m_lengthMinus, kMLengthMCode, m_lengthMinutes,
         [this](double) {
-            return StepLength(fieldText(MLength), m_context.settings.MovieLength, false, kLowestLength,
+            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, false, kLowestLength,
                               m_context.format);
         },
-        [this] { MLength_KeyUp(); }, [this] { fillEmpty(MLength); });
+        [this] { MLength_KeyUp(); }, [this] { fillEmpty(m_lengthMinutes); });
     m_spins->bind(
-        MLengthP, kMLengthPCode, MLength,
+        m_lengthPlus, kMLengthPCode, m_lengthMinutes,
         [this](double) {
-            return StepLength(fieldText(MLength), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
+            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
         },
-        [this] { MLength_KeyUp(); }, [this] { fillEmpty(MLength); });
-    m_spins->bind(Video1M, kVideo1MCode, Video1, [](double v) { return StepDown(v, kLowestBitrate); },
-                  [this] { Video1_KeyUp(); }, [this] { fillEmpty(Video1); });
-    m_spins->bind(Video1P, kVideo1PCode, Video1, up, [this] { Video1_KeyUp(); }, [this] { fillEmpty(Video1); });
-    m_spins->bind(Video2M, kVideo2MCode, Video2, [](double v) { return StepDown(v, kLowestSize); },
-                  [this] { Video2_KeyUp(); }, [this] { fillEmpty(Video2); });
-    m_spins->bind(Video2P, kVideo2PCode, Video2, up, [this] { Video2_KeyUp(); }, [this] { fillEmpty(Video2); });
+        [this] { MLength_KeyUp(); }, [this] { fillEmpty(m_lengthMinutes); });
+    m_spins->bind(m_bitrateMinus, kVideo1MCode, m_videoBitrate, [](double v) { return stepDown(v, kLowestBitrate); },
+                  [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
+    m_spins->bind(m_bitratePlus, kVideo1PCode, m_videoBitrate, up, [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
+    m_spins->bind(m_sizeMinus, kVideo2MCode, m_videoSize, [](double v) { return stepDown(v, kLowestSize); },
+                  [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
+    m_spins->bind(m_sizePlus, kVideo2PCode, m_videoSize, up, [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
 }
 
-void HDCalcWindow::load()
+void DiskWindow::load()
 {
     Settings& s = m_context.settings;
-    s.MovieLength = OpeningMovieLength(s.MovieLength);
-    const int videoIndex = OptionIndex(s.HdVideoMode, kLastVideo);
+    s.MovieLength = openingMovieLength(s.MovieLength);
+    const int videoIndex = optionIndex(s.HdVideoMode, kLastVideo);
     enableVideoFields(videoIndex);
-    const int divXIndex = OptionIndex(s.DivXVersion, kLastDivX);
-    chooseOption(DivX[divXIndex]);
+    const int divXIndex = optionIndex(s.DivXVersion, kLastDivX);
+    chooseOption(m_codecVersion[divXIndex]);
     m_space.setCodec(static_cast<short>(divXIndex));
-    chooseOption(Audio[OptionIndex(s.HdAudioMode, kLastAudio)]);
-    chooseOption(Video[videoIndex]);
+    chooseOption(m_audioMode[optionIndex(s.HdAudioMode, kLastAudio)]);
+    chooseOption(m_videoMode[videoIndex]);
 
-    for (const char* item : AudioBitrateItems())
-        MP2->addItem(QString::fromLatin1(item));
+    for (const char* item : audioBitrateItems())
+        m_audioBitrate->addItem(QString::fromLatin1(item));
 
-    setFieldText(MLength, MovieLengthText(s.MovieLength, m_context.format));
-    setFieldText(MP2, PlainText(s.HdAudioBitrate, m_context.format));
-    setFieldText(Video1, PlainText(s.HdVideoBitrate, m_context.format));
-    setFieldText(Video2, PlainText(s.VideoSize, m_context.format));
+    setFieldText(m_lengthMinutes, movieLengthText(s.MovieLength, m_context.format));
+    setFieldText(m_audioBitrate, plainText(s.HdAudioBitrate, m_context.format));
+    setFieldText(m_videoBitrate, plainText(s.HdVideoBitrate, m_context.format));
+    setFieldText(m_videoSize, plainText(s.VideoSize, m_context.format));
 
     // The option handlers above ran on the texts the fields held then; this makes the result agree
     // with what the fields show now.
-    const auto audio = static_cast<HdAudio>(OptionIndex(s.HdAudioMode, kLastAudio));
-    m_space.audioFrom(audio, number(MP2));
-    MP2->setEnabled(audio == HdAudio::Other);
+    const auto audio = static_cast<HdAudio>(optionIndex(s.HdAudioMode, kLastAudio));
+    m_space.audioFrom(audio, number(m_audioBitrate));
+    m_audioBitrate->setEnabled(audio == HdAudio::Other);
     if (byBitrate())
         videoFromBitrate();
     else
-        m_space.videoFromSize(number(Video2));
+        m_space.videoFromSize(number(m_videoSize));
     recomputeTotal();
-    ShowResultForLength();
+    showResultForLength();
 }
 
 // Helpers
 
-double HDCalcWindow::number(const QLineEdit* field) const
+double DiskWindow::number(const QLineEdit* field) const
 {
-    return FieldNumber(fieldText(field), m_context.format);
+    return fieldNumber(fieldText(field), m_context.format);
 }
 
-double HDCalcWindow::number(const QComboBox* field) const
+double DiskWindow::number(const QComboBox* field) const
 {
-    return FieldNumber(fieldText(field), m_context.format);
+    return fieldNumber(fieldText(field), m_context.format);
 }
 
-void HDCalcWindow::clean(QLineEdit* field)
+void DiskWindow::clean(QLineEdit* field)
 {
-    setFieldText(field, CleanField(fieldText(field), m_context.format));
+    setFieldText(field, cleanField(fieldText(field), m_context.format));
 }
 
-void HDCalcWindow::clean(QComboBox* field)
+void DiskWindow::clean(QComboBox* field)
 {
-    setFieldText(field, CleanField(fieldText(field), m_context.format));
+    setFieldText(field, cleanField(fieldText(field), m_context.format));
 }
 
-void HDCalcWindow::fillEmpty(QLineEdit* field)
+void DiskWindow::fillEmpty(QLineEdit* field)
 {
-    setFieldText(field, FillEmpty(fieldText(field)));
+    setFieldText(field, fillEmptyText(fieldText(field)));
 }
 
-void HDCalcWindow::fillEmpty(QComboBox* field)
+void DiskWindow::fillEmpty(QComboBox* field)
 {
-    setFieldText(field, FillEmpty(fieldText(field)));
+    setFieldText(field, fillEmptyText(fieldText(field)));
 }
 
-void HDCalcWindow::repair(QLineEdit* field)
+void DiskWindow::repair(QLineEdit* field)
 {
-    setFieldText(field, Repair(fieldText(field), m_context.format));
+    setFieldText(field, repairText(fieldText(field), m_context.format));
 }
 
-bool HDCalcWindow::byBitrate() const
+bool DiskWindow::byBitrate() const
 {
-    return Video[0]->isChecked();
+    return m_videoMode[0]->isChecked();
 }
 
-void HDCalcWindow::videoFromBitrate()
+void DiskWindow::videoFromBitrate()
 {
-    m_space.videoFromBitrate(number(Video1), number(MLength));
+    m_space.videoFromBitrate(number(m_videoBitrate), number(m_lengthMinutes));
 }
 
-void HDCalcWindow::storeLength()
+void DiskWindow::storeLength()
 {
-    m_context.settings.MovieLength = FieldLength(fieldText(MLength), m_context.settings.MovieLength, m_context.format);
+    m_context.settings.MovieLength = fieldLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, m_context.format);
 }
 
-void HDCalcWindow::recomputeTotal()
+void DiskWindow::recomputeTotal()
 {
-    m_space.recomputeTotal(number(MLength));
+    m_space.recomputeTotal(number(m_lengthMinutes));
 }
 
-void HDCalcWindow::ShowResult()
+void DiskWindow::showResult()
 {
-    setLabelText(Result, ResultText(m_space.total, m_context.format));
+    setLabelText(m_diskSpace, resultText(m_space.total, m_context.format));
 }
 
-void HDCalcWindow::ShowResultForLength()
+void DiskWindow::showResultForLength()
 {
-    setLabelText(Result, ResultTextForLength(m_space.total, fieldText(MLength), m_context.format));
+    setLabelText(m_diskSpace, resultTextForLength(m_space.total, fieldText(m_lengthMinutes), m_context.format));
 }
 
-void HDCalcWindow::enableVideoFields(int index)
+void DiskWindow::enableVideoFields(int index)
 {
     const bool bitrate = index == 0;
-    for (QWidget* control : {static_cast<QWidget*>(Video1), static_cast<QWidget*>(Video1M),
-                             static_cast<QWidget*>(Video1P)})
+    for (QWidget* control : {static_cast<QWidget*>(m_videoBitrate), static_cast<QWidget*>(m_bitrateMinus),
+                             static_cast<QWidget*>(m_bitratePlus)})
         control->setEnabled(bitrate);
-    for (QWidget* control : {static_cast<QWidget*>(Video2), static_cast<QWidget*>(Video2M),
-                             static_cast<QWidget*>(Video2P)})
+    for (QWidget* control : {static_cast<QWidget*>(m_videoSize), static_cast<QWidget*>(m_sizeMinus),
+                             static_cast<QWidget*>(m_sizePlus)})
         control->setEnabled(!bitrate);
 }
 
 // Options
 
-void HDCalcWindow::DivX_Click(int index)
+void DiskWindow::DivX_Click(int index)
 {
     m_context.settings.DivXVersion = static_cast<short>(index);
     m_space.setCodec(m_context.settings.DivXVersion);
     if (byBitrate())
         videoFromBitrate();
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
-void HDCalcWindow::Video_Click(int index)
+void DiskWindow::Video_Click(int index)
 {
     if (index == 0)
         videoFromBitrate();
     else
-        m_space.videoFromSize(number(Video2));
+        m_space.videoFromSize(number(m_videoSize));
     m_context.settings.HdVideoMode = index;
     enableVideoFields(index);
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
-void HDCalcWindow::Audio_Click(int index)
+void DiskWindow::Audio_Click(int index)
 {
     const auto audio = static_cast<HdAudio>(index);
-    m_space.audioFrom(audio, number(MP2));
-    MP2->setEnabled(audio == HdAudio::Other);
+    m_space.audioFrom(audio, number(m_audioBitrate));
+    m_audioBitrate->setEnabled(audio == HdAudio::Other);
     m_context.settings.HdAudioMode = static_cast<short>(index);
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
 // Video1: the video bitrate
 
-void HDCalcWindow::Video1_GotFocus()
+void DiskWindow::Video1_GotFocus()
 {
-    focusSelect(Video1);
+    focusSelect(m_videoBitrate);
 }
 
-void HDCalcWindow::Video1_KeyUp()
+void DiskWindow::Video1_KeyUp()
 {
-    clean(Video1);
-    if (!Video1->text().isEmpty()) {
-        m_context.settings.HdVideoBitrate = number(Video1);
+    clean(m_videoBitrate);
+    if (!m_videoBitrate->text().isEmpty()) {
+        m_context.settings.HdVideoBitrate = number(m_videoBitrate);
         videoFromBitrate();
     }
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
-void HDCalcWindow::Video1_MouseDown()
+void DiskWindow::Video1_MouseDown()
 {
-    fillEmpty(MLength);
-    clean(Video1);
-    if (!Video1->text().isEmpty())
-        m_context.settings.HdVideoBitrate = number(Video1);
+    fillEmpty(m_lengthMinutes);
+    clean(m_videoBitrate);
+    if (!m_videoBitrate->text().isEmpty())
+        m_context.settings.HdVideoBitrate = number(m_videoBitrate);
     videoFromBitrate();
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
-void HDCalcWindow::Video1_MouseUp()
+void DiskWindow::Video1_MouseUp()
 {
-    repair(Video1);
+    repair(m_videoBitrate);
 }
 
-void HDCalcWindow::Video1_LostFocus()
+void DiskWindow::Video1_LostFocus()
 {
-    fillEmpty(Video1);
+    fillEmpty(m_videoBitrate);
     videoFromBitrate();
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
 // Video2: the video-only file size
 
-void HDCalcWindow::Video2_GotFocus()
+void DiskWindow::Video2_GotFocus()
 {
-    focusSelect(Video2);
+    focusSelect(m_videoSize);
 }
 
-void HDCalcWindow::Video2_KeyUp()
+void DiskWindow::Video2_KeyUp()
 {
-    clean(Video2);
-    if (!Video2->text().isEmpty()) {
-        m_context.settings.VideoSize = number(Video2);
-        m_space.videoFromSize(number(Video2));
+    clean(m_videoSize);
+    if (!m_videoSize->text().isEmpty()) {
+        m_context.settings.VideoSize = number(m_videoSize);
+        m_space.videoFromSize(number(m_videoSize));
         recomputeTotal();
     }
-    ShowResult();
+    showResult();
 }
 
-void HDCalcWindow::Video2_MouseDown()
+void DiskWindow::Video2_MouseDown()
 {
-    fillEmpty(MLength);
-    clean(Video2);
-    m_space.videoFromSize(number(Video2));
+    fillEmpty(m_lengthMinutes);
+    clean(m_videoSize);
+    m_space.videoFromSize(number(m_videoSize));
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
-void HDCalcWindow::Video2_MouseUp()
+void DiskWindow::Video2_MouseUp()
 {
-    repair(Video2);
+    repair(m_videoSize);
 }
 
-void HDCalcWindow::Video2_LostFocus()
+void DiskWindow::Video2_LostFocus()
 {
-    fillEmpty(Video2);
-    m_space.videoFromSize(number(Video2));
+    fillEmpty(m_videoSize);
+    m_space.videoFromSize(number(m_videoSize));
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
 // MLength: the movie length in minutes
 
-void HDCalcWindow::MLength_GotFocus()
+void DiskWindow::MLength_GotFocus()
 {
-    focusSelect(MLength);
-    fillEmpty(Video1);
-    fillEmpty(Video2);
+    focusSelect(m_lengthMinutes);
+    fillEmpty(m_videoBitrate);
+    fillEmpty(m_videoSize);
 }
 
-void HDCalcWindow::MLength_KeyUp()
+void DiskWindow::MLength_KeyUp()
 {
-    clean(MLength);
-    if (!MLength->text().isEmpty()) {
+    clean(m_lengthMinutes);
+    if (!m_lengthMinutes->text().isEmpty()) {
         if (byBitrate())
             videoFromBitrate();
         recomputeTotal();
         storeLength();
     }
-    ShowResultForLength();
+    showResultForLength();
 }
 
-void HDCalcWindow::MLength_MouseDown()
+void DiskWindow::MLength_MouseDown()
 {
-    fillEmpty(Video2);
-    fillEmpty(Video1);
-    clean(MLength);
+    fillEmpty(m_videoSize);
+    fillEmpty(m_videoBitrate);
+    clean(m_lengthMinutes);
     if (byBitrate())
         videoFromBitrate();
-    if (!MLength->text().isEmpty()) {
+    if (!m_lengthMinutes->text().isEmpty()) {
         recomputeTotal();
         storeLength();
     }
-    ShowResult();
+    showResult();
 }
 
-void HDCalcWindow::MLength_MouseUp()
+void DiskWindow::MLength_MouseUp()
 {
-    repair(MLength);
+    repair(m_lengthMinutes);
 }
 
-void HDCalcWindow::MLength_LostFocus()
+void DiskWindow::MLength_LostFocus()
 {
-    fillEmpty(MLength);
+    fillEmpty(m_lengthMinutes);
     if (byBitrate())
         videoFromBitrate();
     storeLength();
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
 // MP2: the other audio bitrate
 
-void HDCalcWindow::MP2_KeyUp()
+void DiskWindow::MP2_KeyUp()
 {
-    clean(MP2);
-    if (!fieldText(MP2).empty()) {
-        m_context.settings.HdAudioBitrate = number(MP2);
-        m_space.audioFrom(HdAudio::Other, number(MP2));
+    clean(m_audioBitrate);
+    if (!fieldText(m_audioBitrate).empty()) {
+        m_context.settings.HdAudioBitrate = number(m_audioBitrate);
+        m_space.audioFrom(HdAudio::Other, number(m_audioBitrate));
     }
     recomputeTotal();
-    ShowResult();
+    showResult();
 }
 
-void HDCalcWindow::MP2_Click()
+void DiskWindow::MP2_Click()
 {
     MP2_KeyUp();
 }
 
-void HDCalcWindow::MP2_LostFocus()
+void DiskWindow::MP2_LostFocus()
 {
-    fillEmpty(MP2);
-    m_space.audioFrom(HdAudio::Other, number(MP2));
+    fillEmpty(m_audioBitrate);
+    m_space.audioFrom(HdAudio::Other, number(m_audioBitrate));
     recomputeTotal();
-    ShowResult();
+    showResult();
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The disk space calculator (form HDCalc): the hard disk space needed for the video-only AVI (by its
+// The disk space calculator (objectName HDCalc): the hard disk space needed for the video-only AVI (by its
 // bitrate and the codec, or by its size) and the audio file (WAV 44.1 kHz, WAV 48 kHz or another
 // bitrate) of a conversion. It keeps MovieLength, HdVideoMode, HdVideoBitrate, VideoSize, DivXVersion,
 // HdAudioMode and HdAudioBitrate in Settings as they are edited. There is no single recompute routine:
-// each event recomputes the kept values it affects (DiskSpace) and then ShowResult or ShowResultForLength.
+// each event recomputes the kept values it affects (DiskSpace) and then showResult or showResultForLength.
 
 #include "calc/disk/disk_space.h"
 
@@ -21,10 +21,10 @@ class QRadioButton;
 class SpinButtons;
 struct AppContext;
 
-class HDCalcWindow : public QWidget {
+class DiskWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit HDCalcWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit DiskWindow(AppContext& context, QWidget* parent = nullptr);
 
 private:
     void buildControls();
@@ -71,35 +71,36 @@ private:
     // The video megabytes from Video1 and MLength, with the current codec factor.
     void videoFromBitrate();
     void recomputeTotal();
-    void ShowResult();
+    void showResult();
     // The stricter result of the opening and of a key released in MLength.
-    void ShowResultForLength();
+    void showResultForLength();
     void enableVideoFields(int index);
 
     AppContext& m_context;
     SpinButtons* m_spins = nullptr;
     disk::DiskSpace m_space;
 
-    std::array<QRadioButton*, 2> DivX{};
-    QGroupBox* VideoF = nullptr;
-    QPushButton* Video1M = nullptr;
-    QPushButton* Video1P = nullptr;
-    QPushButton* Video2M = nullptr;
-    QPushButton* Video2P = nullptr;
-    QLineEdit* Video2 = nullptr;
-    QLineEdit* Video1 = nullptr;
-    std::array<QRadioButton*, 2> Video{};
-    QGroupBox* MLengthF = nullptr;
-    QPushButton* MLengthM = nullptr;
-    QPushButton* MLengthP = nullptr;
-    QLineEdit* MLength = nullptr;
-    QLabel* Label1 = nullptr;
-    QGroupBox* AudioF = nullptr;
-    QComboBox* MP2 = nullptr;
-    std::array<QRadioButton*, 3> Audio{};
-    QLabel* Label13 = nullptr;
-    QFrame* Shape1 = nullptr;
-    QLabel* Result = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label4 = nullptr;
+    // The controls, named by meaning; the comment gives each one's objectName.
+    std::array<QRadioButton*, 2> m_codecVersion{}; // DivX(i)
+    QGroupBox* m_videoFrame = nullptr; // VideoF
+    QPushButton* m_bitrateMinus = nullptr; // Video1M
+    QPushButton* m_bitratePlus = nullptr; // Video1P
+    QPushButton* m_sizeMinus = nullptr; // Video2M
+    QPushButton* m_sizePlus = nullptr; // Video2P
+    QLineEdit* m_videoSize = nullptr; // Video2
+    QLineEdit* m_videoBitrate = nullptr; // Video1
+    std::array<QRadioButton*, 2> m_videoMode{}; // Video(i)
+    QGroupBox* m_lengthFrame = nullptr; // MLengthF
+    QPushButton* m_lengthMinus = nullptr; // MLengthM
+    QPushButton* m_lengthPlus = nullptr; // MLengthP
+    QLineEdit* m_lengthMinutes = nullptr; // MLength
+    QLabel* m_lengthUnit = nullptr; // Label1
+    QGroupBox* m_audioFrame = nullptr; // AudioF
+    QComboBox* m_audioBitrate = nullptr; // MP2
+    std::array<QRadioButton*, 3> m_audioMode{}; // Audio(i)
+    QLabel* m_codecCaption = nullptr; // Label13
+    QFrame* m_resultPanel = nullptr; // Shape1
+    QLabel* m_diskSpace = nullptr; // Result
+    QLabel* m_resultCaption = nullptr; // Label2
+    QLabel* m_diskPicture = nullptr; // Label4
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The quick converter (form QuickC): the upper frame shows one running time as hours, minutes and
+// The quick converter (objectName QuickC): the upper frame shows one running time as hours, minutes and
 // seconds, as minutes and as frames of the chosen video system; the lower frame shows one size as
 // gigabytes, megabytes, kilobytes and bytes. Each field's events run the steps of time_frames.h or
 // size_units.h: the edited field drives the others at once. It keeps MovieLength, TvSystem and
@@ -19,10 +19,10 @@ class QLineEdit;
 class QRadioButton;
 struct AppContext;
 
-class QuickCWindow : public QWidget {
+class QuickWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit QuickCWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit QuickWindow(AppContext& context, QWidget* parent = nullptr);
 
 private:
     void buildControls();
@@ -104,28 +104,29 @@ private:
     void sizeLostFocus(SizeUnit field);
 
     AppContext& m_context;
-    double FrameRate = 0; // frames per second of the chosen system
+    double m_frameRate = 0; // frames per second of the chosen system
 
-    QGroupBox* Frame2 = nullptr;
-    std::array<QRadioButton*, 3> System{};
-    QLabel* Label1 = nullptr;
-    QLineEdit* Time1 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLineEdit* Time2 = nullptr;
-    QLabel* Label11 = nullptr;
-    QLineEdit* Time3 = nullptr;
-    QLineEdit* Min = nullptr;
-    QLabel* Label12 = nullptr;
-    QLineEdit* Frames = nullptr;
-    QLabel* Label13 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QLineEdit* GB = nullptr;
-    QLineEdit* MB = nullptr;
-    QLineEdit* KB = nullptr;
-    QLineEdit* B = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label8 = nullptr;
-    QLabel* Label9 = nullptr;
-    QFrame* Shape1 = nullptr;
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QGroupBox* m_timeFrame = nullptr; // Frame2
+    std::array<QRadioButton*, 3> m_tvSystem{}; // System(i)
+    QLabel* m_timeCaption = nullptr; // Label1
+    QLineEdit* m_hours = nullptr; // Time1
+    QLabel* m_hoursSeparator = nullptr; // Label10
+    QLineEdit* m_minutes = nullptr; // Time2
+    QLabel* m_minutesSeparator = nullptr; // Label11
+    QLineEdit* m_seconds = nullptr; // Time3
+    QLineEdit* m_lengthMinutes = nullptr; // Min
+    QLabel* m_minutesUnit = nullptr; // Label12
+    QLineEdit* m_frames = nullptr; // Frames
+    QLabel* m_framesUnit = nullptr; // Label13
+    QGroupBox* m_sizeFrame = nullptr; // Frame1
+    QLineEdit* m_gigabytes = nullptr; // GB
+    QLineEdit* m_megabytes = nullptr; // MB
+    QLineEdit* m_kilobytes = nullptr; // KB
+    QLineEdit* m_bytes = nullptr; // B
+    QLabel* m_gigabytesUnit = nullptr; // Label6
+    QLabel* m_megabytesUnit = nullptr; // Label7
+    QLabel* m_kilobytesUnit = nullptr; // Label8
+    QLabel* m_bytesUnit = nullptr; // Label9
+    QFrame* m_timeRule = nullptr; // Shape1
 };

@@ -32,7 +32,7 @@ std::string& textOf(QuickSizeFields& fields, SizeUnit unit)
 
 } // namespace
 
-double SizeLimit(SizeUnit unit)
+double sizeLimit(SizeUnit unit)
 {
     switch (unit) {
     case SizeUnit::B:
@@ -47,14 +47,14 @@ double SizeLimit(SizeUnit unit)
     return kGigabytesLimit;
 }
 
-double ConvertFrom(QuickSizeFields& fields, SizeUnit driver, const NumberFormat& format)
+double convertFrom(QuickSizeFields& fields, SizeUnit driver, const NumberFormat& format)
 {
     std::string& driverText = textOf(fields, driver);
-    driverText = Repair(driverText, format);
-    driverText = LimitWhenOver(driverText, SizeLimit(driver), format);
+    driverText = repairText(driverText, format);
+    driverText = limitWhenOver(driverText, sizeLimit(driver), format);
 
-    const auto number = [&format](const std::string& text) { return FieldNumber(text, format); };
-    const auto show = [&format](std::string& text, double value) { text = PlainText(value, format); };
+    const auto number = [&format](const std::string& text) { return fieldNumber(text, format); };
+    const auto show = [&format](std::string& text, double value) { text = plainText(value, format); };
     if (!driverText.empty()) {
         // Each step reads the text the previous one wrote, in this order.
         switch (driver) {
@@ -91,31 +91,31 @@ double ConvertFrom(QuickSizeFields& fields, SizeUnit driver, const NumberFormat&
 
     const double quickSize = number(fields.MB);
     if (!driverText.empty())
-        TidySizes(fields, driver, format);
+        tidySizes(fields, driver, format);
     return quickSize;
 }
 
-double ConvertFromB(QuickSizeFields& fields, const NumberFormat& format)
+double convertFromB(QuickSizeFields& fields, const NumberFormat& format)
 {
-    return ConvertFrom(fields, SizeUnit::B, format);
+    return convertFrom(fields, SizeUnit::B, format);
 }
 
-double ConvertFromKB(QuickSizeFields& fields, const NumberFormat& format)
+double convertFromKB(QuickSizeFields& fields, const NumberFormat& format)
 {
-    return ConvertFrom(fields, SizeUnit::KB, format);
+    return convertFrom(fields, SizeUnit::KB, format);
 }
 
-double ConvertFromMB(QuickSizeFields& fields, const NumberFormat& format)
+double convertFromMB(QuickSizeFields& fields, const NumberFormat& format)
 {
-    return ConvertFrom(fields, SizeUnit::MB, format);
+    return convertFrom(fields, SizeUnit::MB, format);
 }
 
-double ConvertFromGB(QuickSizeFields& fields, const NumberFormat& format)
+double convertFromGB(QuickSizeFields& fields, const NumberFormat& format)
 {
-    return ConvertFrom(fields, SizeUnit::GB, format);
+    return convertFrom(fields, SizeUnit::GB, format);
 }
 
-void TidySizes(QuickSizeFields& fields, SizeUnit driver, const NumberFormat& format)
+void tidySizes(QuickSizeFields& fields, SizeUnit driver, const NumberFormat& format)
 {
     for (SizeUnit unit : {SizeUnit::B, SizeUnit::KB, SizeUnit::MB, SizeUnit::GB}) {
         if (unit == driver)
@@ -123,25 +123,25 @@ void TidySizes(QuickSizeFields& fields, SizeUnit driver, const NumberFormat& for
         std::string& text = textOf(fields, unit);
         if (text.empty())
             continue;
-        if (FieldNumber(text, format) > kLongSize)
-            text = PatternText(FieldNumber(text, format), "#.#", format);
-        const double value = FieldNumber(text, format);
-        if (value == Floor(value))
-            text = unit == SizeUnit::B ? PlainText(value, format) : PatternText(value, "#", format);
+        if (fieldNumber(text, format) > kLongSize)
+            text = patternText(fieldNumber(text, format), "#.#", format);
+        const double value = fieldNumber(text, format);
+        if (value == floorOf(value))
+            text = unit == SizeUnit::B ? plainText(value, format) : patternText(value, "#", format);
     }
 }
 
-QuickSizeFields SizesFromQuickSize(double quickSize, const NumberFormat& format)
+QuickSizeFields sizesFromQuickSize(double quickSize, const NumberFormat& format)
 {
     QuickSizeFields fields;
-    fields.MB = PlainText(quickSize, format);
-    fields.GB = PlainText(quickSize / kUnitFactor, format);
-    fields.KB = PlainText(FieldNumber(fields.MB, format) * kUnitFactor, format);
-    fields.B = PlainText(FieldNumber(fields.KB, format) * kUnitFactor, format);
+    fields.MB = plainText(quickSize, format);
+    fields.GB = plainText(quickSize / kUnitFactor, format);
+    fields.KB = plainText(fieldNumber(fields.MB, format) * kUnitFactor, format);
+    fields.B = plainText(fieldNumber(fields.KB, format) * kUnitFactor, format);
     return fields;
 }
 
-void FillEmptySizes(QuickSizeFields& fields)
+void fillEmptySizes(QuickSizeFields& fields)
 {
     if (fields.B.empty() || fields.KB.empty() || fields.MB.empty() || fields.GB.empty())
         fields = {"0", "0", "0", "0"};

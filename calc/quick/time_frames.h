@@ -28,63 +28,63 @@ struct QuickTimeFields {
 struct QuickTimeState {
     QuickTimeFields fields;
     double MovieLength = 0;
-    double FrameRate = 0;
+    double frameRate = 0;
 };
 
-// The field codes double as the exempt codes of CompleteFields (0 is none). The limits: hours 999,
+// The field codes double as the exempt codes of completeFields (0 is none). The limits: hours 999,
 // minutes 99, seconds 99.999, Min 10000, Frames 3000000.
 enum class QuickTimeField { Time1 = 2, Time2 = 3, Time3 = 4, Min = 5, Frames = 6 };
 
 // The frame rate of a video system (0 PAL 25, 1 NTSC 23.976, 2 NTSC 29.97), held as these decimal
 // numbers; 0 for any other code.
-double SystemFrameRate(int tvSystem);
+double systemFrameRate(int tvSystem);
 // The system the window chooses for a stored code: the code itself, or PAL for a code no button has
 // (only a hand-edited settings file holds one), so that the window never runs without a frame rate.
-int OpeningSystem(int tvSystem);
+int openingSystem(int tvSystem);
 
-// Frames from MovieLength (WholeFrames); MovieLength then becomes the length of that whole number of
+// Frames from MovieLength (wholeFrames); MovieLength then becomes the length of that whole number of
 // frames. Min is not rewritten. A rate that is not above 0 changes nothing.
-void FramesFromLength(QuickTimeState& state, double rate, const NumberFormat& format);
+void framesFromLength(QuickTimeState& state, double rate, const NumberFormat& format);
 // MovieLength, hours, minutes and seconds ("00.00") from the frames.
-void TimeFromFrames(QuickTimeState& state, double rate, const NumberFormat& format);
+void timeFromFrames(QuickTimeState& state, double rate, const NumberFormat& format);
 // Hours, minutes and seconds from the length Min stands for (MovieLength while Min shows its text,
 // else Min's number); MovieLength is not touched.
-void TimeFromMinutes(QuickTimeState& state, const NumberFormat& format);
+void timeFromMinutes(QuickTimeState& state, const NumberFormat& format);
 // Min and MovieLength from hours, minutes and seconds; a total of 0 shows "0".
-void MinutesFromTime(QuickTimeState& state, const NumberFormat& format);
+void minutesFromTime(QuickTimeState& state, const NumberFormat& format);
 
 // Makes the whole numbers whole, fills empty fields with "0" (all four sizes when any is empty; not
 // the exempt field) and carries seconds and minutes above 60 (exactly 60 stays). Recomputes nothing.
-void CompleteFields(QuickTimeFields& time, QuickSizeFields& sizes, int exempt, const NumberFormat& format);
+void completeFields(QuickTimeFields& time, QuickSizeFields& sizes, int exempt, const NumberFormat& format);
 
 // Frames repair: a text that is not a number becomes the plain text of the whole part of its absolute
 // leading value.
-std::string FramesRepair(std::string_view text, const NumberFormat& format);
+std::string framesRepair(std::string_view text, const NumberFormat& format);
 // Decimal trim of Min: at most five decimals stay (0.1234567 becomes ".12346").
-std::string DecimalTrim(std::string_view text, const NumberFormat& format);
+std::string decimalTrim(std::string_view text, const NumberFormat& format);
 
 // The steps of one field's events, in the order they run. A key press sees the text before the
 // typed character enters; the key release cleans the field and runs its recompute chain when the
 // field is not empty; a mouse press completes the fields and then runs the key-release steps.
-void TimeKeyPress(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
-void TimeKeyRelease(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
-void TimeMouseDown(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field, const NumberFormat& format);
-void TimeMouseUp(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
-void TimeLostFocus(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field, const NumberFormat& format);
+void applyTimeKeyPress(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
+void applyTimeKeyRelease(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
+void applyTimeMouseDown(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field, const NumberFormat& format);
+void applyTimeMouseUp(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
+void applyTimeLostFocus(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field, const NumberFormat& format);
 
 // A video system chosen: its rate becomes FrameRate and the frames follow from MovieLength; the time
 // fields and Min keep their texts.
-void SystemChosen(QuickTimeState& state, int tvSystem, const NumberFormat& format);
+void systemChosen(QuickTimeState& state, int tvSystem, const NumberFormat& format);
 
 // Opening the window, up to the choice of the system button: the rate from the system, Min from
 // MovieLength, and when Min is not empty the frames and then the time from the frames.
-void OpenTime(QuickTimeState& state, int tvSystem, const NumberFormat& format);
+void openTime(QuickTimeState& state, int tvSystem, const NumberFormat& format);
 
 // The steps of a size field's events that reach beyond the size half.
-// Mouse press: CompleteFields(0), then the field's conversion. Returns the new QuickSize.
-double SizeMouseDown(QuickSizeFields& sizes, QuickTimeFields& time, SizeUnit field, const NumberFormat& format);
-// Focus lost: CompleteFields(0). A text that is not a number (pasted without a key) is converted first,
+// Mouse press: completeFields(0), then the field's conversion. Returns the new QuickSize.
+double applySizeMouseDown(QuickSizeFields& sizes, QuickTimeFields& time, SizeUnit field, const NumberFormat& format);
+// Focus lost: completeFields(0). A text that is not a number (pasted without a key) is converted first,
 // which repairs it and brings the other sizes in line. Returns the new QuickSize, or quickSize when
 // nothing was converted.
-double SizeLostFocus(QuickSizeFields& sizes, QuickTimeFields& time, SizeUnit field, double quickSize,
+double applySizeLostFocus(QuickSizeFields& sizes, QuickTimeFields& time, SizeUnit field, double quickSize,
                      const NumberFormat& format);

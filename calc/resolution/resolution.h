@@ -56,37 +56,37 @@ inline constexpr double kCustomAspectCeiling = 100;
 inline constexpr double kCustomAspectMaximum = 99.999;
 
 // The value held inside the range (a slider set outside its range lands at the nearest end).
-int HoldInRange(double value, PixelRange range);
+int holdInRange(double value, PixelRange range);
 
 // A value that is not a multiple of the increment moves to the nearest multiple (a tie to the even
 // multiple: 720 on a step of 32 is 22.5 steps and becomes 704), held inside the range.
-int SnapToIncrement(int value, int increment, PixelRange range);
+int snapToIncrement(int value, int increment, PixelRange range);
 
 // The height that keeps the ratio for the width, on the increment, held inside the height range;
 // nothing when there is no ratio (0). Divided in this order: width / ratio / increment.
-std::optional<int> HeightFromWidth(int width, float targetAspect, int increment);
+std::optional<int> heightFromWidth(int width, float targetAspect, int increment);
 // The width that keeps the ratio for the height: ratio x height / increment, on the increment, held
 // inside the width range; nothing when there is no ratio.
-std::optional<int> WidthFromHeight(int height, float targetAspect, int increment);
+std::optional<int> widthFromHeight(int height, float targetAspect, int increment);
 
 // A mode outside 0 to 2 (only a hand-edited settings file holds one) falls back to "Standard:", a
 // standard ratio index outside 0 to 5 to "16:9 (1.778:1)".
-short ValidAspectMode(short mode);
-short ValidStdAspect(short index);
+short validAspectMode(short mode);
+short validStdAspect(short index);
 
 // The value of the standard ratio at the index; an index outside the list keeps the previous ratio.
-float StandardAspectValue(int index, float previous);
+float standardAspectValue(int index, float previous);
 
 // The ratio a custom text stands for, as a single-precision value.
-float CustomAspectValue(std::string_view text, const NumberFormat& format);
+float customAspectValue(std::string_view text, const NumberFormat& format);
 
 // The text the custom ratio field must hold: a text that is not a number becomes the plain text of
 // its leading value (an emptied field shows 0), a negative number its negation, 100 or more 99.999.
 // A text that needs none of these is returned unchanged.
-std::string CleanCustomAspect(std::string_view text, const NumberFormat& format);
+std::string cleanCustomAspect(std::string_view text, const NumberFormat& format);
 
 // The plain text of a single-precision ratio (at most 7 significant digits: 1.778 shows as 1.778).
-std::string AspectText(float value, const NumberFormat& format);
+std::string aspectText(float value, const NumberFormat& format);
 
 // The four figures beside the sliders, as the labels show them.
 struct ResolutionStats {
@@ -96,4 +96,4 @@ struct ResolutionStats {
     std::string error;       // Stats(5): the displayed ratio against the target, 2 decimals and "%", or "N/A"
 };
 
-ResolutionStats UpdateStats(int width, int height, float targetAspect, const NumberFormat& format);
+ResolutionStats updateStats(int width, int height, float targetAspect, const NumberFormat& format);

@@ -43,7 +43,7 @@ QSlider* makeSlider(QWidget* parent, const char* name, const QString& toolTip)
 
 } // namespace
 
-AspectRaWindow::AspectRaWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+ResolutionWindow::ResolutionWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("AspectRa"));
     setWindowTitle(QStringLiteral("Morvane's VLR 2 : Resolution / Aspect Ratio Calc"));
@@ -54,99 +54,99 @@ AspectRaWindow::AspectRaWindow(AppContext& context, QWidget* parent) : QWidget(p
     load();
 }
 
-void AspectRaWindow::buildControls()
+void ResolutionWindow::buildControls()
 {
-    Frame2 = new QGroupBox(QStringLiteral("Movie Aspect Ratio"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
+    m_ratioFrame = new QGroupBox(QStringLiteral("Movie Aspect Ratio"), this);
+    m_ratioFrame->setObjectName(QStringLiteral("Frame2"));
     const char* const optionCaptions[] = {"Free", "Standard:", "Custom:"};
     const char* const optionTips[] = {"No AR set. Unlocks the resolution sliders.", kStandardTip, kCustomTip};
-    for (int i = 0; i < static_cast<int>(AspectR.size()); ++i) {
-        AspectR[static_cast<std::size_t>(i)] = makeOption(Frame2, indexedName("AspectR", i),
+    for (int i = 0; i < static_cast<int>(m_ratioMode.size()); ++i) {
+        m_ratioMode[static_cast<std::size_t>(i)] = makeOption(m_ratioFrame, indexedName("AspectR", i),
                                                           QString::fromLatin1(optionCaptions[i]),
                                                           QString::fromLatin1(optionTips[i]));
     }
 
-    AR1 = makeCombo(Frame2, "AR1", true, QString::fromLatin1(kStandardTip));
+    m_standardRatio = makeCombo(m_ratioFrame, "AR1", true, QString::fromLatin1(kStandardTip));
     for (int i = 0; i < static_cast<int>(kStandardAspects.size()); ++i)
-        AR1->addItem(QString::fromLatin1(kStandardAspects[static_cast<std::size_t>(i)].text), i);
+        m_standardRatio->addItem(QString::fromLatin1(kStandardAspects[static_cast<std::size_t>(i)].text), i);
     // No item is chosen in the design, so that choosing any item, the first one too, shows its text.
-    AR1->setCurrentIndex(-1);
-    AR1->setEditText(QStringLiteral("16:9 (1.778:1)"));
+    m_standardRatio->setCurrentIndex(-1);
+    m_standardRatio->setEditText(QStringLiteral("16:9 (1.778:1)"));
 
     // The design ratio is written in the user's format, so that it reads back as 1.778.
-    AR2 = makeField(Frame2, "AR2", toQt(PlainText(1.778, m_context.format)), QString::fromLatin1(kCustomTip),
+    m_customRatio = makeField(m_ratioFrame, "AR2", toQt(plainText(1.778, m_context.format)), QString::fromLatin1(kCustomTip),
                     kCustomTypedCharacters);
-    Label3 = makeLabel(Frame2, QStringLiteral("Label3"), QStringLiteral(":1"));
+    m_customRatioUnit = makeLabel(m_ratioFrame, QStringLiteral("Label3"), QStringLiteral(":1"));
 
-    Frame1 = new QGroupBox(QStringLiteral("Output Video Settings"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    incrementCaption = makeLabel(Frame1, QStringLiteral("IncrementCaption"), QStringLiteral("Resolution Increment:"));
-    MODUL = makeCombo(Frame1, "MODUL", false, {});
+    m_outputFrame = new QGroupBox(QStringLiteral("Output Video Settings"), this);
+    m_outputFrame->setObjectName(QStringLiteral("Frame1"));
+    m_stepCaption = makeLabel(m_outputFrame, QStringLiteral("IncrementCaption"), QStringLiteral("Resolution Increment:"));
+    m_pixelStep = makeCombo(m_outputFrame, "MODUL", false, {});
     for (int increment : kIncrements)
-        MODUL->addItem(QString::number(increment), increment);
+        m_pixelStep->addItem(QString::number(increment), increment);
 
-    widthCaption = makeLabel(Frame1, QStringLiteral("WidthCaption"), QStringLiteral("Horizontal Resolution:"));
-    HRES = makeSlider(Frame1, "HRES", QStringLiteral("Slide to select the vertical horizontal resolution."));
-    HRESL = makeLabel(Frame1, QStringLiteral("HRESL"), QStringLiteral("720"));
-    Label5 = makeLabel(Frame1, QStringLiteral("Label5"), QStringLiteral("px"));
-    heightCaption = makeLabel(Frame1, QStringLiteral("HeightCaption"), QStringLiteral("Vertical Resolution:"));
-    VRES = makeSlider(Frame1, "VRES", QStringLiteral("Slide to select the vertical vertical resolution."));
-    VRESL = makeLabel(Frame1, QStringLiteral("VRESL"), QStringLiteral("576"));
-    Label6 = makeLabel(Frame1, QStringLiteral("Label6"), QStringLiteral("px"));
+    m_widthCaption = makeLabel(m_outputFrame, QStringLiteral("WidthCaption"), QStringLiteral("Horizontal Resolution:"));
+    m_widthSlider = makeSlider(m_outputFrame, "HRES", QStringLiteral("Slide to select the vertical horizontal resolution."));
+    m_widthValue = makeLabel(m_outputFrame, QStringLiteral("HRESL"), QStringLiteral("720"));
+    m_widthUnit = makeLabel(m_outputFrame, QStringLiteral("Label5"), QStringLiteral("px"));
+    m_heightCaption = makeLabel(m_outputFrame, QStringLiteral("HeightCaption"), QStringLiteral("Vertical Resolution:"));
+    m_heightSlider = makeSlider(m_outputFrame, "VRES", QStringLiteral("Slide to select the vertical vertical resolution."));
+    m_heightValue = makeLabel(m_outputFrame, QStringLiteral("VRESL"), QStringLiteral("576"));
+    m_heightUnit = makeLabel(m_outputFrame, QStringLiteral("Label6"), QStringLiteral("px"));
 
-    Shape1 = new QFrame(Frame1);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
-    Shape1->setFrameShape(QFrame::StyledPanel);
-    Shape1->setFrameShadow(QFrame::Sunken);
+    m_statsPanel = new QFrame(m_outputFrame);
+    m_statsPanel->setObjectName(QStringLiteral("Shape1"));
+    m_statsPanel->setFrameShape(QFrame::StyledPanel);
+    m_statsPanel->setFrameShadow(QFrame::Sunken);
     const QString pixelTip = QString::fromLatin1(kPixelTip);
     const QString macroblockTip = QString::fromLatin1(kMacroblockTip);
     const QString ratioTip = QString::fromLatin1(kRatioTip);
     const QString errorTip = QString::fromLatin1(kErrorTip);
-    pixelCaption = makeLabel(Shape1, QStringLiteral("PixelCaption"), QStringLiteral("Pixel Count:"), pixelTip);
-    Stats[0] = makeLabel(Shape1, indexedName("Stats", 0), QStringLiteral("414720"), pixelTip);
-    macroblockCaption = makeLabel(Shape1, QStringLiteral("MacroblockCaption"), QStringLiteral("Macroblocks:"),
+    m_pixelCaption = makeLabel(m_statsPanel, QStringLiteral("PixelCaption"), QStringLiteral("Pixel Count:"), pixelTip);
+    m_stats[0] = makeLabel(m_statsPanel, indexedName("Stats", 0), QStringLiteral("414720"), pixelTip);
+    m_macroblockCaption = makeLabel(m_statsPanel, QStringLiteral("MacroblockCaption"), QStringLiteral("Macroblocks:"),
                                   macroblockTip);
-    Stats[1] = makeLabel(Shape1, indexedName("Stats", 1), QStringLiteral("1620"), macroblockTip);
-    ratioCaption = makeLabel(Shape1, QStringLiteral("RatioCaption"), QStringLiteral("Aspect ratio:"), ratioTip);
-    Stats[4] = makeLabel(Shape1, indexedName("Stats", 4), QStringLiteral("1.778"), ratioTip);
-    Label11 = makeLabel(Shape1, QStringLiteral("Label11"), QStringLiteral(":1"), ratioTip);
-    errorCaption = makeLabel(Shape1, QStringLiteral("ErrorCaption"), QStringLiteral("Aspect error:"), errorTip);
-    Stats[5] = makeLabel(Shape1, indexedName("Stats", 5), QStringLiteral("0"), errorTip);
-    for (QLabel* figure : {Stats[0], Stats[1], Stats[4], Stats[5], HRESL, VRESL})
+    m_stats[1] = makeLabel(m_statsPanel, indexedName("Stats", 1), QStringLiteral("1620"), macroblockTip);
+    m_ratioCaption = makeLabel(m_statsPanel, QStringLiteral("RatioCaption"), QStringLiteral("Aspect ratio:"), ratioTip);
+    m_stats[4] = makeLabel(m_statsPanel, indexedName("Stats", 4), QStringLiteral("1.778"), ratioTip);
+    m_ratioUnit = makeLabel(m_statsPanel, QStringLiteral("Label11"), QStringLiteral(":1"), ratioTip);
+    m_errorCaption = makeLabel(m_statsPanel, QStringLiteral("ErrorCaption"), QStringLiteral("Aspect error:"), errorTip);
+    m_stats[5] = makeLabel(m_statsPanel, indexedName("Stats", 5), QStringLiteral("0"), errorTip);
+    for (QLabel* figure : {m_stats[0], m_stats[1], m_stats[4], m_stats[5], m_widthValue, m_heightValue})
         makeBold(figure);
 }
 
-void AspectRaWindow::layOut()
+void ResolutionWindow::layOut()
 {
     const QFontMetrics metrics(font());
     const int digit = metrics.horizontalAdvance(QStringLiteral("0"));
 
-    auto* ratios = new QGridLayout(Frame2);
+    auto* ratios = new QGridLayout(m_ratioFrame);
     ratios->setHorizontalSpacing(8);
-    ratios->addWidget(AspectR[0], 0, 0);
-    ratios->addWidget(AspectR[1], 1, 0);
-    ratios->addWidget(AR1, 1, 1, 1, 2);
-    ratios->addWidget(AspectR[2], 2, 0);
+    ratios->addWidget(m_ratioMode[0], 0, 0);
+    ratios->addWidget(m_ratioMode[1], 1, 0);
+    ratios->addWidget(m_standardRatio, 1, 1, 1, 2);
+    ratios->addWidget(m_ratioMode[2], 2, 0);
     // Room for the six typed characters and a little margin.
-    AR2->setFixedWidth(digit * 9 + 12);
-    ratios->addWidget(AR2, 2, 1);
-    ratios->addWidget(Label3, 2, 2);
+    m_customRatio->setFixedWidth(digit * 9 + 12);
+    ratios->addWidget(m_customRatio, 2, 1);
+    ratios->addWidget(m_customRatioUnit, 2, 2);
     ratios->setColumnStretch(3, 1);
 
-    auto* output = new QGridLayout(Frame1);
+    auto* output = new QGridLayout(m_outputFrame);
     output->setHorizontalSpacing(8);
-    output->addWidget(incrementCaption, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    output->addWidget(MODUL, 0, 1, Qt::AlignLeft);
-    incrementCaption->setBuddy(MODUL);
+    output->addWidget(m_stepCaption, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    output->addWidget(m_pixelStep, 0, 1, Qt::AlignLeft);
+    m_stepCaption->setBuddy(m_pixelStep);
 
-    QFont bold = HRESL->font();
+    QFont bold = m_widthValue->font();
     const int valueWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("0000"));
     const struct {
         QLabel* caption;
         QSlider* slider;
         QLabel* value;
         QLabel* unit;
-    } rows[] = {{widthCaption, HRES, HRESL, Label5}, {heightCaption, VRES, VRESL, Label6}};
+    } rows[] = {{m_widthCaption, m_widthSlider, m_widthValue, m_widthUnit}, {m_heightCaption, m_heightSlider, m_heightValue, m_heightUnit}};
     int row = 1;
     for (const auto& r : rows) {
         r.caption->setBuddy(r.slider);
@@ -161,233 +161,233 @@ void AspectRaWindow::layOut()
     }
     output->setColumnStretch(1, 1);
 
-    auto* figures = new QGridLayout(Shape1);
+    auto* figures = new QGridLayout(m_statsPanel);
     figures->setHorizontalSpacing(8);
     const int figureWidth = QFontMetrics(bold).horizontalAdvance(QStringLiteral("-99.99%"));
-    for (QLabel* figure : {Stats[0], Stats[1], Stats[4], Stats[5]})
+    for (QLabel* figure : {m_stats[0], m_stats[1], m_stats[4], m_stats[5]})
         figure->setMinimumWidth(figureWidth);
-    figures->addWidget(pixelCaption, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
-    figures->addWidget(Stats[0], 0, 1);
-    figures->addWidget(macroblockCaption, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
-    figures->addWidget(Stats[1], 1, 1);
+    figures->addWidget(m_pixelCaption, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    figures->addWidget(m_stats[0], 0, 1);
+    figures->addWidget(m_macroblockCaption, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
+    figures->addWidget(m_stats[1], 1, 1);
     figures->setColumnMinimumWidth(2, digit * 2);
-    figures->addWidget(ratioCaption, 0, 3, Qt::AlignRight | Qt::AlignVCenter);
+    figures->addWidget(m_ratioCaption, 0, 3, Qt::AlignRight | Qt::AlignVCenter);
     auto* ratioRow = new QHBoxLayout;
     ratioRow->setSpacing(0);
-    ratioRow->addWidget(Stats[4]);
-    ratioRow->addWidget(Label11);
+    ratioRow->addWidget(m_stats[4]);
+    ratioRow->addWidget(m_ratioUnit);
     ratioRow->addStretch(1);
-    Stats[4]->setMinimumWidth(0);
+    m_stats[4]->setMinimumWidth(0);
     figures->addLayout(ratioRow, 0, 4);
-    figures->addWidget(errorCaption, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
-    figures->addWidget(Stats[5], 1, 4);
+    figures->addWidget(m_errorCaption, 1, 3, Qt::AlignRight | Qt::AlignVCenter);
+    figures->addWidget(m_stats[5], 1, 4);
     figures->setColumnStretch(1, 1);
     figures->setColumnStretch(4, 1);
-    output->addWidget(Shape1, row, 0, 1, 4);
+    output->addWidget(m_statsPanel, row, 0, 1, 4);
 
     auto* main = new QVBoxLayout(this);
-    main->addWidget(Frame2);
-    main->addWidget(Frame1);
+    main->addWidget(m_ratioFrame);
+    main->addWidget(m_outputFrame);
     main->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void AspectRaWindow::bindEvents()
+void ResolutionWindow::bindEvents()
 {
-    for (int i = 0; i < static_cast<int>(AspectR.size()); ++i)
-        bindOption(AspectR[static_cast<std::size_t>(i)], [this, i] { AspectR_Click(i); });
+    for (int i = 0; i < static_cast<int>(m_ratioMode.size()); ++i)
+        bindOption(m_ratioMode[static_cast<std::size_t>(i)], [this, i] { AspectR_Click(i); });
     // Typing into AR1's text part runs nothing; only choosing an item does.
-    bindField(AR1, {.click = [this] { AR1_Click(); }});
-    bindField(AR2, {.change = [this] { AR2_Change(); }});
-    bindField(MODUL, {.click = [this] { MODUL_Click(); }});
-    connect(HRES, &QSlider::valueChanged, this, [this] {
+    bindField(m_standardRatio, {.click = [this] { AR1_Click(); }});
+    bindField(m_customRatio, {.change = [this] { AR2_Change(); }});
+    bindField(m_pixelStep, {.click = [this] { MODUL_Click(); }});
+    connect(m_widthSlider, &QSlider::valueChanged, this, [this] {
         if (!m_settingSlider)
             HRES_Change();
     });
-    connect(VRES, &QSlider::valueChanged, this, [this] {
+    connect(m_heightSlider, &QSlider::valueChanged, this, [this] {
         if (!m_settingSlider)
             VRES_Change();
     });
 }
 
-void AspectRaWindow::load()
+void ResolutionWindow::load()
 {
     Settings& s = m_context.settings;
     // A hand-edited file may hold a mode or a list index that has no option or item.
-    s.AspectMode = ValidAspectMode(s.AspectMode);
-    s.StdAspect = ValidStdAspect(s.StdAspect);
+    s.AspectMode = validAspectMode(s.AspectMode);
+    s.StdAspect = validStdAspect(s.StdAspect);
 
-    m_ResIncrement = kDefaultIncrement;
-    m_TargetAspect = 0;
+    m_sliderStep = kDefaultIncrement;
+    m_targetAspect = 0;
     {
         const bool wasSetting = std::exchange(m_settingSlider, true);
         // The ranges are set in this order so that they are right whatever a slider held before.
-        HRES->setMinimum(0);
-        HRES->setMaximum(kWidthRange.maximum);
-        HRES->setMinimum(kWidthRange.minimum);
-        VRES->setMinimum(0);
-        VRES->setMaximum(kHeightRange.maximum);
-        VRES->setMinimum(kHeightRange.minimum);
+        m_widthSlider->setMinimum(0);
+        m_widthSlider->setMaximum(kWidthRange.maximum);
+        m_widthSlider->setMinimum(kWidthRange.minimum);
+        m_heightSlider->setMinimum(0);
+        m_heightSlider->setMaximum(kHeightRange.maximum);
+        m_heightSlider->setMinimum(kHeightRange.minimum);
         m_settingSlider = wasSetting;
     }
-    setSliderSteps(HRES, m_ResIncrement);
-    setSliderSteps(VRES, m_ResIncrement);
-    setSlider(HRES, s.HorzRes);
-    setSlider(VRES, s.VertRes);
+    setSliderSteps(m_widthSlider, m_sliderStep);
+    setSliderSteps(m_heightSlider, m_sliderStep);
+    setSlider(m_widthSlider, s.HorzRes);
+    setSlider(m_heightSlider, s.VertRes);
     showHeight();
     showWidth();
-    MODUL->setCurrentIndex(MODUL->findData(kDefaultIncrement));
+    m_pixelStep->setCurrentIndex(m_pixelStep->findData(kDefaultIncrement));
 
-    chooseItem(AR1, s.StdAspect);
-    AR1->setEnabled(false);
-    AR2->setEnabled(false);
-    setFieldText(AR2, AspectText(s.CustomAspect, m_context.format));
-    ApplyAspect();
-    UpdateStats();
+    chooseItem(m_standardRatio, s.StdAspect);
+    m_standardRatio->setEnabled(false);
+    m_customRatio->setEnabled(false);
+    setFieldText(m_customRatio, aspectText(s.CustomAspect, m_context.format));
+    applyAspect();
+    updateStats();
     // With "Custom:" the custom ratio field has the focus, also when its text did not change above.
-    if (AR2->isEnabled())
-        AR2->setFocus();
+    if (m_customRatio->isEnabled())
+        m_customRatio->setFocus();
 }
 
-void AspectRaWindow::AspectR_Click(int)
+void ResolutionWindow::AspectR_Click(int)
 {
-    for (int i = 0; i < static_cast<int>(AspectR.size()); ++i) {
-        if (AspectR[static_cast<std::size_t>(i)]->isChecked())
+    for (int i = 0; i < static_cast<int>(m_ratioMode.size()); ++i) {
+        if (m_ratioMode[static_cast<std::size_t>(i)]->isChecked())
             m_context.settings.AspectMode = static_cast<short>(i);
     }
-    ApplyAspect();
+    applyAspect();
 }
 
-void AspectRaWindow::AR1_Click()
+void ResolutionWindow::AR1_Click()
 {
-    const int index = AR1->currentIndex();
+    const int index = m_standardRatio->currentIndex();
     if (index < 0)
         return;
     m_context.settings.StdAspect = static_cast<short>(index);
     // Whatever was typed into the text part, the chosen item's text is shown.
-    setFieldText(AR1, kStandardAspects[static_cast<std::size_t>(index)].text);
-    ApplyAspect();
-    if (AR1->isEnabled())
-        AR1->setFocus();
+    setFieldText(m_standardRatio, kStandardAspects[static_cast<std::size_t>(index)].text);
+    applyAspect();
+    if (m_standardRatio->isEnabled())
+        m_standardRatio->setFocus();
 }
 
-void AspectRaWindow::AR2_Change()
+void ResolutionWindow::AR2_Change()
 {
     // The cleaning's own rewrite of the text is part of this run, not a new one.
     if (m_cleaningAR2)
         return;
     m_cleaningAR2 = true;
-    setFieldText(AR2, CleanCustomAspect(fieldText(AR2), m_context.format));
+    setFieldText(m_customRatio, cleanCustomAspect(fieldText(m_customRatio), m_context.format));
     m_cleaningAR2 = false;
-    m_context.settings.CustomAspect = CustomAspectValue(fieldText(AR2), m_context.format);
-    ApplyAspect();
-    if (AR2->isEnabled())
-        AR2->setFocus();
+    m_context.settings.CustomAspect = customAspectValue(fieldText(m_customRatio), m_context.format);
+    applyAspect();
+    if (m_customRatio->isEnabled())
+        m_customRatio->setFocus();
 }
 
-void AspectRaWindow::MODUL_Click()
+void ResolutionWindow::MODUL_Click()
 {
-    const int increment = MODUL->currentData().toInt();
+    const int increment = m_pixelStep->currentData().toInt();
     if (increment <= 0)
         return;
-    m_ResIncrement = static_cast<short>(increment);
-    setSliderSteps(HRES, m_ResIncrement);
-    setSliderSteps(VRES, m_ResIncrement);
-    if (HRES->value() % m_ResIncrement != 0) {
-        setSlider(HRES, SnapToIncrement(HRES->value(), m_ResIncrement, kWidthRange));
+    m_sliderStep = static_cast<short>(increment);
+    setSliderSteps(m_widthSlider, m_sliderStep);
+    setSliderSteps(m_heightSlider, m_sliderStep);
+    if (m_widthSlider->value() % m_sliderStep != 0) {
+        setSlider(m_widthSlider, snapToIncrement(m_widthSlider->value(), m_sliderStep, kWidthRange));
         showWidth();
     }
-    if (VRES->value() % m_ResIncrement != 0) {
-        setSlider(VRES, SnapToIncrement(VRES->value(), m_ResIncrement, kHeightRange));
+    if (m_heightSlider->value() % m_sliderStep != 0) {
+        setSlider(m_heightSlider, snapToIncrement(m_heightSlider->value(), m_sliderStep, kHeightRange));
         showHeight();
     }
-    ApplyAspect();
+    applyAspect();
 }
 
-void AspectRaWindow::HRES_Change()
+void ResolutionWindow::HRES_Change()
 {
-    setSlider(HRES, SnapToIncrement(HRES->value(), m_ResIncrement, kWidthRange));
-    if (const auto height = HeightFromWidth(HRES->value(), m_TargetAspect, m_ResIncrement)) {
-        setSlider(VRES, *height);
+    setSlider(m_widthSlider, snapToIncrement(m_widthSlider->value(), m_sliderStep, kWidthRange));
+    if (const auto height = heightFromWidth(m_widthSlider->value(), m_targetAspect, m_sliderStep)) {
+        setSlider(m_heightSlider, *height);
         showHeight();
     }
     showWidth();
-    UpdateStats();
+    updateStats();
 }
 
-void AspectRaWindow::VRES_Change()
+void ResolutionWindow::VRES_Change()
 {
-    setSlider(VRES, SnapToIncrement(VRES->value(), m_ResIncrement, kHeightRange));
-    if (const auto width = WidthFromHeight(VRES->value(), m_TargetAspect, m_ResIncrement)) {
-        setSlider(HRES, *width);
+    setSlider(m_heightSlider, snapToIncrement(m_heightSlider->value(), m_sliderStep, kHeightRange));
+    if (const auto width = widthFromHeight(m_heightSlider->value(), m_targetAspect, m_sliderStep)) {
+        setSlider(m_widthSlider, *width);
         showWidth();
     }
     showHeight();
-    UpdateStats();
+    updateStats();
 }
 
-void AspectRaWindow::ApplyAspect()
+void ResolutionWindow::applyAspect()
 {
     Settings& s = m_context.settings;
-    const short mode = ValidAspectMode(s.AspectMode);
+    const short mode = validAspectMode(s.AspectMode);
     // Each ratio control is enabled only in its own mode. They are set once rather than disabled
     // and enabled again, so that a custom ratio being typed does not lose the focus on every key.
-    AR1->setEnabled(mode == kAspectStandard);
-    AR2->setEnabled(mode == kAspectCustom);
+    m_standardRatio->setEnabled(mode == kAspectStandard);
+    m_customRatio->setEnabled(mode == kAspectCustom);
     // Choosing an option that was not chosen runs its handler, which stores the mode and comes here.
-    chooseOption(AspectR[static_cast<std::size_t>(mode)]);
+    chooseOption(m_ratioMode[static_cast<std::size_t>(mode)]);
     switch (mode) {
     case kAspectFree:
-        m_TargetAspect = 0;
+        m_targetAspect = 0;
         break;
     case kAspectStandard:
-        m_TargetAspect = StandardAspectValue(s.StdAspect, m_TargetAspect);
+        m_targetAspect = standardAspectValue(s.StdAspect, m_targetAspect);
         break;
     case kAspectCustom:
-        m_TargetAspect = CustomAspectValue(fieldText(AR2), m_context.format);
+        m_targetAspect = customAspectValue(fieldText(m_customRatio), m_context.format);
         break;
     default:
         break;
     }
     // The width is never moved here.
-    if (const auto height = HeightFromWidth(HRES->value(), m_TargetAspect, m_ResIncrement)) {
-        setSlider(VRES, *height);
+    if (const auto height = heightFromWidth(m_widthSlider->value(), m_targetAspect, m_sliderStep)) {
+        setSlider(m_heightSlider, *height);
         showHeight();
     }
-    UpdateStats();
+    updateStats();
 }
 
-void AspectRaWindow::UpdateStats()
+void ResolutionWindow::updateStats()
 {
-    const ResolutionStats stats = ::UpdateStats(HRES->value(), VRES->value(), m_TargetAspect, m_context.format);
-    setLabelText(Stats[0], stats.pixels);
-    setLabelText(Stats[1], stats.macroblocks);
-    setLabelText(Stats[4], stats.ratio);
-    setLabelText(Stats[5], stats.error);
+    const ResolutionStats stats = ::updateStats(m_widthSlider->value(), m_heightSlider->value(), m_targetAspect, m_context.format);
+    setLabelText(m_stats[0], stats.pixels);
+    setLabelText(m_stats[1], stats.macroblocks);
+    setLabelText(m_stats[4], stats.ratio);
+    setLabelText(m_stats[5], stats.error);
     // The chosen size is kept, so that the window reopens at it.
-    m_context.settings.HorzRes = static_cast<short>(HRES->value());
-    m_context.settings.VertRes = static_cast<short>(VRES->value());
+    m_context.settings.HorzRes = static_cast<short>(m_widthSlider->value());
+    m_context.settings.VertRes = static_cast<short>(m_heightSlider->value());
 }
 
-void AspectRaWindow::setSlider(QSlider* slider, int value)
+void ResolutionWindow::setSlider(QSlider* slider, int value)
 {
     const bool wasSetting = std::exchange(m_settingSlider, true);
     slider->setValue(value); // a value outside the range lands at its nearest end
     m_settingSlider = wasSetting;
 }
 
-void AspectRaWindow::setSliderSteps(QSlider* slider, int step)
+void ResolutionWindow::setSliderSteps(QSlider* slider, int step)
 {
     slider->setSingleStep(step);
     slider->setPageStep(step);
     slider->setTickInterval(step);
 }
 
-void AspectRaWindow::showWidth()
+void ResolutionWindow::showWidth()
 {
-    setLabelText(HRESL, PlainText(HRES->value(), m_context.format));
+    setLabelText(m_widthValue, plainText(m_widthSlider->value(), m_context.format));
 }
 
-void AspectRaWindow::showHeight()
+void ResolutionWindow::showHeight()
 {
-    setLabelText(VRESL, PlainText(VRES->value(), m_context.format));
+    setLabelText(m_heightValue, plainText(m_heightSlider->value(), m_context.format));
 }

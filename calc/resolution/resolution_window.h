@@ -1,10 +1,10 @@
 #pragma once
-// The resolution and aspect ratio calculator (form AspectRa): the user picks a ratio mode, a ratio
+// The resolution and aspect ratio calculator (objectName AspectRa): the user picks a ratio mode, a ratio
 // and a pixel step, and moves the width and height sliders; with a ratio set the other slider follows.
 // Settings: AspectMode, StdAspect and CustomAspect are stored as soon as they change; HorzRes and
 // VertRes are read when the window opens and stored whenever the sizes change, so that it reopens at
-// the size last chosen. ApplyAspect takes the target ratio and moves the height after the width;
-// UpdateStats refreshes the four figures after every change of the sizes.
+// the size last chosen. applyAspect takes the target ratio and moves the height after the width;
+// updateStats refreshes the four figures after every change of the sizes.
 
 #include <QWidget>
 
@@ -19,10 +19,10 @@ class QRadioButton;
 class QSlider;
 struct AppContext;
 
-class AspectRaWindow : public QWidget {
+class ResolutionWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit AspectRaWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit ResolutionWindow(AppContext& context, QWidget* parent = nullptr);
 
 private:
     void buildControls();
@@ -40,8 +40,8 @@ private:
     void HRES_Change();
     void VRES_Change();
 
-    void ApplyAspect();
-    void UpdateStats();
+    void applyAspect();
+    void updateStats();
 
     // Sets a slider from the program, without running its handler.
     void setSlider(QSlider* slider, int value);
@@ -50,32 +50,33 @@ private:
     void showHeight();
 
     AppContext& m_context;
-    short m_ResIncrement = 16;   // the sliders' pixel step, 16 each time the window opens
-    float m_TargetAspect = 0;    // width / height to keep, 0 for none
+    short m_sliderStep = 16;   // the sliders' pixel step, 16 each time the window opens
+    float m_targetAspect = 0;    // width / height to keep, 0 for none
     bool m_settingSlider = false; // true while the program moves a slider
     bool m_cleaningAR2 = false;  // true while the custom ratio cleaning rewrites AR2
 
-    QGroupBox* Frame2 = nullptr;
-    std::array<QRadioButton*, 3> AspectR{};
-    QComboBox* AR1 = nullptr;
-    QLineEdit* AR2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QGroupBox* Frame1 = nullptr;
-    QLabel* incrementCaption = nullptr;
-    QComboBox* MODUL = nullptr;
-    QLabel* widthCaption = nullptr;
-    QSlider* HRES = nullptr;
-    QLabel* HRESL = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* heightCaption = nullptr;
-    QSlider* VRES = nullptr;
-    QLabel* VRESL = nullptr;
-    QLabel* Label6 = nullptr;
-    std::array<QLabel*, 6> Stats{}; // indices 0, 1, 4 and 5 are used
-    QLabel* pixelCaption = nullptr;
-    QLabel* macroblockCaption = nullptr;
-    QLabel* ratioCaption = nullptr;
-    QLabel* Label11 = nullptr;
-    QLabel* errorCaption = nullptr;
-    QFrame* Shape1 = nullptr;
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QGroupBox* m_ratioFrame = nullptr; // Frame2
+    std::array<QRadioButton*, 3> m_ratioMode{}; // AspectR(i)
+    QComboBox* m_standardRatio = nullptr; // AR1
+    QLineEdit* m_customRatio = nullptr; // AR2
+    QLabel* m_customRatioUnit = nullptr; // Label3
+    QGroupBox* m_outputFrame = nullptr; // Frame1
+    QLabel* m_stepCaption = nullptr; // IncrementCaption
+    QComboBox* m_pixelStep = nullptr; // MODUL
+    QLabel* m_widthCaption = nullptr; // WidthCaption
+    QSlider* m_widthSlider = nullptr; // HRES
+    QLabel* m_widthValue = nullptr; // HRESL
+    QLabel* m_widthUnit = nullptr; // Label5
+    QLabel* m_heightCaption = nullptr; // HeightCaption
+    QSlider* m_heightSlider = nullptr; // VRES
+    QLabel* m_heightValue = nullptr; // VRESL
+    QLabel* m_heightUnit = nullptr; // Label6
+    std::array<QLabel*, 6> m_stats{}; // Stats(i): indices 0, 1, 4 and 5 are used
+    QLabel* m_pixelCaption = nullptr; // PixelCaption
+    QLabel* m_macroblockCaption = nullptr; // MacroblockCaption
+    QLabel* m_ratioCaption = nullptr; // RatioCaption
+    QLabel* m_ratioUnit = nullptr; // Label11
+    QLabel* m_errorCaption = nullptr; // ErrorCaption
+    QFrame* m_statsPanel = nullptr; // Shape1
 };

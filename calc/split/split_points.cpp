@@ -20,9 +20,9 @@ constexpr double kInt64Bound = 9.0e18;
 
 struct Reader {
     const NumberFormat& format;
-    double number(const std::string& text) const { return FieldNumber(text, format); }
-    double leading(const std::string& text) const { return LeadingValue(text, format); }
-    std::string plain(double value) const { return PlainText(value, format); }
+    double number(const std::string& text) const { return fieldNumber(text, format); }
+    double leading(const std::string& text) const { return leadingValue(text, format); }
+    std::string plain(double value) const { return plainText(value, format); }
 };
 
 void emptyCells(SplitFields& fields, int count)
@@ -45,14 +45,14 @@ void emptyNegativeCells(SplitFields& fields, int count, const Reader& read)
 // multiple of the key frame step.
 double keyframeCut(double partSize, double frames, double aviSize, double step)
 {
-    return Floor(Floor(partSize * frames / aviSize) / step) * step;
+    return floorOf(floorOf(partSize * frames / aviSize) / step) * step;
 }
 
 // The key frame count: the whole frames divided by the step, the quotient cut toward zero. Counted in
 // 64 bits so that a frame count derived from a very long movie still gives its true count.
 std::string keyframeCount(double frames, double step, const Reader& read)
 {
-    const double whole = NearestWhole(frames);
+    const double whole = nearestWhole(frames);
     if (std::fabs(whole) < kInt64Bound && step < kInt64Bound) {
         const auto quotient = static_cast<std::int64_t>(whole) / static_cast<std::int64_t>(step);
         return read.plain(static_cast<double>(quotient));
@@ -90,14 +90,14 @@ std::string& fieldOf(SplitFields& fields, int code)
 
 } // namespace
 
-short SplitSystemIndex(short tvSystem)
+short splitSystemIndex(short tvSystem)
 {
     return (tvSystem == 1 || tvSystem == 2) ? tvSystem : 0;
 }
 
-double SplitFrameRate(short tvSystem)
+double splitFrameRate(short tvSystem)
 {
-    switch (SplitSystemIndex(tvSystem)) {
+    switch (splitSystemIndex(tvSystem)) {
     case 1:
         return kNtscFilmRate;
     case 2:
@@ -107,38 +107,38 @@ double SplitFrameRate(short tvSystem)
     }
 }
 
-double SplitRoundedRate(double frameRate)
+double splitRoundedRate(double frameRate)
 {
-    return LeadingValue(PatternText(frameRate, "#"));
+    return leadingValue(patternText(frameRate, "#"));
 }
 
-void CalcFramesAndDuration(SplitState& state, Settings& settings, const NumberFormat& format)
+void computeFramesAndDuration(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     const Reader read{format};
     SplitFields& f = state.fields;
-    f.Frames = read.plain(WholeFrames(settings.MovieLength, state.FrameRate));
-    double seconds = read.number(f.Frames) / state.FrameRate;
+    f.Frames = read.plain(wholeFrames(settings.MovieLength, state.frameRate));
+    double seconds = read.number(f.Frames) / state.frameRate;
     // The length the other calculators share is cut to whole frames here.
     settings.MovieLength = seconds / kSecondsPerMinute;
 
     // The running time is split after rounding to the hundredths it shows, so that 59.996 seconds
     // read as the next whole minute rather than as "60.00".
-    seconds = LeadingValue(PatternText(seconds, "0.00"));
-    f.Time1 = read.plain(Floor(seconds / kSecondsPerHour));
+    seconds = leadingValue(patternText(seconds, "0.00"));
+    f.Time1 = read.plain(floorOf(seconds / kSecondsPerHour));
     seconds = belowUnit(seconds, kSecondsPerHour);
-    f.Time2 = read.plain(Floor(seconds / kSecondsPerMinute));
+    f.Time2 = read.plain(floorOf(seconds / kSecondsPerMinute));
     seconds = belowUnit(seconds, kSecondsPerMinute);
-    f.Time3 = PatternText(seconds, "00.00", format);
+    f.Time3 = patternText(seconds, "00.00", format);
 }
 
-double CalcKeyframes(SplitState& state, Settings& settings, const NumberFormat& format)
+double computeKeyframes(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     const Reader read{format};
     SplitFields& f = state.fields;
-    CalcFramesAndDuration(state, settings, format);
+    computeFramesAndDuration(state, settings, format);
     if (read.number(f.KeyFs) == 0)
         f.KeyFs = "1";
-    const double step = Floor(read.number(f.KeyFs) * SplitRoundedRate(state.FrameRate));
+    const double step = floorOf(read.number(f.KeyFs) * splitRoundedRate(state.frameRate));
     if (step >= 1)
         f.KeyFr = keyframeCount(read.number(f.Frames), step, read);
     else
@@ -146,11 +146,11 @@ double CalcKeyframes(SplitState& state, Settings& settings, const NumberFormat& 
     return step;
 }
 
-void CalcTwoSegments(SplitState& state, Settings& settings, const NumberFormat& format)
+void computeTwoParts(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     const Reader read{format};
     SplitFields& f = state.fields;
-    const double step = CalcKeyframes(state, settings, format);
+    const double step = computeKeyframes(state, settings, format);
     f.Size2 = read.plain(read.number(f.AVIsize) - read.number(f.Size1));
     if (read.number(f.Size2) < 0) {
         f.Size2.clear();
@@ -174,11 +174,11 @@ void CalcTwoSegments(SplitState& state, Settings& settings, const NumberFormat& 
     emptyNegativeCells(f, kTwoPartCells, read);
 }
 
-void CalcThreeSegments(SplitState& state, Settings& settings, const NumberFormat& format)
+void computeThreeParts(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     const Reader read{format};
     SplitFields& f = state.fields;
-    const double step = CalcKeyframes(state, settings, format);
+    const double step = computeKeyframes(state, settings, format);
     f.Size3 = read.plain(read.number(f.AVIsize) - (read.leading(f.Size2) + read.leading(f.Size1)));
     if (read.number(f.Size3) < 0) {
         f.Size3.clear();
@@ -209,15 +209,15 @@ void CalcThreeSegments(SplitState& state, Settings& settings, const NumberFormat
     emptyNegativeCells(f, kThreePartCells, read);
 }
 
-void Recalc(SplitState& state, Settings& settings, const NumberFormat& format)
+void recompute(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     if (state.threeParts)
-        CalcThreeSegments(state, settings, format);
+        computeThreeParts(state, settings, format);
     else
-        CalcTwoSegments(state, settings, format);
+        computeTwoParts(state, settings, format);
 }
 
-void FillEmptyFields(SplitState& state, int exempt, const NumberFormat& format)
+void fillEmptyFields(SplitState& state, int exempt, const NumberFormat& format)
 {
     const Reader read{format};
     SplitFields& f = state.fields;
@@ -245,12 +245,12 @@ void FillEmptyFields(SplitState& state, int exempt, const NumberFormat& format)
         f.KeyFs = "1";
 }
 
-void SizeRule(SplitState& state, Settings& settings, int code, const NumberFormat& format)
+void sizeRule(SplitState& state, Settings& settings, int code, const NumberFormat& format)
 {
     const Reader read{format};
-    FillEmptyFields(state, code, format);
+    fillEmptyFields(state, code, format);
     std::string& text = fieldOf(state.fields, code);
-    text = SignFix(Repair(text, format), format);
+    text = signFix(repairText(text, format), format);
     if (text.empty())
         return;
     const double value = read.number(text);
@@ -266,33 +266,33 @@ void SizeRule(SplitState& state, Settings& settings, int code, const NumberForma
         break;
     }
     if (value > 0)
-        Recalc(state, settings, format);
+        recompute(state, settings, format);
 }
 
-void FrameRule(SplitState& state, Settings& settings, const NumberFormat& format)
+void frameRule(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     const Reader read{format};
-    FillEmptyFields(state, kFramesCode, format);
+    fillEmptyFields(state, kFramesCode, format);
     std::string& text = state.fields.Frames;
-    text = SignFix(Whole(LimitAlways(Repair(text, format), kFramesLimit, format), format), format);
+    text = signFix(wholeText(limitAlways(repairText(text, format), kFramesLimit, format), format), format);
     if (text.empty() || !(read.number(text) > 0))
         return;
-    settings.MovieLength = read.number(text) / state.FrameRate / kSecondsPerMinute;
-    Recalc(state, settings, format);
+    settings.MovieLength = read.number(text) / state.frameRate / kSecondsPerMinute;
+    recompute(state, settings, format);
 }
 
-void FramePreRule(SplitState& state, Settings& settings, const NumberFormat& format)
+void framePreRule(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     const Reader read{format};
     std::string& text = state.fields.Frames;
-    text = Whole(LimitAlways(text, kFramesLimit, format), format);
+    text = wholeText(limitAlways(text, kFramesLimit, format), format);
     // Like the frame rule, a count of 0 or below is not stored: the other calculators divide by the
     // movie length.
     if (!text.empty() && read.number(text) > 0)
-        settings.MovieLength = read.number(text) / state.FrameRate / kSecondsPerMinute;
+        settings.MovieLength = read.number(text) / state.frameRate / kSecondsPerMinute;
 }
 
-std::string OverHundredStep(const std::string& text, const NumberFormat& format)
+std::string overHundredStep(const std::string& text, const NumberFormat& format)
 {
     if (text.empty())
         return text;
@@ -306,72 +306,72 @@ std::string OverHundredStep(const std::string& text, const NumberFormat& format)
     return read.plain(value);
 }
 
-void KeyFrameRule(SplitState& state, Settings& settings, const NumberFormat& format)
+void keyFrameRule(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     const Reader read{format};
-    FillEmptyFields(state, kKeyFsCode, format);
+    fillEmptyFields(state, kKeyFsCode, format);
     std::string& text = state.fields.KeyFs;
-    text = Whole(OverHundredStep(SignFix(Repair(text, format), format), format), format);
+    text = wholeText(overHundredStep(signFix(repairText(text, format), format), format), format);
     if (text.empty())
         return;
-    settings.KeyframeInterval = ToInteger16(read.number(text));
+    settings.KeyframeInterval = toInteger16(read.number(text));
     if (read.number(text) > 0)
-        Recalc(state, settings, format);
+        recompute(state, settings, format);
 }
 
-void KeyFramePreRule(SplitState& state, Settings& settings, const NumberFormat& format)
+void keyFramePreRule(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     std::string& text = state.fields.KeyFs;
-    if (!IsNumeric(text, format))
+    if (!isNumeric(text, format))
         return;
-    text = Whole(OverHundredStep(text, format), format);
-    settings.KeyframeInterval = ToInteger16(FieldNumber(text, format));
+    text = wholeText(overHundredStep(text, format), format);
+    settings.KeyframeInterval = toInteger16(fieldNumber(text, format));
 }
 
-void SystemClick(SplitState& state, Settings& settings, short tvSystem, const NumberFormat& format)
+void systemClick(SplitState& state, Settings& settings, short tvSystem, const NumberFormat& format)
 {
-    FillEmptyFields(state, kNoSplitField, format);
-    const short system = SplitSystemIndex(tvSystem);
-    state.FrameRate = SplitFrameRate(system);
+    fillEmptyFields(state, kNoSplitField, format);
+    const short system = splitSystemIndex(tvSystem);
+    state.frameRate = splitFrameRate(system);
     settings.TvSystem = system;
-    Recalc(state, settings, format);
+    recompute(state, settings, format);
 }
 
-void SegsClick(SplitState& state, Settings& settings, bool threeParts, const NumberFormat& format)
+void segsClick(SplitState& state, Settings& settings, bool threeParts, const NumberFormat& format)
 {
     // The option is already chosen when its click runs, so the fill sees the new number of parts.
     state.threeParts = threeParts;
-    FillEmptyFields(state, kNoSplitField, format);
+    fillEmptyFields(state, kNoSplitField, format);
     settings.SplitSegments = threeParts ? 1 : 0;
     if (threeParts)
-        CalcThreeSegments(state, settings, format);
+        computeThreeParts(state, settings, format);
     else
-        CalcTwoSegments(state, settings, format);
+        computeTwoParts(state, settings, format);
 }
 
-double SplitOpeningLength(double movieLength)
+double splitOpeningLength(double movieLength)
 {
     return (std::isfinite(movieLength) && movieLength > 0) ? movieLength : 1;
 }
 
-bool SplitOpeningThreeParts(double splitSegments)
+bool splitOpeningThreeParts(double splitSegments)
 {
     return splitSegments == 1;
 }
 
-void LoadSplitFields(SplitState& state, Settings& settings, const NumberFormat& format)
+void loadSplitFields(SplitState& state, Settings& settings, const NumberFormat& format)
 {
     const Reader read{format};
     SplitFields& f = state.fields;
     f.AVIsize = read.plain(settings.SplitAviSize);
     f.Size1 = read.plain(settings.SplitSize1);
     f.Size2 = read.plain(settings.SplitSize2);
-    f.Frames = read.plain(WholeFrames(settings.MovieLength, state.FrameRate));
-    settings.MovieLength = read.number(f.Frames) / (state.FrameRate * kSecondsPerMinute);
+    f.Frames = read.plain(wholeFrames(settings.MovieLength, state.frameRate));
+    settings.MovieLength = read.number(f.Frames) / (state.frameRate * kSecondsPerMinute);
     f.KeyFs = read.plain(settings.KeyframeInterval);
 }
 
-void EmptyNegativeSizes(SplitState& state, const NumberFormat& format)
+void emptyNegativeSizes(SplitState& state, const NumberFormat& format)
 {
     const Reader read{format};
     if (read.number(state.fields.Size2) < 0)

@@ -34,11 +34,11 @@ struct SplitFields {
 // Everything the computations read and write besides Settings.
 struct SplitState {
     SplitFields fields;
-    double FrameRate = 25; // frames per second of the chosen video system
+    double frameRate = 25; // frames per second of the chosen video system
     bool threeParts = false; // Segs(1) chosen
 };
 
-// The field codes passed as the exempt field of FillEmptyFields (0: none, the option clicks).
+// The field codes passed as the exempt field of fillEmptyFields (0: none, the option clicks).
 enum SplitFieldCode : int {
     kNoSplitField = 0,
     kAVIsizeCode = 1,
@@ -54,55 +54,55 @@ constexpr double kFramesLimit = 99999999;
 constexpr double kKeyIntervalLimit = 100;
 
 // The video systems, TvSystem 0 PAL, 1 NTSC 23.976, 2 NTSC 29.97; any other value is taken as PAL.
-short SplitSystemIndex(short tvSystem);
-double SplitFrameRate(short tvSystem);
+short splitSystemIndex(short tvSystem);
+double splitFrameRate(short tvSystem);
 // The frame rate rounded half away from zero to whole frames per second (25, 24, 30): the key frame
 // step is a whole number of these per interval second.
-double SplitRoundedRate(double frameRate);
+double splitRoundedRate(double frameRate);
 
-// Frames from MovieLength (WholeFrames), MovieLength back from the frames (cut to whole frames), and
+// Frames from MovieLength (wholeFrames), MovieLength back from the frames (cut to whole frames), and
 // the running time in hours, minutes and seconds with two decimals.
-void CalcFramesAndDuration(SplitState& state, Settings& settings, const NumberFormat& format);
+void computeFramesAndDuration(SplitState& state, Settings& settings, const NumberFormat& format);
 
-// CalcFramesAndDuration; an interval of 0 shows 1; the key frame count. Returns the key frame step P
+// computeFramesAndDuration; an interval of 0 shows 1; the key frame count. Returns the key frame step P
 // in frames; a step below 1 (an interval shorter than one frame) leaves the count empty.
-double CalcKeyframes(SplitState& state, Settings& settings, const NumberFormat& format);
+double computeKeyframes(SplitState& state, Settings& settings, const NumberFormat& format);
 
 // The size left for part 2 and the ranges of parts 1 and 2.
-void CalcTwoSegments(SplitState& state, Settings& settings, const NumberFormat& format);
+void computeTwoParts(SplitState& state, Settings& settings, const NumberFormat& format);
 // The size left for part 3 and the ranges of the three parts.
-void CalcThreeSegments(SplitState& state, Settings& settings, const NumberFormat& format);
+void computeThreeParts(SplitState& state, Settings& settings, const NumberFormat& format);
 // The computation of the chosen number of parts.
-void Recalc(SplitState& state, Settings& settings, const NumberFormat& format);
+void recompute(SplitState& state, Settings& settings, const NumberFormat& format);
 
 // Fills empty fields other than the exempt one with "1" and pulls the part sizes inside the AVI size
 // (part 1 to the AVI size, for three parts part 2 to what part 1 leaves). Changes field texts only.
-void FillEmptyFields(SplitState& state, int exempt, const NumberFormat& format);
+void fillEmptyFields(SplitState& state, int exempt, const NumberFormat& format);
 
 // The rules run by the window's field events.
 // A key released in, or the mouse pressed on, AVIsize (code 1), Size1 (3) or Size2 (4).
-void SizeRule(SplitState& state, Settings& settings, int code, const NumberFormat& format);
+void sizeRule(SplitState& state, Settings& settings, int code, const NumberFormat& format);
 // A key released in, or the mouse pressed on, Frames.
-void FrameRule(SplitState& state, Settings& settings, const NumberFormat& format);
+void frameRule(SplitState& state, Settings& settings, const NumberFormat& format);
 // A key pressed in, or the mouse released on, Frames: before the typed character enters the text.
-void FramePreRule(SplitState& state, Settings& settings, const NumberFormat& format);
+void framePreRule(SplitState& state, Settings& settings, const NumberFormat& format);
 // A key released in, or the mouse pressed on, KeyFs.
-void KeyFrameRule(SplitState& state, Settings& settings, const NumberFormat& format);
+void keyFrameRule(SplitState& state, Settings& settings, const NumberFormat& format);
 // A key pressed in KeyFs.
-void KeyFramePreRule(SplitState& state, Settings& settings, const NumberFormat& format);
+void keyFramePreRule(SplitState& state, Settings& settings, const NumberFormat& format);
 // Above 100 the interval is divided by 10, and once more if still above 100.
-std::string OverHundredStep(const std::string& text, const NumberFormat& format);
+std::string overHundredStep(const std::string& text, const NumberFormat& format);
 
 // The option clicks. A System option: the frame rate and TvSystem, then the computation.
-void SystemClick(SplitState& state, Settings& settings, short tvSystem, const NumberFormat& format);
+void systemClick(SplitState& state, Settings& settings, short tvSystem, const NumberFormat& format);
 // A Segs option: SplitSegments and the computation of that many parts (the window sets the layout).
-void SegsClick(SplitState& state, Settings& settings, bool threeParts, const NumberFormat& format);
+void segsClick(SplitState& state, Settings& settings, bool threeParts, const NumberFormat& format);
 
 // Opening. A movie length that is not above 0 (or not a number) becomes 1 minute.
-double SplitOpeningLength(double movieLength);
+double splitOpeningLength(double movieLength);
 // Three parts only for SplitSegments 1; any other value opens with two.
-bool SplitOpeningThreeParts(double splitSegments);
+bool splitOpeningThreeParts(double splitSegments);
 // The fields shown from Settings, the frames from MovieLength and MovieLength back from them.
-void LoadSplitFields(SplitState& state, Settings& settings, const NumberFormat& format);
+void loadSplitFields(SplitState& state, Settings& settings, const NumberFormat& format);
 // A negative size left in Size2 or Size3 is emptied.
-void EmptyNegativeSizes(SplitState& state, const NumberFormat& format);
+void emptyNegativeSizes(SplitState& state, const NumberFormat& format);

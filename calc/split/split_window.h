@@ -1,9 +1,9 @@
 #pragma once
-// The AVI splitting calculator (form AVISplit): the size of a finished AVI, its frame count (tied to
+// The AVI splitting calculator (objectName AVISplit): the size of a finished AVI, its frame count (tied to
 // the shared movie length), the video system, the key frame interval and the wanted part sizes give
 // the frame ranges to select and delete in copies of the AVI, one row per part. It keeps TvSystem,
 // SplitSegments, SplitAviSize, SplitSize1, SplitSize2, KeyframeInterval and MovieLength in Settings.
-// Recalc (CalcTwoSegments or CalcThreeSegments) recomputes everything; every field rule runs it.
+// recompute() (computeTwoParts or computeThreeParts) recomputes everything; every field rule runs it.
 
 #include "calc/split/split_points.h"
 
@@ -17,10 +17,10 @@ class QLineEdit;
 class QRadioButton;
 struct AppContext;
 
-class AVISplitWindow : public QWidget {
+class SplitWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit AVISplitWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit SplitWindow(AppContext& context, QWidget* parent = nullptr);
 
 private:
     void buildControls();
@@ -52,8 +52,8 @@ private:
     void Size3_GotFocus();
 
     // The layout of two or three parts.
-    void ShowTwoSegments();
-    void ShowThreeSegments();
+    void showTwoParts();
+    void showThreeParts();
 
     // Copies the texts of the fields into the state, lets a rule work on them, and writes them back.
     // A rewritten text of the edited field leaves the caret at its end, so that typing goes on there.
@@ -65,43 +65,44 @@ private:
     AppContext& m_context;
     SplitState m_state;
 
-    QGroupBox* Frame2 = nullptr;
-    QLabel* Label20 = nullptr;
-    std::array<QRadioButton*, 3> System{};
-    QLabel* Label21 = nullptr;
-    QLineEdit* KeyFs = nullptr;
-    QLabel* Label22 = nullptr;
-    QLabel* Label23 = nullptr;
-    std::array<QLabel*, 2> Label11{};
-    QLabel* KeyFr = nullptr;
-    QLabel* Time1 = nullptr;
-    QLabel* Time2 = nullptr;
-    QLabel* Time3 = nullptr;
-    std::array<QLabel*, 3> Label17{};
-    QGroupBox* Frame1 = nullptr;
-    QLabel* Label12 = nullptr;
-    QLineEdit* AVIsize = nullptr;
-    QLabel* Label13 = nullptr;
-    QLineEdit* Frames = nullptr;
-    QLabel* Label14 = nullptr;
-    std::array<QRadioButton*, 2> Segs{};
-    QLabel* Label15 = nullptr;
-    QLabel* Label19 = nullptr;
-    QLabel* Label18 = nullptr;
-    QLabel* SegNo3Lab = nullptr;
-    QLabel* Label16 = nullptr;
-    QLineEdit* Size1 = nullptr;
-    QLineEdit* Size2 = nullptr;
-    QLineEdit* Size3 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr;
-    QLabel* SegNo3Lab2 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    std::array<QLineEdit*, 8> SetF{};
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QGroupBox* m_codecFrame = nullptr; // Frame2
+    QLabel* m_systemCaption = nullptr; // Label20
+    std::array<QRadioButton*, 3> m_tvSystem{}; // System(i)
+    QLabel* m_keyframeCaption = nullptr; // Label21
+    QLineEdit* m_keyframeInterval = nullptr; // KeyFs
+    QLabel* m_keyframeUnit = nullptr; // Label22
+    QLabel* m_keyframeNote = nullptr; // Label23
+    std::array<QLabel*, 2> m_durationCaptions{}; // Label11(i)
+    QLabel* m_keyframeCount = nullptr; // KeyFr
+    QLabel* m_hours = nullptr; // Time1
+    QLabel* m_minutes = nullptr; // Time2
+    QLabel* m_seconds = nullptr; // Time3
+    std::array<QLabel*, 3> m_timeUnits{}; // Label17(i)
+    QGroupBox* m_generalFrame = nullptr; // Frame1
+    QLabel* m_aviSizeCaption = nullptr; // Label12
+    QLineEdit* m_aviSize = nullptr; // AVIsize
+    QLabel* m_framesCaption = nullptr; // Label13
+    QLineEdit* m_frames = nullptr; // Frames
+    QLabel* m_partCountCaption = nullptr; // Label14
+    std::array<QRadioButton*, 2> m_partCount{}; // Segs(i)
+    QLabel* m_partNumberCaption = nullptr; // Label15
+    QLabel* m_partOneNumber = nullptr; // Label19
+    QLabel* m_partTwoNumber = nullptr; // Label18
+    QLabel* m_partThreeNumber = nullptr; // SegNo3Lab
+    QLabel* m_partSizeCaption = nullptr; // Label16
+    QLineEdit* m_partOneSize = nullptr; // Size1
+    QLineEdit* m_partTwoSize = nullptr; // Size2
+    QLineEdit* m_partThreeSize = nullptr; // Size3
+    QLabel* m_rangesCaption = nullptr; // Label7
+    QLabel* m_rangePartCaption = nullptr; // Label1
+    QLabel* m_rangeNumberCaption = nullptr; // Label6
+    QLabel* m_rangeOneNumber = nullptr; // Label9
+    QLabel* m_rangeTwoNumber = nullptr; // Label10
+    QLabel* m_rangeThreeNumber = nullptr; // SegNo3Lab2
+    QLabel* m_firstStartCaption = nullptr; // Label2
+    QLabel* m_firstEndCaption = nullptr; // Label3
+    QLabel* m_secondStartCaption = nullptr; // Label4
+    QLabel* m_secondEndCaption = nullptr; // Label5
+    std::array<QLineEdit*, 8> m_ranges{}; // SetF(i)
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The windows that open the overhead window ("Advanced"): its OK recomputes the opener through its
-// public TempresC and sets the opener's "ON"/"OFF" interleaving indicator. The video bitrate window
+// public recompute and sets the opener's "ON"/"OFF" interleaving indicator. The video bitrate window
 // is opener 1, the audio bitrate window opener 2 (AppContext::advancedOpener).
 
 #include <QString>
@@ -8,6 +8,6 @@
 class AdvancedOpener {
 public:
     virtual ~AdvancedOpener() = default;
-    virtual void TempresC() = 0;
+    virtual void recompute() = 0;
     virtual void setInterleavingIndicator(const QString& text) = 0; // the opener's Interl label
 };

@@ -41,62 +41,62 @@ AdvancedWindow::AdvancedWindow(AppContext& context, QWidget* parent) : QWidget(p
 
 void AdvancedWindow::buildControls()
 {
-    Frame2 = new QGroupBox(QStringLiteral("AVI Interleaving Settings"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    VOver = makeCheck(Frame2, "VOver", QStringLiteral("Calc. video frame overhead"),
+    m_interleavingFrame = new QGroupBox(QStringLiteral("AVI Interleaving Settings"), this);
+    m_interleavingFrame->setObjectName(QStringLiteral("Frame2"));
+    m_frameOverhead = makeCheck(m_interleavingFrame, "VOver", QStringLiteral("Calc. video frame overhead"),
                       QStringLiteral("Enable this if you are encoding to AVI format"));
-    AOver = makeCheck(Frame2, "AOver", QStringLiteral("Calc. A/V interleaving overhead"),
+    m_interleaveOverhead = makeCheck(m_interleavingFrame, "AOver", QStringLiteral("Calc. A/V interleaving overhead"),
                       QStringLiteral("Enable this if you are encoding to AVI format with audio"));
     const char* const captions[5] = {nullptr, "Time (ms)", "PAL 25 fps", "NTSC 23.976 fps", "NTSC 29.97 fps"};
     for (int i = 1; i <= 4; ++i) {
-        InterlOpt[i] = makeOption(Frame2, indexedName("InterlOpt", i), QString::fromLatin1(captions[i]),
+        m_periodOptions[i] = makeOption(m_interleavingFrame, indexedName("InterlOpt", i), QString::fromLatin1(captions[i]),
                                   QString::fromLatin1(kPeriodTip));
     }
-    Itime = makeField(Frame2, "Itime", QStringLiteral("400"), QString::fromLatin1(kPeriodTip));
-    Iframe1 = makeField(Frame2, "Iframe1", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
-    Iframe2 = makeField(Frame2, "Iframe2", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
-    Iframe3 = makeField(Frame2, "Iframe3", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
-    const int width = QFontMetrics(Itime->font()).horizontalAdvance(QStringLiteral("0000000")) + 14;
+    m_periodTime = makeField(m_interleavingFrame, "Itime", QStringLiteral("400"), QString::fromLatin1(kPeriodTip));
+    m_periodPalFrames = makeField(m_interleavingFrame, "Iframe1", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
+    m_periodFilmFrames = makeField(m_interleavingFrame, "Iframe2", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
+    m_periodNtscFrames = makeField(m_interleavingFrame, "Iframe3", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
+    const int width = QFontMetrics(m_periodTime->font()).horizontalAdvance(QStringLiteral("0000000")) + 14;
     for (int i = 1; i <= 4; ++i)
         periodField(i)->setFixedWidth(width);
-    Command1 = makeButton(this, "Command1", QStringLiteral("OK"));
-    Command1->setAutoDefault(false);
+    m_okButton = makeButton(this, "Command1", QStringLiteral("OK"));
+    m_okButton->setAutoDefault(false);
 
-    setTabOrder(VOver, AOver);
-    setTabOrder(AOver, InterlOpt[1]);
-    setTabOrder(InterlOpt[1], Itime);
-    setTabOrder(Itime, InterlOpt[2]);
-    setTabOrder(InterlOpt[2], Iframe1);
-    setTabOrder(Iframe1, InterlOpt[3]);
-    setTabOrder(InterlOpt[3], Iframe2);
-    setTabOrder(Iframe2, InterlOpt[4]);
-    setTabOrder(InterlOpt[4], Iframe3);
-    setTabOrder(Iframe3, Command1);
+    setTabOrder(m_frameOverhead, m_interleaveOverhead);
+    setTabOrder(m_interleaveOverhead, m_periodOptions[1]);
+    setTabOrder(m_periodOptions[1], m_periodTime);
+    setTabOrder(m_periodTime, m_periodOptions[2]);
+    setTabOrder(m_periodOptions[2], m_periodPalFrames);
+    setTabOrder(m_periodPalFrames, m_periodOptions[3]);
+    setTabOrder(m_periodOptions[3], m_periodFilmFrames);
+    setTabOrder(m_periodFilmFrames, m_periodOptions[4]);
+    setTabOrder(m_periodOptions[4], m_periodNtscFrames);
+    setTabOrder(m_periodNtscFrames, m_okButton);
 }
 
 void AdvancedWindow::layOut()
 {
-    auto* frame = new QVBoxLayout(Frame2);
-    frame->addWidget(VOver);
-    frame->addWidget(AOver);
+    auto* frame = new QVBoxLayout(m_interleavingFrame);
+    frame->addWidget(m_frameOverhead);
+    frame->addWidget(m_interleaveOverhead);
     frame->addSpacing(4);
-    frame->addWidget(new QLabel(QStringLiteral("Interleave audio every:"), Frame2));
+    frame->addWidget(new QLabel(QStringLiteral("Interleave audio every:"), m_interleavingFrame));
     auto* periods = new QGridLayout;
     periods->setContentsMargins(16, 0, 0, 0);
     for (int i = 1; i <= 4; ++i) {
-        periods->addWidget(InterlOpt[i], i - 1, 0);
+        periods->addWidget(m_periodOptions[i], i - 1, 0);
         periods->addWidget(periodField(i), i - 1, 1);
     }
-    periods->addWidget(new QLabel(QStringLiteral("(frames)"), Frame2), 1, 2, 3, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    periods->addWidget(new QLabel(QStringLiteral("(frames)"), m_interleavingFrame), 1, 2, 3, 1, Qt::AlignLeft | Qt::AlignVCenter);
     periods->setColumnStretch(3, 1);
     frame->addLayout(periods);
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(Command1);
+    buttons->addWidget(m_okButton);
 
     auto* window = new QVBoxLayout(this);
-    window->addWidget(Frame2);
+    window->addWidget(m_interleavingFrame);
     window->addLayout(buttons);
     window->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -104,45 +104,45 @@ void AdvancedWindow::layOut()
 void AdvancedWindow::load()
 {
     Settings& s = m_context.settings;
-    s.InterlMode = OpeningInterlMode(s.InterlMode, s.TvSystem);
-    VOver->setChecked(s.VOverOn == 1);
-    AOver->setChecked(s.AOverOn == 1);
-    InterlOpt[s.InterlMode]->setChecked(true);
-    setFieldText(Itime, PlainText(s.InterlTime, m_context.format));
-    setFieldText(Iframe1, PlainText(s.InterlFrames1, m_context.format));
-    setFieldText(Iframe2, PlainText(s.InterlFrames2, m_context.format));
-    setFieldText(Iframe3, PlainText(s.InterlFrames3, m_context.format));
+    s.InterlMode = openingInterlMode(s.InterlMode, s.TvSystem);
+    m_frameOverhead->setChecked(s.VOverOn == 1);
+    m_interleaveOverhead->setChecked(s.AOverOn == 1);
+    m_periodOptions[s.InterlMode]->setChecked(true);
+    setFieldText(m_periodTime, plainText(s.InterlTime, m_context.format));
+    setFieldText(m_periodPalFrames, plainText(s.InterlFrames1, m_context.format));
+    setFieldText(m_periodFilmFrames, plainText(s.InterlFrames2, m_context.format));
+    setFieldText(m_periodNtscFrames, plainText(s.InterlFrames3, m_context.format));
     for (int i = 1; i <= 4; ++i)
         periodField(i)->setEnabled(false);
     if (s.AOverOn == 1)
-        EnableInterleave();
+        enableInterleave();
     else
-        DisableInterleave();
+        disableInterleave();
 }
 
 void AdvancedWindow::bindEvents()
 {
-    bindCheck(VOver, [this] { VOver_Click(); });
-    bindCheck(AOver, [this] { AOver_Click(); });
+    bindCheck(m_frameOverhead, [this] { VOver_Click(); });
+    bindCheck(m_interleaveOverhead, [this] { AOver_Click(); });
     for (int i = 1; i <= 4; ++i)
-        bindOption(InterlOpt[i], [this] { InterlOpt_Click(); });
-    bindField(Itime, {.gotFocus = [this] { Itime_GotFocus(); }});
-    for (QLineEdit* field : {Iframe1, Iframe2, Iframe3})
+        bindOption(m_periodOptions[i], [this] { InterlOpt_Click(); });
+    bindField(m_periodTime, {.gotFocus = [this] { Itime_GotFocus(); }});
+    for (QLineEdit* field : {m_periodPalFrames, m_periodFilmFrames, m_periodNtscFrames})
         bindField(field, {.gotFocus = [this, field] { Iframe_GotFocus(field); }});
-    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_okButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
 QLineEdit* AdvancedWindow::periodField(int option) const
 {
     switch (option) {
     case kInterlByTime:
-        return Itime;
+        return m_periodTime;
     case kInterlPal:
-        return Iframe1;
+        return m_periodPalFrames;
     case kInterlNtscFilm:
-        return Iframe2;
+        return m_periodFilmFrames;
     case kInterlNtscVideo:
-        return Iframe3;
+        return m_periodNtscFrames;
     default:
         return nullptr;
     }
@@ -151,7 +151,7 @@ QLineEdit* AdvancedWindow::periodField(int option) const
 int AdvancedWindow::chosenOption() const
 {
     for (int i = 1; i <= 4; ++i) {
-        if (InterlOpt[i]->isChecked())
+        if (m_periodOptions[i]->isChecked())
             return i;
     }
     return 0;
@@ -160,61 +160,61 @@ int AdvancedWindow::chosenOption() const
 void AdvancedWindow::cleanUpPeriods()
 {
     const NumberFormat& format = m_context.format;
-    setFieldText(Itime, CleanInterlTime(fieldText(Itime), format));
-    for (QLineEdit* field : {Iframe1, Iframe2, Iframe3})
-        setFieldText(field, CleanInterlFrames(fieldText(field), format));
+    setFieldText(m_periodTime, cleanInterlTime(fieldText(m_periodTime), format));
+    for (QLineEdit* field : {m_periodPalFrames, m_periodFilmFrames, m_periodNtscFrames})
+        setFieldText(field, cleanInterlFrames(fieldText(field), format));
 }
 
-void AdvancedWindow::ComputeOverheads(bool testInterleaveBox)
+void AdvancedWindow::computeOverheads(bool testInterleaveBox)
 {
     // The periods are cleaned up first, so that an empty field or a period of 0 divides nothing by 0.
     cleanUpPeriods();
     const NumberFormat& format = m_context.format;
     OverheadControls controls;
-    controls.VOver = VOver->isChecked();
-    controls.AOver = AOver->isChecked();
+    controls.VOver = m_frameOverhead->isChecked();
+    controls.AOver = m_interleaveOverhead->isChecked();
     controls.option = static_cast<short>(chosenOption());
-    controls.Itime = FieldNumber(fieldText(Itime), format);
-    controls.Iframe1 = FieldNumber(fieldText(Iframe1), format);
-    controls.Iframe2 = FieldNumber(fieldText(Iframe2), format);
-    controls.Iframe3 = FieldNumber(fieldText(Iframe3), format);
-    ::ComputeOverheads(m_context.settings, controls, testInterleaveBox);
+    controls.Itime = fieldNumber(fieldText(m_periodTime), format);
+    controls.Iframe1 = fieldNumber(fieldText(m_periodPalFrames), format);
+    controls.Iframe2 = fieldNumber(fieldText(m_periodFilmFrames), format);
+    controls.Iframe3 = fieldNumber(fieldText(m_periodNtscFrames), format);
+    ::computeOverheads(m_context.settings, controls, testInterleaveBox);
     if ((!testInterleaveBox || controls.AOver) && periodField(controls.option))
         periodField(controls.option)->setEnabled(true);
 }
 
-void AdvancedWindow::DisableInterleave()
+void AdvancedWindow::disableInterleave()
 {
     for (int i = 1; i <= 4; ++i) {
-        InterlOpt[i]->setEnabled(false);
+        m_periodOptions[i]->setEnabled(false);
         periodField(i)->setEnabled(false);
     }
 }
 
-void AdvancedWindow::EnableInterleave()
+void AdvancedWindow::enableInterleave()
 {
     for (int i = 1; i <= 4; ++i)
-        InterlOpt[i]->setEnabled(true);
+        m_periodOptions[i]->setEnabled(true);
     if (QLineEdit* field = periodField(m_context.settings.InterlMode))
         field->setEnabled(true);
 }
 
 void AdvancedWindow::VOver_Click()
 {
-    m_context.settings.VOverOn = VOver->isChecked() ? 1 : 0;
-    ComputeOverheads();
+    m_context.settings.VOverOn = m_frameOverhead->isChecked() ? 1 : 0;
+    computeOverheads();
 }
 
 void AdvancedWindow::AOver_Click()
 {
-    if (AOver->isChecked()) {
+    if (m_interleaveOverhead->isChecked()) {
         m_context.settings.AOverOn = 1;
-        EnableInterleave();
+        enableInterleave();
     } else {
         m_context.settings.AOverOn = 0;
-        DisableInterleave();
+        disableInterleave();
     }
-    ComputeOverheads();
+    computeOverheads();
 }
 
 void AdvancedWindow::InterlOpt_Click()
@@ -222,12 +222,12 @@ void AdvancedWindow::InterlOpt_Click()
     for (int i = 1; i <= 4; ++i)
         periodField(i)->setEnabled(false);
     // Options can only be clicked while the interleaving box is ticked.
-    ComputeOverheads(false);
+    computeOverheads(false);
 }
 
 void AdvancedWindow::Itime_GotFocus()
 {
-    focusSelect(Itime);
+    focusSelect(m_periodTime);
 }
 
 void AdvancedWindow::Iframe_GotFocus(QLineEdit* field)
@@ -240,11 +240,11 @@ void AdvancedWindow::Command1_Click()
     Settings& s = m_context.settings;
     const NumberFormat& format = m_context.format;
     cleanUpPeriods();
-    s.InterlTime = FieldNumber(fieldText(Itime), format);
-    s.InterlFrames1 = FieldNumber(fieldText(Iframe1), format);
-    s.InterlFrames2 = FieldNumber(fieldText(Iframe2), format);
-    s.InterlFrames3 = FieldNumber(fieldText(Iframe3), format);
-    ComputeOverheads();
+    s.InterlTime = fieldNumber(fieldText(m_periodTime), format);
+    s.InterlFrames1 = fieldNumber(fieldText(m_periodPalFrames), format);
+    s.InterlFrames2 = fieldNumber(fieldText(m_periodFilmFrames), format);
+    s.InterlFrames3 = fieldNumber(fieldText(m_periodNtscFrames), format);
+    computeOverheads();
 
     // Only an open opener is refreshed: a closed one reads the new overheads from Settings when it
     // is opened again.
@@ -255,8 +255,8 @@ void AdvancedWindow::Command1_Click()
         opener = QStringLiteral("AudioCalc");
     if (!opener.isEmpty()) {
         if (auto* window = dynamic_cast<AdvancedOpener*>(m_context.windows.find(opener))) {
-            window->TempresC();
-            window->setInterleavingIndicator(QString::fromStdString(IndicatorText(s.VideoOverhead, s.InterleaveOverhead)));
+            window->recompute();
+            window->setInterleavingIndicator(QString::fromStdString(indicatorText(s.VideoOverhead, s.InterleaveOverhead)));
         }
     }
     close();

@@ -3,7 +3,7 @@
 // switch the frame overhead and the interleaving overhead on and off; four options choose the
 // interleave period (milliseconds, or frames of a video system). Keeps VOverOn, AOverOn, InterlMode,
 // InterlTime, InterlFrames1..3, TvSystem, VideoOverhead and InterleaveOverhead in Settings;
-// ComputeOverheads recomputes the overheads, and OK recomputes the window that opened this one.
+// computeOverheads recomputes the overheads, and OK recomputes the window that opened this one.
 
 #include <QWidget>
 
@@ -27,9 +27,9 @@ private:
     void load();
     void bindEvents();
 
-    void ComputeOverheads(bool testInterleaveBox = true);
-    void DisableInterleave();
-    void EnableInterleave();
+    void computeOverheads(bool testInterleaveBox = true);
+    void disableInterleave();
+    void enableInterleave();
     void cleanUpPeriods();               // the OK clean-up of the four period fields
     QLineEdit* periodField(int option) const; // Itime for 1, Iframe1..3 for 2..4
     int chosenOption() const;                 // 1..4, 0 when none is chosen
@@ -44,13 +44,14 @@ private:
 
     AppContext& m_context;
 
-    QGroupBox* Frame2 = nullptr;
-    QCheckBox* VOver = nullptr;
-    QCheckBox* AOver = nullptr;
-    std::array<QRadioButton*, 5> InterlOpt{}; // InterlOpt(1) to InterlOpt(4); index 0 unused
-    QLineEdit* Itime = nullptr;
-    QLineEdit* Iframe1 = nullptr;
-    QLineEdit* Iframe2 = nullptr;
-    QLineEdit* Iframe3 = nullptr;
-    QPushButton* Command1 = nullptr;
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QGroupBox* m_interleavingFrame = nullptr; // Frame2
+    QCheckBox* m_frameOverhead = nullptr; // VOver
+    QCheckBox* m_interleaveOverhead = nullptr; // AOver
+    std::array<QRadioButton*, 5> m_periodOptions{}; // InterlOpt(i): InterlOpt(1) to InterlOpt(4); index 0 unused
+    QLineEdit* m_periodTime = nullptr; // Itime
+    QLineEdit* m_periodPalFrames = nullptr; // Iframe1
+    QLineEdit* m_periodFilmFrames = nullptr; // Iframe2
+    QLineEdit* m_periodNtscFrames = nullptr; // Iframe3
+    QPushButton* m_okButton = nullptr; // Command1
 };

@@ -15,24 +15,24 @@ constexpr double kNtscVideoRate = 29.97;
 // A non-number becomes the plain text of its leading value, so that the checks read a number.
 std::string numberText(std::string_view text, const NumberFormat& format)
 {
-    if (IsNumeric(text, format))
+    if (isNumeric(text, format))
         return std::string(text);
-    return PlainText(LeadingValue(text, format), format);
+    return plainText(leadingValue(text, format), format);
 }
 
 std::string boundedWhole(std::string_view text, double lower, double upper, const NumberFormat& format)
 {
-    double value = FieldNumber(numberText(text, format), format);
+    double value = fieldNumber(numberText(text, format), format);
     if (value < lower)
         value = lower;
     if (value > upper)
         value = upper;
-    return PlainText(std::fabs(Floor(value)), format);
+    return plainText(std::fabs(floorOf(value)), format);
 }
 
 } // namespace
 
-double FrameRate(short tvSystem)
+double tvFrameRate(short tvSystem)
 {
     switch (tvSystem) {
     case 1:
@@ -44,12 +44,12 @@ double FrameRate(short tvSystem)
     }
 }
 
-short TvSystemOfMode(short interlMode)
+short tvSystemOfMode(short interlMode)
 {
     return static_cast<short>(interlMode - kInterlPal);
 }
 
-short OpeningInterlMode(short interlMode, short tvSystem)
+short openingInterlMode(short interlMode, short tvSystem)
 {
     if (interlMode < kInterlPal)
         return kInterlByTime;
@@ -58,64 +58,64 @@ short OpeningInterlMode(short interlMode, short tvSystem)
     return static_cast<short>(tvSystem + kInterlPal);
 }
 
-double VideoFrameOverhead(short tvSystem)
+double videoFrameOverhead(short tvSystem)
 {
-    return kRecordBytes * FrameRate(tvSystem) / kBytesPerKilobyte;
+    return kRecordBytes * tvFrameRate(tvSystem) / kBytesPerKilobyte;
 }
 
-double InterleaveOverheadForPeriod(double periodMs)
+double interleaveOverheadForPeriod(double periodMs)
 {
     // (24000 ÷ 1024) ÷ period: 24 bytes a chunk, 1000 ÷ period chunks a second, in kilobytes.
     return (kRecordBytes * kMillisecondsPerSecond / kBytesPerKilobyte) / periodMs;
 }
 
-void ComputeOverheads(Settings& settings, const OverheadControls& controls, bool testInterleaveBox)
+void computeOverheads(Settings& settings, const OverheadControls& controls, bool testInterleaveBox)
 {
     settings.VideoOverhead = 0;
     settings.InterleaveOverhead = 0;
     // Read before a frame option below switches the video system.
     const short system = settings.TvSystem;
     if (controls.VOver)
-        settings.VideoOverhead = VideoFrameOverhead(system);
+        settings.VideoOverhead = videoFrameOverhead(system);
     if (testInterleaveBox && !controls.AOver)
         return;
     const auto framePeriodMs = [](double frames, double rate) { return frames * (kMillisecondsPerSecond / rate); };
     switch (controls.option) {
     case kInterlByTime:
         settings.InterlMode = kInterlByTime;
-        settings.InterleaveOverhead = InterleaveOverheadForPeriod(controls.Itime);
+        settings.InterleaveOverhead = interleaveOverheadForPeriod(controls.Itime);
         break;
     case kInterlPal:
         settings.InterlMode = kInterlPal;
         settings.TvSystem = 0;
-        settings.InterleaveOverhead = InterleaveOverheadForPeriod(framePeriodMs(controls.Iframe1, kPalRate));
+        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe1, kPalRate));
         break;
     case kInterlNtscFilm:
         settings.InterlMode = kInterlNtscFilm;
         settings.TvSystem = 1;
-        settings.InterleaveOverhead = InterleaveOverheadForPeriod(framePeriodMs(controls.Iframe2, kNtscFilmRate));
+        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe2, kNtscFilmRate));
         break;
     case kInterlNtscVideo:
         settings.InterlMode = kInterlNtscVideo;
         settings.TvSystem = 2;
-        settings.InterleaveOverhead = InterleaveOverheadForPeriod(framePeriodMs(controls.Iframe3, kNtscVideoRate));
+        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe3, kNtscVideoRate));
         break;
     default:
         break;
     }
 }
 
-std::string CleanInterlTime(std::string_view text, const NumberFormat& format)
+std::string cleanInterlTime(std::string_view text, const NumberFormat& format)
 {
     return boundedWhole(text, kInterlTimeMinMs, kInterlTimeMaxMs, format);
 }
 
-std::string CleanInterlFrames(std::string_view text, const NumberFormat& format)
+std::string cleanInterlFrames(std::string_view text, const NumberFormat& format)
 {
     return boundedWhole(text, kInterlFramesMin, kInterlFramesMax, format);
 }
 
-std::string IndicatorText(double videoOverhead, double interleaveOverhead)
+std::string indicatorText(double videoOverhead, double interleaveOverhead)
 {
     return interleaveOverhead + videoOverhead <= 0 ? "OFF" : "ON";
 }

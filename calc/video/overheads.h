@@ -27,20 +27,20 @@ constexpr double kInterlFramesMax = 10000;
 // Frames per second of a video system (Settings::TvSystem): 25 for 0 (PAL), 23.976 for 1 (NTSC film),
 // 29.97 for 2 (NTSC video), as these decimal numbers. A system outside 0..2 (a hand-edited settings
 // file) counts as PAL, so that no overhead is ever undefined.
-double FrameRate(short tvSystem);
+double tvFrameRate(short tvSystem);
 
 // The video system whose frame option is the given interleave option (2, 3, 4 give 0, 1, 2).
-short TvSystemOfMode(short interlMode);
+short tvSystemOfMode(short interlMode);
 
 // The option the window opens with: a frame option follows the current video system (the quick
 // converter or the splitting calculator may have changed it); the time option stays. A mode below 1
 // (a hand-edited settings file) opens as the time option, a system outside 0..2 as the PAL option.
-short OpeningInterlMode(short interlMode, short tvSystem);
+short openingInterlMode(short interlMode, short tvSystem);
 
 // KB/s of frame records at the system's frame rate: 24 × rate ÷ 1024.
-double VideoFrameOverhead(short tvSystem);
+double videoFrameOverhead(short tvSystem);
 // KB/s of chunk records for one chunk every periodMs milliseconds: 24 bytes × (1000 ÷ period) ÷ 1024.
-double InterleaveOverheadForPeriod(double periodMs);
+double interleaveOverheadForPeriod(double periodMs);
 
 // What the overhead window's controls hold when the overheads are computed: the two boxes, the
 // chosen option (0 for none) and the field numbers of the four period fields.
@@ -58,13 +58,13 @@ struct OverheadControls {
 // and (for a frame option) TvSystem. The frame rate of the video overhead is read before the option
 // changes TvSystem. testInterleaveBox false computes the interleave overhead even when AOver is clear
 // (an option can only be clicked while it is ticked). Periods must already be cleaned up.
-void ComputeOverheads(Settings& settings, const OverheadControls& controls, bool testInterleaveBox = true);
+void computeOverheads(Settings& settings, const OverheadControls& controls, bool testInterleaveBox = true);
 
 // The OK clean-up of the period fields: a text that is not a number becomes the plain text of its
 // leading value; then the value is held to its bounds and made whole (|floor|). Time: 40..400000 ms;
 // frames: 1..10000. The results never divide by zero.
-std::string CleanInterlTime(std::string_view text, const NumberFormat& format);
-std::string CleanInterlFrames(std::string_view text, const NumberFormat& format);
+std::string cleanInterlTime(std::string_view text, const NumberFormat& format);
+std::string cleanInterlFrames(std::string_view text, const NumberFormat& format);
 
 // The opener's interleaving indicator: "OFF" when the overheads add up to 0 or less, else "ON".
-std::string IndicatorText(double videoOverhead, double interleaveOverhead);
+std::string indicatorText(double videoOverhead, double interleaveOverhead);

@@ -52,17 +52,17 @@ std::string bandOf(double rate, const std::array<Band, N>& bands, double top, co
 // Repair, then sign fix: the clean-up every input of the window gets.
 std::string tidy(const std::string& text, const NumberFormat& format)
 {
-    return SignFix(Repair(text, format), format);
+    return signFix(repairText(text, format), format);
 }
 
 } // namespace
 
-double RateFactor(short divXVersion)
+double rateFactorFor(short divXVersion)
 {
     return divXVersion * kRateFactorStep + 1;
 }
 
-BitrateFigures ComputeVideoBitrate(const BitrateInputs& in)
+BitrateFigures computeVideoBitrate(const BitrateInputs& in)
 {
     BitrateFigures out;
     const double L = in.MovieLength;
@@ -76,8 +76,8 @@ BitrateFigures ComputeVideoBitrate(const BitrateInputs& in)
                          O * L * kSecondsPerMinute) *
                             kBitsPerByte / seconds -
                         in.AudioBitrate / kBinaryPerDecimalKilobit) *
-                       in.RateFactor;
-    out.VideoSize = L * kSecondsPerMinute * out.VideoBitrate / kKilobitsPerMegabyte / in.RateFactor;
+                       in.rateFactorFor;
+    out.VideoSize = L * kSecondsPerMinute * out.VideoBitrate / kKilobitsPerMegabyte / in.rateFactorFor;
     out.AudioSize = in.AudioBitrate / kBinaryPerDecimalKilobit * seconds / kKilobitsPerMegabyte;
     out.OverheadSize = O * L * kSecondsPerMinute / kKilobytesPerMegabyte;
     return out;
@@ -93,21 +93,21 @@ bool shown(double value)
 
 } // namespace
 
-std::string BitrateText(double videoBitrate, const NumberFormat& format)
+std::string bitrateText(double videoBitrate, const NumberFormat& format)
 {
     if (!shown(videoBitrate))
         return {};
-    return PatternText(videoBitrate, "#", format);
+    return patternText(videoBitrate, "#", format);
 }
 
-std::string SizeText(double megabytes, const NumberFormat& format)
+std::string sizeText(double megabytes, const NumberFormat& format)
 {
     if (!shown(megabytes))
         return {};
-    return PatternText(megabytes, "#.0", format) + "MB";
+    return patternText(megabytes, "#.0", format) + "MB";
 }
 
-std::optional<std::string> QualityBand(double rate1024, short divXVersion)
+std::optional<std::string> qualityBand(double rate1024, short divXVersion)
 {
     switch (divXVersion) {
     case 1:
@@ -119,12 +119,12 @@ std::optional<std::string> QualityBand(double rate1024, short divXVersion)
     }
 }
 
-std::optional<std::string> QualityText(double videoBitrate, double rateFactor, short divXVersion)
+std::optional<std::string> qualityText(double videoBitrate, double rateFactor, short divXVersion)
 {
-    return QualityBand(videoBitrate / rateFactor, divXVersion);
+    return qualityBand(videoBitrate / rateFactor, divXVersion);
 }
 
-void FillEmptyFields(VideoFields& f, int exempt)
+void fillEmptyFields(VideoFields& f, int exempt)
 {
     const auto fill = [exempt](std::string& text, int code, const char* fallback) {
         if (code != exempt && text.empty())
@@ -137,26 +137,26 @@ void FillEmptyFields(VideoFields& f, int exempt)
     fill(f.time.MLength, kFillLength, "1");
 }
 
-void ComputeVideoFields(VideoFields& f, Settings& s, double rateFactor, bool secondsTyping, const NumberFormat& format)
+void computeVideoFields(VideoFields& f, Settings& s, double rateFactor, bool secondsTyping, const NumberFormat& format)
 {
     f.Audio = tidy(f.Audio, format);
-    s.AudioBitrate = LeadingValue(f.Audio, format);
+    s.AudioBitrate = leadingValue(f.Audio, format);
     f.Capacity = tidy(f.Capacity, format);
-    s.CDCapacity = LeadingValue(f.Capacity, format);
+    s.CDCapacity = leadingValue(f.Capacity, format);
     f.CDs = tidy(f.CDs, format);
-    s.CDCount = ToInteger16(LeadingValue(f.CDs, format)); // held at 32767 beyond 16 bits
+    s.CDCount = toInteger16(leadingValue(f.CDs, format)); // held at 32767 beyond 16 bits
     f.Extra = tidy(f.Extra, format);
-    s.ExtraMaterial = LeadingValue(f.Extra, format);
+    s.ExtraMaterial = leadingValue(f.Extra, format);
 
     TimeFields& t = f.time;
-    t.MLength = Repair(t.MLength, format);
+    t.MLength = repairText(t.MLength, format);
     if (!t.MLength.empty()) {
         // Made positive before the time fields are written from it, so that they never show a
         // negative running time beside a positive length.
-        if (LeadingValue(t.MLength, format) < 0)
-            t.MLength = PlainText(LeadingValue(t.MLength, format) * -1, format);
-        TimeFromLength(t, s.MovieLength, secondsTyping, format);
-        s.MovieLength = FieldLength(t.MLength, s.MovieLength, format);
+        if (leadingValue(t.MLength, format) < 0)
+            t.MLength = plainText(leadingValue(t.MLength, format) * -1, format);
+        timeFromLength(t, s.MovieLength, secondsTyping, format);
+        s.MovieLength = fieldLength(t.MLength, s.MovieLength, format);
     }
 
     BitrateInputs in;
@@ -166,13 +166,13 @@ void ComputeVideoFields(VideoFields& f, Settings& s, double rateFactor, bool sec
     in.ExtraMaterial = s.ExtraMaterial;
     in.MovieLength = s.MovieLength;
     in.Overhead = s.InterleaveOverhead + s.VideoOverhead;
-    in.RateFactor = rateFactor;
-    const BitrateFigures figures = ComputeVideoBitrate(in);
+    in.rateFactorFor = rateFactor;
+    const BitrateFigures figures = computeVideoBitrate(in);
 
-    f.Result = BitrateText(figures.VideoBitrate, format);
-    f.Stat[0] = SizeText(figures.VideoSize, format);
-    f.Stat[1] = SizeText(figures.AudioSize, format);
-    f.Stat[2] = SizeText(figures.OverheadSize, format);
-    if (auto quality = QualityText(figures.VideoBitrate, rateFactor, s.DivXVersion))
+    f.Result = bitrateText(figures.VideoBitrate, format);
+    f.Stat[0] = sizeText(figures.VideoSize, format);
+    f.Stat[1] = sizeText(figures.AudioSize, format);
+    f.Stat[2] = sizeText(figures.OverheadSize, format);
+    if (auto quality = qualityText(figures.VideoBitrate, rateFactor, s.DivXVersion))
         f.Qual = *quality;
 }

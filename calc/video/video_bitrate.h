@@ -1,7 +1,7 @@
 #pragma once
 // The video bitrate calculator's arithmetic: the constant video bitrate that fills the chosen CDs
 // beside the audio, the extra material and the AVI overhead, the three sizes it splits into, the
-// coarse quality bands, and TempresC's whole recompute over the window's texts (clean-up, storing the
+// coarse quality bands, and recompute's whole recompute over the window's texts (clean-up, storing the
 // five inputs in Settings, time fields, result texts).
 
 #include "core/convert.h"
@@ -14,7 +14,7 @@
 
 // The factor from units of 1024 bits per second to the codec's bitrate unit: 1 for DivX 3 (0),
 // 1.024 for DivX 4/5 (1, whose setting counts 1000 bits per second).
-double RateFactor(short divXVersion);
+double rateFactorFor(short divXVersion);
 
 struct BitrateInputs {
     double AudioBitrate = 0;  // kbps of 1000 bits per second
@@ -23,7 +23,7 @@ struct BitrateInputs {
     double ExtraMaterial = 0; // MB
     double MovieLength = 0;   // minutes
     double Overhead = 0;      // KB/s, VideoOverhead + InterleaveOverhead
-    double RateFactor = 1;
+    double rateFactorFor = 1;
 };
 
 struct BitrateFigures {
@@ -34,21 +34,21 @@ struct BitrateFigures {
 };
 
 // All four are 0 for a running time of 0 or less.
-BitrateFigures ComputeVideoBitrate(const BitrateInputs& inputs);
+BitrateFigures computeVideoBitrate(const BitrateInputs& inputs);
 
 // Result's text: empty for a bitrate of 0 or less (or beyond the range of a double), else a whole number (halves away from zero).
-std::string BitrateText(double videoBitrate, const NumberFormat& format);
+std::string bitrateText(double videoBitrate, const NumberFormat& format);
 // A size label's text: empty for 0 or less (or beyond the range of a double), else one decimal and "MB" (589.6MB, .5MB).
-std::string SizeText(double megabytes, const NumberFormat& format);
+std::string sizeText(double megabytes, const NumberFormat& format);
 
 // The quality band of a bitrate in units of 1024 bits per second; band edges belong to the upper band
 // except the top one. Empty for 0 or less; no text at all (the label stays) for a codec other than
 // 0 or 1.
-std::optional<std::string> QualityBand(double rate1024, short divXVersion);
+std::optional<std::string> qualityBand(double rate1024, short divXVersion);
 // ShowQuality's text for a bitrate in the codec's unit.
-std::optional<std::string> QualityText(double videoBitrate, double rateFactor, short divXVersion);
+std::optional<std::string> qualityText(double videoBitrate, double rateFactor, short divXVersion);
 
-// The texts of the video bitrate window that TempresC reads and writes.
+// The texts of the video bitrate window that recompute reads and writes.
 struct VideoFields {
     TimeFields time;       // MLength and the three time fields
     std::string Audio;
@@ -60,15 +60,15 @@ struct VideoFields {
     std::string Qual;
 };
 
-// FillEmptyFields codes: the field that is left empty. The fields are visited in code order.
+// fillEmptyFields codes: the field that is left empty. The fields are visited in code order.
 enum VideoFieldCode : int { kFillAll = 0, kFillAudio = 1, kFillCapacity = 2, kFillCDs = 3, kFillExtra = 4, kFillLength = 5 };
 
 // Gives every empty field but the exempt one its fallback text ("0", "1", "1", "0", "1").
-void FillEmptyFields(VideoFields& fields, int exempt);
+void fillEmptyFields(VideoFields& fields, int exempt);
 
-// TempresC: repairs and sign-fixes the four inputs and stores them (AudioBitrate, CDCapacity,
+// The window's recompute(): repairs and sign-fixes the four inputs and stores them (AudioBitrate, CDCapacity,
 // CDCount, ExtraMaterial); repairs MLength and, when it is not empty, makes it positive, rewrites the
 // time fields and stores MovieLength (an empty MLength keeps it); then writes Result, the sizes and
 // Qual from VideoOverhead, InterleaveOverhead and DivXVersion as they stand.
-void ComputeVideoFields(VideoFields& fields, Settings& settings, double rateFactor, bool secondsTyping,
+void computeVideoFields(VideoFields& fields, Settings& settings, double rateFactor, bool secondsTyping,
                         const NumberFormat& format);

@@ -56,7 +56,7 @@ int digitsWidth(const QWidget* widget, int digits)
 
 } // namespace
 
-BitrateCalcWindow::BitrateCalcWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+VideoWindow::VideoWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("BitrateCalc"));
     setWindowTitle(QStringLiteral("Morvane's VLR 2 : Video Bitrate Calc"));
@@ -67,137 +67,137 @@ BitrateCalcWindow::BitrateCalcWindow(AppContext& context, QWidget* parent) : QWi
     load();
 }
 
-void BitrateCalcWindow::buildControls()
+void VideoWindow::buildControls()
 {
-    Frame1 = new QGroupBox(QStringLiteral("Basic Settings"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    MLength = makeField(Frame1, "MLength", QStringLiteral("100"), QStringLiteral("Movie length in minutes"), kLengthChars);
-    MLengthM = makeSpinButton(Frame1, "MLengthM", QStringLiteral("-"));
-    MLengthP = makeSpinButton(Frame1, "MLengthP", QStringLiteral("+"));
-    Time1 = makeField(Frame1, "Time1", QStringLiteral("1"), QStringLiteral("Movie running time (Hours)"), kHoursChars);
-    Time2 = makeField(Frame1, "Time2", QStringLiteral("40"), QStringLiteral("Movie running time (Minutes)"), kMinutesChars);
-    Time3 = makeField(Frame1, "Time3", QStringLiteral("00.00"), QStringLiteral("Movie running time (Seconds)"),
+    m_basicFrame = new QGroupBox(QStringLiteral("Basic Settings"), this);
+    m_basicFrame->setObjectName(QStringLiteral("Frame1"));
+    m_lengthMinutes = makeField(m_basicFrame, "MLength", QStringLiteral("100"), QStringLiteral("Movie length in minutes"), kLengthChars);
+    m_lengthMinus = makeSpinButton(m_basicFrame, "MLengthM", QStringLiteral("-"));
+    m_lengthPlus = makeSpinButton(m_basicFrame, "MLengthP", QStringLiteral("+"));
+    m_hours = makeField(m_basicFrame, "Time1", QStringLiteral("1"), QStringLiteral("Movie running time (Hours)"), kHoursChars);
+    m_minutes = makeField(m_basicFrame, "Time2", QStringLiteral("40"), QStringLiteral("Movie running time (Minutes)"), kMinutesChars);
+    m_seconds = makeField(m_basicFrame, "Time3", QStringLiteral("00.00"), QStringLiteral("Movie running time (Seconds)"),
                       kSecondsChars);
-    Audio = makeCombo(Frame1, "Audio", true, QStringLiteral("Audio bitrate in kbps (assumes constant bitrate)"));
-    CDs = makeCombo(Frame1, "CDs", true, QStringLiteral("Number of CD's to fit the movie on"));
+    m_audioBitrate = makeCombo(m_basicFrame, "Audio", true, QStringLiteral("Audio bitrate in kbps (assumes constant bitrate)"));
+    m_cdCount = makeCombo(m_basicFrame, "CDs", true, QStringLiteral("Number of CD's to fit the movie on"));
 
-    Frame2 = new QGroupBox(QStringLiteral("Extra Settings"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Capacity = makeCombo(Frame2, "Capacity", true,
+    m_extraFrame = new QGroupBox(QStringLiteral("Extra Settings"), this);
+    m_extraFrame->setObjectName(QStringLiteral("Frame2"));
+    m_cdCapacity = makeCombo(m_extraFrame, "Capacity", true,
                          QStringLiteral("Size of the storage medium, or AVI target size in Megabytes"));
-    Extra = makeField(Frame2, "Extra", QStringLiteral("0"),
+    m_extraSpace = makeField(m_extraFrame, "Extra", QStringLiteral("0"),
                       QStringLiteral("Reserve diskspace in Megabytes for extra material (Trailers, menus...)"),
                       kExtraChars);
-    ExtraM = makeSpinButton(Frame2, "ExtraM", QStringLiteral("-"));
-    ExtraP = makeSpinButton(Frame2, "ExtraP", QStringLiteral("+"));
-    DivX[0] = makeOption(Frame2, "DivX(0)", QStringLiteral("3"),
+    m_extraMinus = makeSpinButton(m_extraFrame, "ExtraM", QStringLiteral("-"));
+    m_extraPlus = makeSpinButton(m_extraFrame, "ExtraP", QStringLiteral("+"));
+    m_codecVersion[0] = makeOption(m_extraFrame, "DivX(0)", QStringLiteral("3"),
                          QStringLiteral("DivX 3.xx codec (results are accurate for low-motion codec)"));
-    DivX[1] = makeOption(Frame2, "DivX(1)", QStringLiteral("4/5"),
+    m_codecVersion[1] = makeOption(m_extraFrame, "DivX(1)", QStringLiteral("4/5"),
                          QStringLiteral("DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"));
-    Interl = makeLabel(Frame2, "Interl", QStringLiteral("ON"),
+    m_interleavingState = makeLabel(m_extraFrame, "Interl", QStringLiteral("ON"),
                        QStringLiteral("Indicates whether Interleaving is being calculated (Advanced)"));
-    Advance = makeButton(Frame2, "Advance", QStringLiteral("Advanced"),
+    m_advancedButton = makeButton(m_extraFrame, "Advance", QStringLiteral("Advanced"),
                          QStringLiteral("Advanced interleaving settings"));
-    Advance->setAutoDefault(false);
+    m_advancedButton->setAutoDefault(false);
 
-    Result = makeField(this, "Result", QString(),
+    m_videoBitrate = makeField(this, "Result", QString(),
                        QStringLiteral("Video bitrate setting for DivX 3 (low-motion) or DivX 4/5 (2-pass)"));
-    Result->setReadOnly(true);
-    Result->setAlignment(Qt::AlignRight);
-    Qual = makeLabel(this, "Qual", QStringLiteral("Medium"),
+    m_videoBitrate->setReadOnly(true);
+    m_videoBitrate->setAlignment(Qt::AlignRight);
+    m_quality = makeLabel(this, "Qual", QStringLiteral("Medium"),
                      QStringLiteral("Estimated quality is a very coarse estimation for a 640x... resolution"));
     const char* const statTips[3] = {"Total size of the video.", "Total size of the audio.",
                                      "Total size of the AVI overhead."};
     for (int i = 0; i < 3; ++i) {
-        Stat[i] = makeLabel(this, indexedName("Stat", i), QString(), QString::fromLatin1(statTips[i]));
+        m_sizeStats[i] = makeLabel(this, indexedName("Stat", i), QString(), QString::fromLatin1(statTips[i]));
         // A huge figure is cut off rather than widening the window.
-        Stat[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        Stat[i]->setMinimumWidth(digitsWidth(Stat[i], 7));
+        m_sizeStats[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        m_sizeStats[i]->setMinimumWidth(digitsWidth(m_sizeStats[i], 7));
     }
 
     // The lists are filled before the load sequence writes the texts: the first item added to an
     // empty editable list would otherwise replace the text shown.
-    Audio->addItems(kAudioItems);
-    CDs->addItems(kCDsItems);
-    Capacity->addItems(kCapacityItems);
+    m_audioBitrate->addItems(kAudioItems);
+    m_cdCount->addItems(kCDsItems);
+    m_cdCapacity->addItems(kCapacityItems);
 
-    MLength->setFixedWidth(digitsWidth(MLength, 9));
-    for (QLineEdit* time : {Time1, Time2})
+    m_lengthMinutes->setFixedWidth(digitsWidth(m_lengthMinutes, 9));
+    for (QLineEdit* time : {m_hours, m_minutes})
         time->setFixedWidth(digitsWidth(time, 3));
-    Time3->setFixedWidth(digitsWidth(Time3, 6));
-    for (QComboBox* list : {Audio, CDs, Capacity})
+    m_seconds->setFixedWidth(digitsWidth(m_seconds, 6));
+    for (QComboBox* list : {m_audioBitrate, m_cdCount, m_cdCapacity})
         list->setFixedWidth(digitsWidth(list, 5) + 24);
-    Extra->setFixedWidth(digitsWidth(Extra, 9));
-    Result->setFixedWidth(digitsWidth(Result, 7));
+    m_extraSpace->setFixedWidth(digitsWidth(m_extraSpace, 9));
+    m_videoBitrate->setFixedWidth(digitsWidth(m_videoBitrate, 7));
 
-    setTabOrder(MLength, Time1);
-    setTabOrder(Time1, Time2);
-    setTabOrder(Time2, Time3);
-    setTabOrder(Time3, Audio);
-    setTabOrder(Audio, CDs);
-    setTabOrder(CDs, Capacity);
-    setTabOrder(Capacity, Extra);
-    setTabOrder(Extra, DivX[0]);
-    setTabOrder(DivX[0], DivX[1]);
-    setTabOrder(DivX[1], Advance);
-    setTabOrder(Advance, Result);
-    setTabOrder(Result, MLengthM);
-    setTabOrder(MLengthM, MLengthP);
-    setTabOrder(MLengthP, ExtraM);
-    setTabOrder(ExtraM, ExtraP);
+    setTabOrder(m_lengthMinutes, m_hours);
+    setTabOrder(m_hours, m_minutes);
+    setTabOrder(m_minutes, m_seconds);
+    setTabOrder(m_seconds, m_audioBitrate);
+    setTabOrder(m_audioBitrate, m_cdCount);
+    setTabOrder(m_cdCount, m_cdCapacity);
+    setTabOrder(m_cdCapacity, m_extraSpace);
+    setTabOrder(m_extraSpace, m_codecVersion[0]);
+    setTabOrder(m_codecVersion[0], m_codecVersion[1]);
+    setTabOrder(m_codecVersion[1], m_advancedButton);
+    setTabOrder(m_advancedButton, m_videoBitrate);
+    setTabOrder(m_videoBitrate, m_lengthMinus);
+    setTabOrder(m_lengthMinus, m_lengthPlus);
+    setTabOrder(m_lengthPlus, m_extraMinus);
+    setTabOrder(m_extraMinus, m_extraPlus);
 }
 
-void BitrateCalcWindow::layOut()
+void VideoWindow::layOut()
 {
     const auto right = Qt::AlignRight | Qt::AlignVCenter;
 
-    auto* basic = new QGridLayout(Frame1);
-    basic->addWidget(new QLabel(QStringLiteral("Movie Length (Min) :"), Frame1), 0, 0, right);
+    auto* basic = new QGridLayout(m_basicFrame);
+    basic->addWidget(new QLabel(QStringLiteral("Movie Length (Min) :"), m_basicFrame), 0, 0, right);
     auto* length = new QHBoxLayout;
     length->setSpacing(2);
-    length->addWidget(MLength);
-    length->addWidget(MLengthM);
-    length->addWidget(MLengthP);
+    length->addWidget(m_lengthMinutes);
+    length->addWidget(m_lengthMinus);
+    length->addWidget(m_lengthPlus);
     length->addStretch();
     basic->addLayout(length, 0, 1);
-    basic->addWidget(new QLabel(QStringLiteral("Hr:Min:Secs :"), Frame1), 1, 0, right);
+    basic->addWidget(new QLabel(QStringLiteral("Hr:Min:Secs :"), m_basicFrame), 1, 0, right);
     auto* time = new QHBoxLayout;
     time->setSpacing(3);
-    time->addWidget(Time1);
-    time->addWidget(new QLabel(QStringLiteral(":"), Frame1));
-    time->addWidget(Time2);
-    time->addWidget(new QLabel(QStringLiteral(":"), Frame1));
-    time->addWidget(Time3);
+    time->addWidget(m_hours);
+    time->addWidget(new QLabel(QStringLiteral(":"), m_basicFrame));
+    time->addWidget(m_minutes);
+    time->addWidget(new QLabel(QStringLiteral(":"), m_basicFrame));
+    time->addWidget(m_seconds);
     time->addStretch();
     basic->addLayout(time, 1, 1);
-    basic->addWidget(new QLabel(QStringLiteral("Audio Bitrate (kbps) :"), Frame1), 2, 0, right);
-    basic->addWidget(Audio, 2, 1, Qt::AlignLeft);
-    basic->addWidget(new QLabel(QStringLiteral("No.Of CD's :"), Frame1), 3, 0, right);
-    basic->addWidget(CDs, 3, 1, Qt::AlignLeft);
+    basic->addWidget(new QLabel(QStringLiteral("Audio Bitrate (kbps) :"), m_basicFrame), 2, 0, right);
+    basic->addWidget(m_audioBitrate, 2, 1, Qt::AlignLeft);
+    basic->addWidget(new QLabel(QStringLiteral("No.Of CD's :"), m_basicFrame), 3, 0, right);
+    basic->addWidget(m_cdCount, 3, 1, Qt::AlignLeft);
     basic->setColumnStretch(1, 1);
 
-    auto* extra = new QGridLayout(Frame2);
-    extra->addWidget(new QLabel(QStringLiteral("CD Capacity (MB) :"), Frame2), 0, 0, right);
-    extra->addWidget(Capacity, 0, 1, Qt::AlignLeft);
-    extra->addWidget(new QLabel(QStringLiteral("Extra material (MB) :"), Frame2), 1, 0, right);
+    auto* extra = new QGridLayout(m_extraFrame);
+    extra->addWidget(new QLabel(QStringLiteral("CD Capacity (MB) :"), m_extraFrame), 0, 0, right);
+    extra->addWidget(m_cdCapacity, 0, 1, Qt::AlignLeft);
+    extra->addWidget(new QLabel(QStringLiteral("Extra material (MB) :"), m_extraFrame), 1, 0, right);
     auto* extraRow = new QHBoxLayout;
     extraRow->setSpacing(2);
-    extraRow->addWidget(Extra);
-    extraRow->addWidget(ExtraM);
-    extraRow->addWidget(ExtraP);
+    extraRow->addWidget(m_extraSpace);
+    extraRow->addWidget(m_extraMinus);
+    extraRow->addWidget(m_extraPlus);
     extraRow->addStretch();
     extra->addLayout(extraRow, 1, 1);
-    extra->addWidget(new QLabel(QStringLiteral("DivX version :"), Frame2), 2, 0, right);
+    extra->addWidget(new QLabel(QStringLiteral("DivX version :"), m_extraFrame), 2, 0, right);
     auto* codec = new QHBoxLayout;
-    codec->addWidget(DivX[0]);
-    codec->addWidget(DivX[1]);
+    codec->addWidget(m_codecVersion[0]);
+    codec->addWidget(m_codecVersion[1]);
     codec->addStretch();
     extra->addLayout(codec, 2, 1);
-    extra->addWidget(new QLabel(QStringLiteral("Interleaving:"), Frame2), 3, 0, right);
+    extra->addWidget(new QLabel(QStringLiteral("Interleaving:"), m_extraFrame), 3, 0, right);
     auto* interleave = new QHBoxLayout;
-    Interl->setMinimumWidth(QFontMetrics(Interl->font()).horizontalAdvance(QStringLiteral("OFF")) + 6);
-    interleave->addWidget(Interl);
-    interleave->addWidget(Advance);
+    m_interleavingState->setMinimumWidth(QFontMetrics(m_interleavingState->font()).horizontalAdvance(QStringLiteral("OFF")) + 6);
+    interleave->addWidget(m_interleavingState);
+    interleave->addWidget(m_advancedButton);
     interleave->addStretch();
     extra->addLayout(interleave, 3, 1);
     extra->setColumnStretch(1, 1);
@@ -220,14 +220,14 @@ void BitrateCalcWindow::layOut()
     auto* results = new QGridLayout(shape);
     results->addWidget(new QLabel(QStringLiteral("Estimated Video Bitrate :"), shape), 0, 0, right);
     auto* rate = new QHBoxLayout;
-    Result->setParent(shape);
-    rate->addWidget(Result);
+    m_videoBitrate->setParent(shape);
+    rate->addWidget(m_videoBitrate);
     rate->addWidget(new QLabel(QStringLiteral("kbps"), shape));
     rate->addStretch();
     results->addLayout(rate, 0, 1);
     results->addWidget(new QLabel(QStringLiteral("Estimated Quality :"), shape), 1, 0, right);
-    Qual->setParent(shape);
-    results->addWidget(Qual, 1, 1);
+    m_quality->setParent(shape);
+    results->addWidget(m_quality, 1, 1);
     auto* line = new QFrame(shape);
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Sunken);
@@ -235,396 +235,396 @@ void BitrateCalcWindow::layOut()
     auto* sizes = new QHBoxLayout;
     const char* const statCaptions[3] = {"Video:", "Audio:", "Overhead:"};
     for (int i = 0; i < 3; ++i) {
-        Stat[i]->setParent(shape);
+        m_sizeStats[i]->setParent(shape);
         sizes->addWidget(new QLabel(QString::fromLatin1(statCaptions[i]), shape));
-        sizes->addWidget(Stat[i], 1);
+        sizes->addWidget(m_sizeStats[i], 1);
     }
     results->addLayout(sizes, 3, 0, 1, 2);
     results->setColumnStretch(1, 1);
 
     auto* window = new QVBoxLayout(this);
-    window->addWidget(Frame1);
-    window->addWidget(Frame2);
+    window->addWidget(m_basicFrame);
+    window->addWidget(m_extraFrame);
     window->addWidget(shape);
     window->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void BitrateCalcWindow::bindEvents()
+void VideoWindow::bindEvents()
 {
-    bindField(MLength, {.keyUp = [this] { MLength_KeyUp(); },
+    bindField(m_lengthMinutes, {.keyUp = [this] { MLength_KeyUp(); },
                         .mouseDown = [this] { MLength_MouseDown(); },
                         .gotFocus = [this] { MLength_GotFocus(); },
                         .lostFocus = [this] { MLength_LostFocus(); }});
     m_spins = new SpinButtons(m_context, this);
-    const auto recompute = [this] { TempresC(); };
+    const auto recomputeWindow = [this] { recompute(); };
     // The length steps from the exact running time that the field shows rounded.
     m_spins->bind(
-        MLengthP, kMLengthPCode, MLength,
+        m_lengthPlus, kMLengthPCode, m_lengthMinutes,
         [this](double) {
-            return StepLength(fieldText(MLength), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
+            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
         },
-        recompute, [this] { fillBeforeSpin(MLength, kFillLength); });
+        recomputeWindow, [this] { fillBeforeSpin(m_lengthMinutes, kFillLength); });
     m_spins->bind(
-        MLengthM, kMLengthMCode, MLength,
+        m_lengthMinus, kMLengthMCode, m_lengthMinutes,
         [this](double) {
-            return StepLength(fieldText(MLength), m_context.settings.MovieLength, false, kShortestLength,
+            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, false, kShortestLength,
                               m_context.format);
         },
-        recompute, [this] { fillBeforeSpin(MLength, kFillLength); });
-    bindField(Time1, {.keyPress = [this](int) { Time1_KeyPress(); },
+        recomputeWindow, [this] { fillBeforeSpin(m_lengthMinutes, kFillLength); });
+    bindField(m_hours, {.keyPress = [this](int) { Time1_KeyPress(); },
                       .keyUp = [this] { Time1_KeyUp(); },
                       .mouseDown = [this] { Time1_MouseDown(); },
                       .gotFocus = [this] { Time1_GotFocus(); },
                       .lostFocus = [this] { Time1_LostFocus(); }});
-    bindField(Time2, {.keyPress = [this](int) { Time2_KeyPress(); },
+    bindField(m_minutes, {.keyPress = [this](int) { Time2_KeyPress(); },
                       .keyUp = [this] { Time2_KeyUp(); },
                       .mouseDown = [this] { Time2_MouseDown(); },
                       .gotFocus = [this] { Time2_GotFocus(); },
                       .lostFocus = [this] { Time2_LostFocus(); }});
-    bindField(Time3, {.keyPress = [this](int) { Time3_KeyPress(); },
+    bindField(m_seconds, {.keyPress = [this](int) { Time3_KeyPress(); },
                       .keyUp = [this] { Time3_KeyUp(); },
                       .mouseDown = [this] { Time3_MouseDown(); },
                       .mouseUp = [this] { Time3_MouseUp(); },
                       .gotFocus = [this] { Time3_GotFocus(); },
                       .lostFocus = [this] { Time3_LostFocus(); }});
-    bindField(Audio, {.keyUp = [this] { Audio_KeyUp(); },
+    bindField(m_audioBitrate, {.keyUp = [this] { Audio_KeyUp(); },
                       .gotFocus = [this] { Audio_GotFocus(); },
                       .lostFocus = [this] { Audio_LostFocus(); },
                       .click = [this] { Audio_Click(); }});
-    bindField(CDs, {.keyUp = [this] { CDs_KeyUp(); },
+    bindField(m_cdCount, {.keyUp = [this] { CDs_KeyUp(); },
                     .gotFocus = [this] { CDs_GotFocus(); },
                     .lostFocus = [this] { CDs_LostFocus(); },
                     .click = [this] { CDs_Click(); }});
-    bindField(Capacity, {.keyUp = [this] { Capacity_KeyUp(); },
+    bindField(m_cdCapacity, {.keyUp = [this] { Capacity_KeyUp(); },
                          .gotFocus = [this] { Capacity_GotFocus(); },
                          .lostFocus = [this] { Capacity_LostFocus(); },
                          .click = [this] { Capacity_Click(); }});
-    bindField(Extra, {.keyUp = [this] { Extra_KeyUp(); },
+    bindField(m_extraSpace, {.keyUp = [this] { Extra_KeyUp(); },
                       .mouseUp = [this] { Extra_MouseUp(); },
                       .gotFocus = [this] { Extra_GotFocus(); }});
     // The bound is the capacity of one CD, read at each step; a capacity that is not a number sets none.
     m_spins->bind(
-        ExtraP, kExtraPCode, Extra,
+        m_extraPlus, kExtraPCode, m_extraSpace,
         [this](double v) {
-            SpinBound bound = BoundFromText(fieldText(Capacity), m_context.format);
+            SpinBound bound = boundFromText(fieldText(m_cdCapacity), m_context.format);
             if (bound)
-                bound = NearestWhole(*bound);
-            return StepUp(v, bound);
+                bound = nearestWhole(*bound);
+            return stepUp(v, bound);
         },
-        recompute, [this] { fillBeforeSpin(Extra, kFillExtra); });
-    m_spins->bind(ExtraM, kExtraMCode, Extra, [](double v) { return StepDown(v, kNoExtra); }, recompute,
-                  [this] { fillBeforeSpin(Extra, kFillExtra); });
-    bindOption(DivX[0], [this] { DivX_Click(); });
-    bindOption(DivX[1], [this] { DivX_Click(); });
-    connect(Advance, &QPushButton::clicked, this, [this] { Advance_Click(); });
+        recomputeWindow, [this] { fillBeforeSpin(m_extraSpace, kFillExtra); });
+    m_spins->bind(m_extraMinus, kExtraMCode, m_extraSpace, [](double v) { return stepDown(v, kNoExtra); }, recomputeWindow,
+                  [this] { fillBeforeSpin(m_extraSpace, kFillExtra); });
+    bindOption(m_codecVersion[0], [this] { DivX_Click(); });
+    bindOption(m_codecVersion[1], [this] { DivX_Click(); });
+    connect(m_advancedButton, &QPushButton::clicked, this, [this] { Advance_Click(); });
 }
 
-void BitrateCalcWindow::load()
+void VideoWindow::load()
 {
     Settings& s = m_context.settings;
     const NumberFormat& format = m_context.format;
     m_secondsTyping = 0;
     if (s.MovieLength == 0)
         s.MovieLength = 1;
-    setFieldText(MLength, PlainText(s.MovieLength, format));
-    setFieldText(Audio, PlainText(s.AudioBitrate, format));
-    setFieldText(CDs, PlainText(s.CDCount, format));
-    setFieldText(Capacity, PlainText(s.CDCapacity, format));
-    setFieldText(Extra, PlainText(s.ExtraMaterial, format));
-    setFieldText(MLength, MovieLengthText(s.MovieLength, format));
+    setFieldText(m_lengthMinutes, plainText(s.MovieLength, format));
+    setFieldText(m_audioBitrate, plainText(s.AudioBitrate, format));
+    setFieldText(m_cdCount, plainText(s.CDCount, format));
+    setFieldText(m_cdCapacity, plainText(s.CDCapacity, format));
+    setFieldText(m_extraSpace, plainText(s.ExtraMaterial, format));
+    setFieldText(m_lengthMinutes, movieLengthText(s.MovieLength, format));
     // A codec other than DivX 3 (from a hand-edited file) opens as DivX 4/5, which the option stores.
-    chooseOption(DivX[s.DivXVersion == 0 ? 0 : 1]);
-    m_rateFactor = RateFactor(s.DivXVersion);
-    setInterleavingIndicator(QString::fromStdString(IndicatorText(s.VideoOverhead, s.InterleaveOverhead)));
-    TempresC();
+    chooseOption(m_codecVersion[s.DivXVersion == 0 ? 0 : 1]);
+    m_rateFactor = rateFactorFor(s.DivXVersion);
+    setInterleavingIndicator(QString::fromStdString(indicatorText(s.VideoOverhead, s.InterleaveOverhead)));
+    recompute();
 }
 
-VideoFields BitrateCalcWindow::readFields() const
+VideoFields VideoWindow::readFields() const
 {
     VideoFields f;
-    f.time = {fieldText(Time1), fieldText(Time2), fieldText(Time3), fieldText(MLength)};
-    f.Audio = fieldText(Audio);
-    f.CDs = fieldText(CDs);
-    f.Capacity = fieldText(Capacity);
-    f.Extra = fieldText(Extra);
-    f.Result = fieldText(Result);
+    f.time = {fieldText(m_hours), fieldText(m_minutes), fieldText(m_seconds), fieldText(m_lengthMinutes)};
+    f.Audio = fieldText(m_audioBitrate);
+    f.CDs = fieldText(m_cdCount);
+    f.Capacity = fieldText(m_cdCapacity);
+    f.Extra = fieldText(m_extraSpace);
+    f.Result = fieldText(m_videoBitrate);
     for (int i = 0; i < 3; ++i)
-        f.Stat[i] = toStd(Stat[i]->text());
-    f.Qual = toStd(Qual->text());
+        f.Stat[i] = toStd(m_sizeStats[i]->text());
+    f.Qual = toStd(m_quality->text());
     return f;
 }
 
-void BitrateCalcWindow::writeFields(const VideoFields& f)
+void VideoWindow::writeFields(const VideoFields& f)
 {
-    setFieldText(Audio, f.Audio);
-    setFieldText(Capacity, f.Capacity);
-    setFieldText(CDs, f.CDs);
-    setFieldText(Extra, f.Extra);
-    setFieldText(MLength, f.time.MLength);
-    setFieldText(Time1, f.time.Time1);
-    setFieldText(Time2, f.time.Time2);
-    setFieldText(Time3, f.time.Time3);
-    setFieldText(Result, f.Result);
+    setFieldText(m_audioBitrate, f.Audio);
+    setFieldText(m_cdCapacity, f.Capacity);
+    setFieldText(m_cdCount, f.CDs);
+    setFieldText(m_extraSpace, f.Extra);
+    setFieldText(m_lengthMinutes, f.time.MLength);
+    setFieldText(m_hours, f.time.Time1);
+    setFieldText(m_minutes, f.time.Time2);
+    setFieldText(m_seconds, f.time.Time3);
+    setFieldText(m_videoBitrate, f.Result);
     for (int i = 0; i < 3; ++i)
-        setLabelText(Stat[i], f.Stat[i]);
-    setLabelText(Qual, f.Qual);
+        setLabelText(m_sizeStats[i], f.Stat[i]);
+    setLabelText(m_quality, f.Qual);
 }
 
-void BitrateCalcWindow::TempresC()
+void VideoWindow::recompute()
 {
     VideoFields f = readFields();
-    ComputeVideoFields(f, m_context.settings, m_rateFactor, m_secondsTyping == 1, m_context.format);
+    computeVideoFields(f, m_context.settings, m_rateFactor, m_secondsTyping == 1, m_context.format);
     writeFields(f);
 }
 
-void BitrateCalcWindow::setInterleavingIndicator(const QString& text)
+void VideoWindow::setInterleavingIndicator(const QString& text)
 {
-    Interl->setText(text);
+    m_interleavingState->setText(text);
 }
 
-void BitrateCalcWindow::FillEmptyFields(int exempt)
+void VideoWindow::fillEmptyFields(int exempt)
 {
     VideoFields f = readFields();
-    ::FillEmptyFields(f, exempt);
+    ::fillEmptyFields(f, exempt);
     writeFields(f);
 }
 
-void BitrateCalcWindow::LengthFromTime()
+void VideoWindow::lengthFromTime()
 {
     VideoFields f = readFields();
-    ::LengthFromTime(f.time, m_context.settings.MovieLength, m_context.format);
+    ::lengthFromTime(f.time, m_context.settings.MovieLength, m_context.format);
     writeFields(f);
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::CompleteTimeFields(int exempt)
+void VideoWindow::completeTimeFields(int exempt)
 {
     VideoFields f = readFields();
-    ::CompleteTimeFields(f.time, exempt, m_context.format);
+    ::completeTimeFields(f.time, exempt, m_context.format);
     writeFields(f);
 }
 
-void BitrateCalcWindow::chainIfFilled(const QLineEdit* field)
+void VideoWindow::chainIfFilled(const QLineEdit* field)
 {
     if (!field->text().isEmpty())
-        LengthFromTime();
+        lengthFromTime();
 }
 
 // A spin button on an empty field steps from the field's fallback text.
-void BitrateCalcWindow::fillBeforeSpin(QLineEdit* field, int code)
+void VideoWindow::fillBeforeSpin(QLineEdit* field, int code)
 {
     if (!field->text().isEmpty())
         return;
     VideoFields f;
-    ::FillEmptyFields(f, kFillAll);
+    ::fillEmptyFields(f, kFillAll);
     setFieldText(field, code == kFillLength ? f.time.MLength : f.Extra);
 }
 
-void BitrateCalcWindow::MLength_GotFocus()
+void VideoWindow::MLength_GotFocus()
 {
-    focusSelect(MLength);
+    focusSelect(m_lengthMinutes);
 }
 
-void BitrateCalcWindow::MLength_KeyUp()
+void VideoWindow::MLength_KeyUp()
 {
-    FillEmptyFields(kFillLength);
-    TempresC();
+    fillEmptyFields(kFillLength);
+    recompute();
 }
 
-void BitrateCalcWindow::MLength_MouseDown()
+void VideoWindow::MLength_MouseDown()
 {
-    FillEmptyFields(kFillLength);
-    TempresC();
+    fillEmptyFields(kFillLength);
+    recompute();
 }
 
-void BitrateCalcWindow::MLength_LostFocus()
+void VideoWindow::MLength_LostFocus()
 {
-    FillEmptyFields(kFillAll);
-    TempresC();
+    fillEmptyFields(kFillAll);
+    recompute();
 }
 
-void BitrateCalcWindow::Time1_KeyPress()
+void VideoWindow::Time1_KeyPress()
 {
-    setFieldText(Time1, HoursKeyPressText(fieldText(Time1), m_context.format));
+    setFieldText(m_hours, hoursKeyPressText(fieldText(m_hours), m_context.format));
 }
 
-void BitrateCalcWindow::Time1_KeyUp()
+void VideoWindow::Time1_KeyUp()
 {
-    FillEmptyFields(kFillLength);
-    setFieldText(Time1, HoursKeyUpText(fieldText(Time1), m_context.format));
-    chainIfFilled(Time1);
+    fillEmptyFields(kFillLength);
+    setFieldText(m_hours, hoursKeyUpText(fieldText(m_hours), m_context.format));
+    chainIfFilled(m_hours);
 }
 
-void BitrateCalcWindow::Time1_MouseDown()
+void VideoWindow::Time1_MouseDown()
 {
-    CompleteTimeFields(kExemptHours);
-    FillEmptyFields(kFillLength);
-    chainIfFilled(Time1);
+    completeTimeFields(kExemptHours);
+    fillEmptyFields(kFillLength);
+    chainIfFilled(m_hours);
 }
 
-void BitrateCalcWindow::Time1_GotFocus()
+void VideoWindow::Time1_GotFocus()
 {
-    focusSelect(Time1);
+    focusSelect(m_hours);
 }
 
-void BitrateCalcWindow::Time1_LostFocus()
+void VideoWindow::Time1_LostFocus()
 {
-    CompleteTimeFields(kExemptNone);
-    chainIfFilled(Time1);
+    completeTimeFields(kExemptNone);
+    chainIfFilled(m_hours);
 }
 
-void BitrateCalcWindow::Time2_KeyPress()
+void VideoWindow::Time2_KeyPress()
 {
-    setFieldText(Time2, MinutesKeyPressText(fieldText(Time2), m_context.format));
+    setFieldText(m_minutes, minutesKeyPressText(fieldText(m_minutes), m_context.format));
 }
 
-void BitrateCalcWindow::Time2_KeyUp()
+void VideoWindow::Time2_KeyUp()
 {
-    FillEmptyFields(kFillLength);
-    chainIfFilled(Time2);
+    fillEmptyFields(kFillLength);
+    chainIfFilled(m_minutes);
 }
 
-void BitrateCalcWindow::Time2_MouseDown()
+void VideoWindow::Time2_MouseDown()
 {
-    CompleteTimeFields(kExemptMinutes);
-    FillEmptyFields(kFillLength);
-    chainIfFilled(Time2);
+    completeTimeFields(kExemptMinutes);
+    fillEmptyFields(kFillLength);
+    chainIfFilled(m_minutes);
 }
 
-void BitrateCalcWindow::Time2_GotFocus()
+void VideoWindow::Time2_GotFocus()
 {
-    focusSelect(Time2);
+    focusSelect(m_minutes);
 }
 
-void BitrateCalcWindow::Time2_LostFocus()
+void VideoWindow::Time2_LostFocus()
 {
-    CompleteTimeFields(kExemptNone);
-    chainIfFilled(Time1);
+    completeTimeFields(kExemptNone);
+    chainIfFilled(m_hours);
 }
 
-void BitrateCalcWindow::Time3_KeyPress()
+void VideoWindow::Time3_KeyPress()
 {
-    setFieldText(Time3, SecondsKeyPressText(fieldText(Time3), m_context.format));
+    setFieldText(m_seconds, secondsKeyPressText(fieldText(m_seconds), m_context.format));
 }
 
-void BitrateCalcWindow::Time3_KeyUp()
+void VideoWindow::Time3_KeyUp()
 {
-    FillEmptyFields(kFillLength);
+    fillEmptyFields(kFillLength);
     m_secondsTyping = 1; // the recompute leaves the seconds as typed
-    chainIfFilled(Time3);
+    chainIfFilled(m_seconds);
     m_secondsTyping = 0;
 }
 
-void BitrateCalcWindow::Time3_MouseDown()
+void VideoWindow::Time3_MouseDown()
 {
-    CompleteTimeFields(kExemptSeconds);
-    FillEmptyFields(kFillLength);
-    chainIfFilled(Time3);
+    completeTimeFields(kExemptSeconds);
+    fillEmptyFields(kFillLength);
+    chainIfFilled(m_seconds);
 }
 
-void BitrateCalcWindow::Time3_MouseUp()
+void VideoWindow::Time3_MouseUp()
 {
-    setFieldText(Time3, SecondsMouseUpText(fieldText(Time3), m_context.format));
+    setFieldText(m_seconds, secondsMouseUpText(fieldText(m_seconds), m_context.format));
 }
 
-void BitrateCalcWindow::Time3_GotFocus()
+void VideoWindow::Time3_GotFocus()
 {
-    focusSelect(Time3);
+    focusSelect(m_seconds);
 }
 
-void BitrateCalcWindow::Time3_LostFocus()
+void VideoWindow::Time3_LostFocus()
 {
-    CompleteTimeFields(kExemptNone);
-    chainIfFilled(Time3);
-    setFieldText(Time3, SecondsText(fieldText(Time3), m_context.format));
+    completeTimeFields(kExemptNone);
+    chainIfFilled(m_seconds);
+    setFieldText(m_seconds, secondsText(fieldText(m_seconds), m_context.format));
 }
 
-void BitrateCalcWindow::Audio_GotFocus()
+void VideoWindow::Audio_GotFocus()
 {
-    FillEmptyFields(kFillAudio);
+    fillEmptyFields(kFillAudio);
 }
 
-void BitrateCalcWindow::Audio_Click()
+void VideoWindow::Audio_Click()
 {
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::Audio_KeyUp()
+void VideoWindow::Audio_KeyUp()
 {
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::Audio_LostFocus()
+void VideoWindow::Audio_LostFocus()
 {
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::CDs_GotFocus()
+void VideoWindow::CDs_GotFocus()
 {
-    FillEmptyFields(kFillCDs);
+    fillEmptyFields(kFillCDs);
 }
 
-void BitrateCalcWindow::CDs_Click()
+void VideoWindow::CDs_Click()
 {
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::CDs_KeyUp()
+void VideoWindow::CDs_KeyUp()
 {
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::CDs_LostFocus()
+void VideoWindow::CDs_LostFocus()
 {
-    FillEmptyFields(kFillAll);
-    TempresC();
+    fillEmptyFields(kFillAll);
+    recompute();
 }
 
-void BitrateCalcWindow::Capacity_GotFocus()
+void VideoWindow::Capacity_GotFocus()
 {
-    FillEmptyFields(kFillCapacity);
+    fillEmptyFields(kFillCapacity);
 }
 
-void BitrateCalcWindow::Capacity_Click()
+void VideoWindow::Capacity_Click()
 {
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::Capacity_KeyUp()
+void VideoWindow::Capacity_KeyUp()
 {
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::Capacity_LostFocus()
+void VideoWindow::Capacity_LostFocus()
 {
-    FillEmptyFields(kFillAll);
-    TempresC();
+    fillEmptyFields(kFillAll);
+    recompute();
 }
 
-void BitrateCalcWindow::Extra_GotFocus()
+void VideoWindow::Extra_GotFocus()
 {
-    focusSelect(Extra);
-    FillEmptyFields(kFillExtra);
+    focusSelect(m_extraSpace);
+    fillEmptyFields(kFillExtra);
 }
 
-void BitrateCalcWindow::Extra_KeyUp()
+void VideoWindow::Extra_KeyUp()
 {
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::Extra_MouseUp()
+void VideoWindow::Extra_MouseUp()
 {
-    TempresC();
+    recompute();
 }
 
-void BitrateCalcWindow::DivX_Click()
+void VideoWindow::DivX_Click()
 {
-    m_context.settings.DivXVersion = DivX[0]->isChecked() ? 0 : 1;
-    m_rateFactor = RateFactor(m_context.settings.DivXVersion);
-    TempresC();
+    m_context.settings.DivXVersion = m_codecVersion[0]->isChecked() ? 0 : 1;
+    m_rateFactor = rateFactorFor(m_context.settings.DivXVersion);
+    recompute();
 }
 
-void BitrateCalcWindow::Advance_Click()
+void VideoWindow::Advance_Click()
 {
     m_context.advancedOpener = 1;
     m_context.windows.show(QStringLiteral("Advanced"), [this] { return new AdvancedWindow(m_context); });

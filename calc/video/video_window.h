@@ -3,7 +3,7 @@
 // hours, minutes and seconds), the audio bitrate, the number and capacity of the CDs and the space
 // kept for extras, and reads the bitrate to set in the codec with the sizes it splits into.
 // Keeps AudioBitrate, CDCapacity, CDCount, ExtraMaterial, MovieLength and DivXVersion in Settings;
-// TempresC recomputes everything (also when the overhead window's OK asks for it).
+// recompute() recomputes everything (also when the overhead window's OK asks for it).
 
 #include "calc/video/advanced_opener.h"
 
@@ -21,13 +21,13 @@ class SpinButtons;
 struct AppContext;
 struct VideoFields;
 
-class BitrateCalcWindow : public QWidget, public AdvancedOpener {
+class VideoWindow : public QWidget, public AdvancedOpener {
     Q_OBJECT
 public:
-    explicit BitrateCalcWindow(AppContext& context, QWidget* parent = nullptr);
+    explicit VideoWindow(AppContext& context, QWidget* parent = nullptr);
 
     // AdvancedOpener: the recompute and the "ON"/"OFF" indicator the overhead window's OK refreshes.
-    void TempresC() override;
+    void recompute() override;
     void setInterleavingIndicator(const QString& text) override;
 
 private:
@@ -39,10 +39,10 @@ private:
     VideoFields readFields() const;
     void writeFields(const VideoFields& fields);
 
-    void FillEmptyFields(int exempt);
-    void LengthFromTime();
-    void CompleteTimeFields(int exempt);
-    void chainIfFilled(const QLineEdit* field); // LengthFromTime when the field is not empty
+    void fillEmptyFields(int exempt);
+    void lengthFromTime();
+    void completeTimeFields(int exempt);
+    void chainIfFilled(const QLineEdit* field); // lengthFromTime when the field is not empty
     void fillBeforeSpin(QLineEdit* field, int code);
 
     // Event handlers, in control order.
@@ -89,24 +89,25 @@ private:
     double m_rateFactor = 1;   // RateFactor: DivXVersion × 0.024 + 1
     short m_secondsTyping = 0; // SecondsTyping: 1 only while a key release in Time3 is handled
 
-    QGroupBox* Frame1 = nullptr;
-    QLineEdit* MLength = nullptr;
-    QPushButton* MLengthM = nullptr;
-    QPushButton* MLengthP = nullptr;
-    QLineEdit* Time1 = nullptr;
-    QLineEdit* Time2 = nullptr;
-    QLineEdit* Time3 = nullptr;
-    QComboBox* Audio = nullptr;
-    QComboBox* CDs = nullptr;
-    QGroupBox* Frame2 = nullptr;
-    QComboBox* Capacity = nullptr;
-    QLineEdit* Extra = nullptr;
-    QPushButton* ExtraM = nullptr;
-    QPushButton* ExtraP = nullptr;
-    std::array<QRadioButton*, 2> DivX{};
-    QLabel* Interl = nullptr;
-    QPushButton* Advance = nullptr;
-    QLineEdit* Result = nullptr;
-    QLabel* Qual = nullptr;
-    std::array<QLabel*, 3> Stat{};
+    // The controls, named by meaning; the comment gives each one's objectName.
+    QGroupBox* m_basicFrame = nullptr; // Frame1
+    QLineEdit* m_lengthMinutes = nullptr; // MLength
+    QPushButton* m_lengthMinus = nullptr; // MLengthM
+    QPushButton* m_lengthPlus = nullptr; // MLengthP
+    QLineEdit* m_hours = nullptr; // Time1
+    QLineEdit* m_minutes = nullptr; // Time2
+    QLineEdit* m_seconds = nullptr; // Time3
+    QComboBox* m_audioBitrate = nullptr; // Audio
+    QComboBox* m_cdCount = nullptr; // CDs
+    QGroupBox* m_extraFrame = nullptr; // Frame2
+    QComboBox* m_cdCapacity = nullptr; // Capacity
+    QLineEdit* m_extraSpace = nullptr; // Extra
+    QPushButton* m_extraMinus = nullptr; // ExtraM
+    QPushButton* m_extraPlus = nullptr; // ExtraP
+    std::array<QRadioButton*, 2> m_codecVersion{}; // DivX(i)
+    QLabel* m_interleavingState = nullptr; // Interl
+    QPushButton* m_advancedButton = nullptr; // Advance
+    QLineEdit* m_videoBitrate = nullptr; // Result
+    QLabel* m_quality = nullptr; // Qual
+    std::array<QLabel*, 3> m_sizeStats{}; // Stat(i)
 };

@@ -29,21 +29,21 @@ struct StepRow {
 TEST(CleanupSteps, RepairSignAndWholeSteps)
 {
     const std::vector<StepRow> rows = {
-        {"repair keeps a number", Repair, "12.5", "12.5"},
-        {"repair takes the leading value", Repair, "12x", "12"},
-        {"repair of letters gives 0", Repair, "x", "0"},
-        {"repair drops the sign", Repair, "-3x", "3"},
-        {"repair leaves a negative number", Repair, "-3", "-3"},
-        {"repair leaves the empty text", Repair, "", ""},
-        {"repair of 12. being typed keeps it", Repair, "12.", "12."},
-        {"repair of 1.5.3", Repair, "1.5.3", "1.5"},
-        {"sign fix negates", SignFix, "-700", "700"},
-        {"sign fix keeps a positive text as typed", SignFix, "05.50", "05.50"},
-        {"absolute whole", AbsoluteWhole, "-2.5", "3"},
-        {"absolute whole of a positive", AbsoluteWhole, "2.7", "2"},
-        {"whole", Whole, "2.7", "2"},
-        {"whole of a negative", Whole, "-2.5", "-3"},
-        {"whole of empty", Whole, "", ""},
+        {"repair keeps a number", repairText, "12.5", "12.5"},
+        {"repair takes the leading value", repairText, "12x", "12"},
+        {"repair of letters gives 0", repairText, "x", "0"},
+        {"repair drops the sign", repairText, "-3x", "3"},
+        {"repair leaves a negative number", repairText, "-3", "-3"},
+        {"repair leaves the empty text", repairText, "", ""},
+        {"repair of 12. being typed keeps it", repairText, "12.", "12."},
+        {"repair of 1.5.3", repairText, "1.5.3", "1.5"},
+        {"sign fix negates", signFix, "-700", "700"},
+        {"sign fix keeps a positive text as typed", signFix, "05.50", "05.50"},
+        {"absolute whole", absoluteWholeText, "-2.5", "3"},
+        {"absolute whole of a positive", absoluteWholeText, "2.7", "2"},
+        {"whole", wholeText, "2.7", "2"},
+        {"whole of a negative", wholeText, "-2.5", "-3"},
+        {"whole of empty", wholeText, "", ""},
     };
     for (const NumberFormat& format : {kPeriod, kComma}) {
         for (const StepRow& row : rows) {
@@ -57,24 +57,24 @@ TEST(CleanupSteps, LimitsShrinkByTenths)
 {
     for (const NumberFormat& format : {kPeriod, kComma}) {
         SCOPED_TRACE(format.decimal);
-        EXPECT_EQ(LimitAlways("1234", 999, format), "123" + format.decimal + "4");
-        EXPECT_EQ(LimitAlways("999", 999, format), "999");
-        EXPECT_EQ(LimitAlways(localized("12.5", format), 999, format), localized("12.5", format));
-        EXPECT_EQ(LimitWhenOver(localized("05.50", format), 99.999, format), localized("05.50", format));
-        EXPECT_EQ(LimitWhenOver("123", 99.999, format), localized("12.3", format));
-        EXPECT_EQ(LimitAlways("", 999, format), "");
+        EXPECT_EQ(limitAlways("1234", 999, format), "123" + format.decimal + "4");
+        EXPECT_EQ(limitAlways("999", 999, format), "999");
+        EXPECT_EQ(limitAlways(localized("12.5", format), 999, format), localized("12.5", format));
+        EXPECT_EQ(limitWhenOver(localized("05.50", format), 99.999, format), localized("05.50", format));
+        EXPECT_EQ(limitWhenOver("123", 99.999, format), localized("12.3", format));
+        EXPECT_EQ(limitAlways("", 999, format), "");
     }
     double v = 3000001;
-    ShrinkToLimit(v, 300000);
+    shrinkToLimit(v, 300000);
     EXPECT_DOUBLE_EQ(v, 30000.01); // 300000.1 is still above the limit
     v = 300000;
-    ShrinkToLimit(v, 300000);
+    shrinkToLimit(v, 300000);
     EXPECT_EQ(v, 300000);
     v = 1e308;
-    ShrinkToLimit(v, 99);
+    shrinkToLimit(v, 99);
     EXPECT_LE(v, 99);
     v = 5;
-    ShrinkToLimit(v, -1); // never loops forever
+    shrinkToLimit(v, -1); // never loops forever
     EXPECT_EQ(v, 0);
 }
 
@@ -101,21 +101,21 @@ TEST(SpinSteps, StepByOneWithinTheBound)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(row.up ? StepUp(row.value, row.bound) : StepDown(row.value, row.bound), row.result);
+        EXPECT_EQ(row.up ? stepUp(row.value, row.bound) : stepDown(row.value, row.bound), row.result);
     }
-    EXPECT_EQ(BoundFromText("", kPeriod), std::nullopt);
-    EXPECT_EQ(BoundFromText("700", kPeriod), 700);
-    EXPECT_EQ(BoundFromText("7,5", kComma), 7.5);
+    EXPECT_EQ(boundFromText("", kPeriod), std::nullopt);
+    EXPECT_EQ(boundFromText("700", kPeriod), 700);
+    EXPECT_EQ(boundFromText("7,5", kComma), 7.5);
 }
 
-TEST(QuotedName, TakesTheTextBetweenTheFirstTwoQuotes)
+TEST(quotedName, TakesTheTextBetweenTheFirstTwoQuotes)
 {
-    EXPECT_EQ(QuotedName("Component 'MSCOMCTL.OCX' or one of its dependencies not registered"), "MSCOMCTL.OCX");
-    EXPECT_EQ(QuotedName("'a' and 'b'"), "a");
-    EXPECT_EQ(QuotedName("no quotes"), "");
-    EXPECT_EQ(QuotedName("one ' quote"), "");
-    EXPECT_EQ(QuotedName(""), "");
-    EXPECT_EQ(QuotedName("''"), "");
+    EXPECT_EQ(quotedName("Component 'MSCOMCTL.OCX' or one of its dependencies not registered"), "MSCOMCTL.OCX");
+    EXPECT_EQ(quotedName("'a' and 'b'"), "a");
+    EXPECT_EQ(quotedName("no quotes"), "");
+    EXPECT_EQ(quotedName("one ' quote"), "");
+    EXPECT_EQ(quotedName(""), "");
+    EXPECT_EQ(quotedName("''"), "");
 }
 
 } // namespace

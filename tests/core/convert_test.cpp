@@ -33,7 +33,7 @@ struct LeadingRow {
     double value;
 };
 
-TEST(LeadingValue, ReadsTheNumberAtTheStartOfTheText)
+TEST(leadingValue, ReadsTheNumberAtTheStartOfTheText)
 {
     const std::vector<LeadingRow> rows = {
         {"plain", "12", 12},
@@ -56,17 +56,17 @@ TEST(LeadingValue, ReadsTheNumberAtTheStartOfTheText)
     for (const NumberFormat& format : {kPeriod, kComma}) {
         for (const LeadingRow& row : rows) {
             SCOPED_TRACE(std::string(row.name) + " with decimal " + format.decimal);
-            EXPECT_DOUBLE_EQ(LeadingValue(localized(row.text, format), format), row.value);
+            EXPECT_DOUBLE_EQ(leadingValue(localized(row.text, format), format), row.value);
         }
     }
 }
 
-TEST(LeadingValue, ThePeriodIsAlwaysADecimalPoint)
+TEST(leadingValue, ThePeriodIsAlwaysADecimalPoint)
 {
-    EXPECT_DOUBLE_EQ(LeadingValue("95.5", kComma), 95.5);
-    EXPECT_DOUBLE_EQ(LeadingValue("95,5", kComma), 95.5);
+    EXPECT_DOUBLE_EQ(leadingValue("95.5", kComma), 95.5);
+    EXPECT_DOUBLE_EQ(leadingValue("95,5", kComma), 95.5);
     // Without the user's format only the period counts, as in the settings file.
-    EXPECT_DOUBLE_EQ(LeadingValue("95,5"), 95);
+    EXPECT_DOUBLE_EQ(leadingValue("95,5"), 95);
 }
 
 struct NumericRow {
@@ -106,9 +106,9 @@ TEST(NumericTest, AcceptsWholeNumbersInTheUsersFormat)
                 continue;
             SCOPED_TRACE(std::string(row.name) + " with decimal " + format.decimal);
             const std::string text = localized(row.text, format);
-            EXPECT_EQ(IsNumeric(text, format), row.numeric);
+            EXPECT_EQ(isNumeric(text, format), row.numeric);
             if (row.numeric) {
-                EXPECT_DOUBLE_EQ(FieldNumber(text, format), row.value);
+                EXPECT_DOUBLE_EQ(fieldNumber(text, format), row.value);
             }
         }
     }
@@ -118,40 +118,40 @@ TEST(NumericTest, ThePeriodIsADecimalPointInACommaLocaleToo)
 {
     // The leading value, the numeric test and the field number agree on every text: "12.5" is 12.5 in
     // a comma locale (not 125), and "1." being typed is a number, left as it is.
-    EXPECT_TRUE(IsNumeric("12.5", kComma));
-    EXPECT_DOUBLE_EQ(FieldNumber("12.5", kComma), 12.5);
-    EXPECT_DOUBLE_EQ(LeadingValue("12.5", kComma), 12.5);
-    EXPECT_TRUE(IsNumeric("1.", kComma));
-    EXPECT_FALSE(IsNumeric("1.5,3", kComma));
-    EXPECT_FALSE(IsNumeric("1.234.567", kComma));
+    EXPECT_TRUE(isNumeric("12.5", kComma));
+    EXPECT_DOUBLE_EQ(fieldNumber("12.5", kComma), 12.5);
+    EXPECT_DOUBLE_EQ(leadingValue("12.5", kComma), 12.5);
+    EXPECT_TRUE(isNumeric("1.", kComma));
+    EXPECT_FALSE(isNumeric("1.5,3", kComma));
+    EXPECT_FALSE(isNumeric("1.234.567", kComma));
     // A space group separator (as in some locales) still groups.
     const NumberFormat spaced{",", " "};
-    EXPECT_TRUE(IsNumeric("1 234,5", spaced));
-    EXPECT_DOUBLE_EQ(FieldNumber("1 234,5", spaced), 1234.5);
+    EXPECT_TRUE(isNumeric("1 234,5", spaced));
+    EXPECT_DOUBLE_EQ(fieldNumber("1 234,5", spaced), 1234.5);
     // A text that is not numeric reads as its leading value and never fails.
-    EXPECT_DOUBLE_EQ(FieldNumber("12x", kComma), 12);
-    EXPECT_DOUBLE_EQ(FieldNumber("", kComma), 0);
+    EXPECT_DOUBLE_EQ(fieldNumber("12x", kComma), 12);
+    EXPECT_DOUBLE_EQ(fieldNumber("", kComma), 0);
 }
 
-TEST(NearestWhole, TiesGoToTheEvenNumber)
+TEST(nearestWhole, TiesGoToTheEvenNumber)
 {
     const std::vector<std::pair<double, double>> rows = {
         {60.5, 60}, {61.5, 62}, {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, -0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}};
     for (auto [in, out] : rows) {
         SCOPED_TRACE(in);
-        EXPECT_EQ(NearestWhole(in), out);
+        EXPECT_EQ(nearestWhole(in), out);
     }
-    EXPECT_EQ(ToInteger16(99999), 32767);
-    EXPECT_EQ(ToInteger16(-99999), -32768);
-    EXPECT_EQ(ToInteger16(2.5), 2);
-    EXPECT_EQ(ToInteger32(1e12), 2147483647);
+    EXPECT_EQ(toInteger16(99999), 32767);
+    EXPECT_EQ(toInteger16(-99999), -32768);
+    EXPECT_EQ(toInteger16(2.5), 2);
+    EXPECT_EQ(toInteger32(1e12), 2147483647);
 }
 
-TEST(Floor, GoesDownwards)
+TEST(floorOf, GoesDownwards)
 {
-    EXPECT_EQ(Floor(-0.2), -1);
-    EXPECT_EQ(Floor(2.9), 2);
-    EXPECT_EQ(Floor(-2.5), -3);
+    EXPECT_EQ(floorOf(-0.2), -1);
+    EXPECT_EQ(floorOf(2.9), 2);
+    EXPECT_EQ(floorOf(-2.5), -3);
 }
 
 struct TextRow {
@@ -160,7 +160,7 @@ struct TextRow {
     const char* text; // '.' stands for the user's decimal separator
 };
 
-TEST(PlainText, ShowsAtMostFifteenSignificantDigits)
+TEST(plainText, ShowsAtMostFifteenSignificantDigits)
 {
     const std::vector<TextRow> rows = {
         {"zero", 0, "0"},
@@ -185,23 +185,23 @@ TEST(PlainText, ShowsAtMostFifteenSignificantDigits)
     for (const NumberFormat& format : {kPeriod, kComma}) {
         for (const TextRow& row : rows) {
             SCOPED_TRACE(std::string(row.name) + " with decimal " + format.decimal);
-            EXPECT_EQ(PlainText(row.value, format), localized(row.text, format));
+            EXPECT_EQ(plainText(row.value, format), localized(row.text, format));
         }
     }
 }
 
-TEST(PlainText, ReadsBackAsTheNumberItShows)
+TEST(plainText, ReadsBackAsTheNumberItShows)
 {
     for (const NumberFormat& format : {kPeriod, kComma}) {
         for (double v : {0.5859375, 841.0, 1.0 / 1048576, 1e15, -12.25, DBL_MAX}) {
             SCOPED_TRACE(v);
-            const std::string text = PlainText(v, format);
-            EXPECT_DOUBLE_EQ(LeadingValue(text, format), LeadingValue(PlainText(v)));
-            EXPECT_TRUE(IsNumeric(text, format));
+            const std::string text = plainText(v, format);
+            EXPECT_DOUBLE_EQ(leadingValue(text, format), leadingValue(plainText(v)));
+            EXPECT_TRUE(isNumeric(text, format));
         }
     }
-    EXPECT_EQ(PlainTextDigits(1.778f, 7), "1.778");
-    EXPECT_EQ(PlainTextDigits(6.0f, 7), "6");
+    EXPECT_EQ(plainTextDigits(1.778f, 7), "1.778");
+    EXPECT_EQ(plainTextDigits(6.0f, 7), "6");
 }
 
 struct PatternRow {
@@ -211,7 +211,7 @@ struct PatternRow {
     const char* text; // '.' stands for the user's decimal separator
 };
 
-TEST(PatternText, RoundsHalfAwayFromZeroToThePatternsPlaces)
+TEST(patternText, RoundsHalfAwayFromZeroToThePatternsPlaces)
 {
     const std::vector<PatternRow> rows = {
         {"whole", 841.07, "#", "841"},
@@ -237,7 +237,7 @@ TEST(PatternText, RoundsHalfAwayFromZeroToThePatternsPlaces)
     for (const NumberFormat& format : {kPeriod, kComma}) {
         for (const PatternRow& row : rows) {
             SCOPED_TRACE(std::string(row.name) + " with decimal " + format.decimal);
-            EXPECT_EQ(PatternText(row.value, row.pattern, format), localized(row.text, format));
+            EXPECT_EQ(patternText(row.value, row.pattern, format), localized(row.text, format));
         }
     }
 }

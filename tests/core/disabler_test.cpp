@@ -34,9 +34,9 @@ TEST(Disabler, OnlyAnExistingTricklerValueIsReportedAsDisabled)
         SCOPED_TRACE(row.name);
         MemoryRunRegistry registry;
         row.prepare(registry);
-        const bool deleted = registry.DeleteRunValue(kGainHive, kGainRunKey, kGainValueName);
+        const bool deleted = registry.deleteRunValue(kGainHive, kGainRunKey, kGainValueName);
         EXPECT_EQ(deleted, row.deleted);
-        EXPECT_EQ(DisableResultText(deleted),
+        EXPECT_EQ(disableResultText(deleted),
                   row.deleted ? "GAIN spyware was successfully disabled." : "Error disabling GAIN spyware.");
         EXPECT_EQ(registry.openCount(), 1);
         EXPECT_EQ(registry.closeCount(), row.closes);
@@ -51,7 +51,7 @@ TEST(Disabler, DeletionTouchesNoOtherValue)
     registry.addValue(kGainHive, kGainRunKey, "SoundMixer");
     registry.addValue(RegistryHive::CurrentUser, kGainRunKey, kGainValueName);
 
-    ASSERT_TRUE(registry.DeleteRunValue(kGainHive, kGainRunKey, kGainValueName));
+    ASSERT_TRUE(registry.deleteRunValue(kGainHive, kGainRunKey, kGainValueName));
     EXPECT_FALSE(registry.hasValue(kGainHive, kGainRunKey, kGainValueName));
     EXPECT_TRUE(registry.hasValue(kGainHive, kGainRunKey, "SoundMixer"));
     EXPECT_TRUE(registry.hasValue(RegistryHive::CurrentUser, kGainRunKey, kGainValueName));
@@ -61,9 +61,9 @@ TEST(Disabler, ConfirmingTwiceReportsSuccessThenError)
 {
     MemoryRunRegistry registry;
     registry.addValue(kGainHive, kGainRunKey, kGainValueName);
-    EXPECT_EQ(DisableResultText(registry.DeleteRunValue(kGainHive, kGainRunKey, kGainValueName)),
+    EXPECT_EQ(disableResultText(registry.deleteRunValue(kGainHive, kGainRunKey, kGainValueName)),
               "GAIN spyware was successfully disabled.");
-    EXPECT_EQ(DisableResultText(registry.DeleteRunValue(kGainHive, kGainRunKey, kGainValueName)),
+    EXPECT_EQ(disableResultText(registry.deleteRunValue(kGainHive, kGainRunKey, kGainValueName)),
               "Error disabling GAIN spyware.");
     EXPECT_EQ(registry.closeCount(), 2);
 }
@@ -71,9 +71,9 @@ TEST(Disabler, ConfirmingTwiceReportsSuccessThenError)
 TEST(Disabler, WithoutAWindowsRegistryEveryDeletionFails)
 {
     AbsentRunRegistry registry;
-    EXPECT_FALSE(registry.DeleteRunValue(kGainHive, kGainRunKey, kGainValueName));
+    EXPECT_FALSE(registry.deleteRunValue(kGainHive, kGainRunKey, kGainValueName));
 #ifndef _WIN32
-    EXPECT_FALSE(SystemRunRegistry()->DeleteRunValue(kGainHive, kGainRunKey, kGainValueName));
+    EXPECT_FALSE(systemRunRegistry()->deleteRunValue(kGainHive, kGainRunKey, kGainValueName));
 #endif
 }
 

@@ -16,9 +16,9 @@ constexpr double kThirteenSeconds = 13.0 / 60; // in minutes
 
 TEST(MovieLength, TextShowsAtMostThreeDecimals)
 {
-    EXPECT_EQ(MovieLengthText(100, kPeriod), "100");
-    EXPECT_EQ(MovieLengthText(100 + kThirteenSeconds, kPeriod), "100.217");
-    EXPECT_EQ(MovieLengthText(100.5, kComma), "100,5");
+    EXPECT_EQ(movieLengthText(100, kPeriod), "100");
+    EXPECT_EQ(movieLengthText(100 + kThirteenSeconds, kPeriod), "100.217");
+    EXPECT_EQ(movieLengthText(100.5, kComma), "100,5");
 }
 
 struct FieldLengthRow {
@@ -34,21 +34,21 @@ TEST(MovieLength, FieldStandsForTheStoredLengthOnlyWhileItShowsItsText)
 {
     const double thirteen = 100 + kThirteenSeconds;
     const std::vector<FieldLengthRow> rows = {
-        {"the stored length's own text", "100.217", thirteen, kPeriod, FieldNumber, thirteen},
-        {"the same with a decimal comma", "100,217", thirteen, kComma, FieldNumber, thirteen},
-        {"another text is taken as typed", "100.2", thirteen, kPeriod, FieldNumber, 100.2},
-        {"the rounded text typed over a whole stored length", "100.217", 100, kPeriod, FieldNumber, 100.217},
-        {"an empty field", "", 0, kPeriod, FieldNumber, 0},
-        {"a group separator read as a field number", "1,000", thirteen, kPeriod, FieldNumber, 1000},
-        {"a group separator read as the leading value", "1,000", thirteen, kPeriod, LeadingValue, 1},
-        {"the leading value keeps the stored length too", "100.217", thirteen, kPeriod, LeadingValue, thirteen},
+        {"the stored length's own text", "100.217", thirteen, kPeriod, fieldNumber, thirteen},
+        {"the same with a decimal comma", "100,217", thirteen, kComma, fieldNumber, thirteen},
+        {"another text is taken as typed", "100.2", thirteen, kPeriod, fieldNumber, 100.2},
+        {"the rounded text typed over a whole stored length", "100.217", 100, kPeriod, fieldNumber, 100.217},
+        {"an empty field", "", 0, kPeriod, fieldNumber, 0},
+        {"a group separator read as a field number", "1,000", thirteen, kPeriod, fieldNumber, 1000},
+        {"a group separator read as the leading value", "1,000", thirteen, kPeriod, leadingValue, 1},
+        {"the leading value keeps the stored length too", "100.217", thirteen, kPeriod, leadingValue, thirteen},
     };
     for (const FieldLengthRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_DOUBLE_EQ(FieldLength(row.text, row.stored, row.format, row.read), row.length);
+        EXPECT_DOUBLE_EQ(fieldLength(row.text, row.stored, row.format, row.read), row.length);
     }
     // The stored length comes back bit for bit, not merely close.
-    EXPECT_EQ(FieldLength("100.217", thirteen, kPeriod), thirteen);
+    EXPECT_EQ(fieldLength("100.217", thirteen, kPeriod), thirteen);
 }
 
 struct StepLengthRow {
@@ -74,11 +74,11 @@ TEST(MovieLength, LengthStepsMoveTheExactRunningTime)
     for (const StepLengthRow& row : rows) {
         SCOPED_TRACE(row.name);
         double length = row.movieLength;
-        EXPECT_DOUBLE_EQ(StepLength(row.mlength, length, row.up, row.bound, kPeriod), row.shown);
+        EXPECT_DOUBLE_EQ(stepLength(row.mlength, length, row.up, row.bound, kPeriod), row.shown);
         EXPECT_DOUBLE_EQ(length, row.movieLengthAfter);
     }
     double length = 100 + thirteen;
-    EXPECT_DOUBLE_EQ(StepLength("100,217", length, true, std::nullopt, kComma), 101.217);
+    EXPECT_DOUBLE_EQ(stepLength("100,217", length, true, std::nullopt, kComma), 101.217);
     EXPECT_DOUBLE_EQ(length, 101 + thirteen);
 }
 
@@ -103,12 +103,12 @@ TEST(MovieLength, WholeFramesSurviveTheTripThroughMinutes)
     };
     for (const FramesRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(WholeFrames(row.minutes, row.frameRate), row.frames);
+        EXPECT_EQ(wholeFrames(row.minutes, row.frameRate), row.frames);
     }
     // Every count up to a few thousand comes back as itself at each rate.
     for (const double rate : {25.0, 23.976, 29.97}) {
         for (int n = 0; n <= 5000; ++n) {
-            ASSERT_EQ(WholeFrames(n / rate / 60, rate), n) << n << " frames at " << rate;
+            ASSERT_EQ(wholeFrames(n / rate / 60, rate), n) << n << " frames at " << rate;
         }
     }
 }

@@ -35,12 +35,12 @@ protected:
     std::string fileBytes() const
     {
         std::string bytes;
-        EXPECT_FALSE(ReadWholeFile(SettingsPath(folder), bytes));
+        EXPECT_FALSE(readWholeFile(settingsPath(folder), bytes));
         return bytes;
     }
     void writeFile(const std::string& bytes) const
     {
-        std::ofstream out(SettingsPath(folder), std::ios::binary);
+        std::ofstream out(settingsPath(folder), std::ios::binary);
         out << bytes;
     }
     fs::path folder;
@@ -49,7 +49,7 @@ protected:
 TEST_F(SettingsFileTest, NoFileStartsWithDefaultsAndWritesThemByteForByte)
 {
     Settings s;
-    const LoadOutcome outcome = StartSettings(s, folder);
+    const LoadOutcome outcome = startSettings(s, folder);
     EXPECT_FALSE(outcome.error);
     EXPECT_EQ(outcome.saveOnExit, 1);
     EXPECT_EQ(fileBytes(), kDefaultFile);
@@ -61,8 +61,8 @@ TEST_F(SettingsFileTest, NoFileStartsWithDefaultsAndWritesThemByteForByte)
 TEST_F(SettingsFileTest, WrongLineCountsAreReplacedByDefaults)
 {
     Settings reference;
-    ResetSettings(reference);
-    const std::string good = SettingsText(reference, 1);
+    resetSettings(reference);
+    const std::string good = settingsText(reference, 1);
     const std::string fortyOne = good.substr(0, good.rfind("C:\\Out.wav"));
     struct Row {
         const char* name;
@@ -83,7 +83,7 @@ TEST_F(SettingsFileTest, WrongLineCountsAreReplacedByDefaults)
             modified.replace(pos, 3, "192");
         writeFile(modified);
         Settings s;
-        const LoadOutcome outcome = StartSettings(s, folder);
+        const LoadOutcome outcome = startSettings(s, folder);
         EXPECT_FALSE(outcome.error);
         EXPECT_EQ(s.AudioBitrate, 128);
         EXPECT_EQ(fileBytes(), kDefaultFile);
@@ -99,7 +99,7 @@ TEST_F(SettingsFileTest, LoadsFortyTwoLinesIncludingAnUnterminatedLastLine)
     bytes.replace(0, 9, ".5859375");                                         // no zero before the point
     writeFile(bytes);
     Settings s;
-    const LoadOutcome outcome = StartSettings(s, folder);
+    const LoadOutcome outcome = startSettings(s, folder);
     ASSERT_FALSE(outcome.error);
     EXPECT_EQ(s.AudioBitrate, 192);
     EXPECT_EQ(s.TargetPath, "D:\\Music\\x.wav");
@@ -112,7 +112,7 @@ TEST_F(SettingsFileTest, LoadsFortyTwoLinesIncludingAnUnterminatedLastLine)
 TEST_F(SettingsFileTest, RoundTripKeepsEveryValue)
 {
     Settings s;
-    ResetSettings(s);
+    resetSettings(s);
     s.ExtraMaterial = 12.5;
     s.MovieLength = 89.99972;
     s.VideoOverhead = 0.702421875;
@@ -123,9 +123,9 @@ TEST_F(SettingsFileTest, RoundTripKeepsEveryValue)
     s.AutoNorm = true;
     s.LastSource = "  /home/user/a b.wav";
     s.HorzRes = -5;
-    ASSERT_FALSE(WriteSettings(s, 0, folder));
+    ASSERT_FALSE(writeSettings(s, 0, folder));
     Settings back;
-    const LoadOutcome outcome = LoadSettings(back, folder);
+    const LoadOutcome outcome = loadSettings(back, folder);
     ASSERT_FALSE(outcome.error);
     EXPECT_EQ(outcome.saveOnExit, 0);
     EXPECT_EQ(back, s);
@@ -134,10 +134,10 @@ TEST_F(SettingsFileTest, RoundTripKeepsEveryValue)
 TEST_F(SettingsFileTest, ResetKeepsExtraMaterial)
 {
     Settings s;
-    ResetSettings(s);
+    resetSettings(s);
     s.ExtraMaterial = 33;
     s.HdVideoMode = 1;
-    ASSERT_FALSE(InitDat(s, folder));
+    ASSERT_FALSE(writeDefaultSettings(s, folder));
     EXPECT_EQ(s.HdVideoMode, 0);
     EXPECT_EQ(s.ExtraMaterial, 33);
     const std::string bytes = fileBytes();
@@ -154,7 +154,7 @@ TEST_F(SettingsFileTest, OutOfRangeAndUnreadableLines)
     bytes.replace(bytes.find("592"), 3, "99999");
     writeFile(bytes);
     Settings s;
-    LoadOutcome outcome = StartSettings(s, folder);
+    LoadOutcome outcome = startSettings(s, folder);
     ASSERT_FALSE(outcome.error);
     EXPECT_EQ(s.HorzRes, 32767);
 
@@ -165,7 +165,7 @@ TEST_F(SettingsFileTest, OutOfRangeAndUnreadableLines)
     bytes.replace(bytes.find("128"), 3, "192");
     writeFile(bytes);
     Settings t;
-    outcome = StartSettings(t, folder);
+    outcome = startSettings(t, folder);
     ASSERT_TRUE(outcome.error);
     EXPECT_NE(outcome.error->reason.find("line 18"), std::string::npos);
     EXPECT_NE(outcome.error->path.find("Quorvel.ini"), std::string::npos);
@@ -175,7 +175,7 @@ TEST_F(SettingsFileTest, OutOfRangeAndUnreadableLines)
     bytes = kDefaultFile;
     bytes.replace(bytes.find("#FALSE#"), 7, "maybe");
     writeFile(bytes);
-    EXPECT_TRUE(StartSettings(t, folder).error);
+    EXPECT_TRUE(startSettings(t, folder).error);
 }
 
 TEST_F(SettingsFileTest, CommaLocaleDoesNotChangeTheFile)
@@ -183,9 +183,9 @@ TEST_F(SettingsFileTest, CommaLocaleDoesNotChangeTheFile)
     // The file never depends on the user's separators: the writer takes no format at all, and
     // reading gives the same values back.
     Settings s;
-    ResetSettings(s);
+    resetSettings(s);
     s.AudioBitrate = 95.5;
-    ASSERT_FALSE(WriteSettings(s, 1, folder));
+    ASSERT_FALSE(writeSettings(s, 1, folder));
     EXPECT_NE(fileBytes().find("\r\n95.5\r\n"), std::string::npos);
 }
 
@@ -195,9 +195,9 @@ TEST_F(SettingsFileTest, AFailedWriteIsReportedAndKeepsTheOldFile)
     // A folder standing where the temporary file goes makes the write fail, even for root.
     fs::create_directory(folder / "Quorvel.ini.tmp");
     Settings s;
-    ResetSettings(s);
+    resetSettings(s);
     s.AudioBitrate = 256;
-    const SettingsResult result = WriteSettings(s, 1, folder);
+    const SettingsResult result = writeSettings(s, 1, folder);
     ASSERT_TRUE(result);
     EXPECT_FALSE(result->reason.empty());
     EXPECT_NE(result->path.find("Quorvel.ini"), std::string::npos);
@@ -207,7 +207,7 @@ TEST_F(SettingsFileTest, AFailedWriteIsReportedAndKeepsTheOldFile)
 TEST_F(SettingsFileTest, AMissingFolderIsReported)
 {
     Settings s;
-    const LoadOutcome outcome = StartSettings(s, folder / "missing");
+    const LoadOutcome outcome = startSettings(s, folder / "missing");
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(s.MovieLength, 100); // the defaults are in memory all the same
 }

@@ -22,27 +22,27 @@ struct StepRow {
 TEST(TimeFields, EventStepsTidyOneField)
 {
     const std::vector<StepRow> rows = {
-        {"hours 1234 shrink to 123", HoursKeyUpText, "1234", "123"},
-        {"hours 999 stay", HoursKeyUpText, "999", "999"},
-        {"negative hours", HoursKeyUpText, "-5", "5"},
-        {"hours with letters", HoursKeyUpText, "12h", "12"},
-        {"hours on key press", HoursKeyPressText, "1000", "100"},
-        {"minutes on key press made whole", MinutesKeyPressText, "-2.5", "3"},
-        {"minutes over 99 on key press", MinutesKeyPressText, "150", "15"},
-        {"seconds over the limit", SecondsKeyPressText, "120", "12"},
-        {"seconds at the limit", SecondsKeyPressText, "99.999", "99.999"},
-        {"seconds being typed", SecondsKeyPressText, "12.", "12."},
-        {"seconds with letters", SecondsKeyPressText, "7s", "7"},
-        {"seconds on mouse release", SecondsMouseUpText, "150", "15"},
-        {"seconds form", SecondsText, "5.5", "05.50"},
-        {"seconds form of 13", SecondsText, "13", "13.00"},
-        {"seconds form of 0", SecondsText, "0", "00.00"},
+        {"hours 1234 shrink to 123", hoursKeyUpText, "1234", "123"},
+        {"hours 999 stay", hoursKeyUpText, "999", "999"},
+        {"negative hours", hoursKeyUpText, "-5", "5"},
+        {"hours with letters", hoursKeyUpText, "12h", "12"},
+        {"hours on key press", hoursKeyPressText, "1000", "100"},
+        {"minutes on key press made whole", minutesKeyPressText, "-2.5", "3"},
+        {"minutes over 99 on key press", minutesKeyPressText, "150", "15"},
+        {"seconds over the limit", secondsKeyPressText, "120", "12"},
+        {"seconds at the limit", secondsKeyPressText, "99.999", "99.999"},
+        {"seconds being typed", secondsKeyPressText, "12.", "12."},
+        {"seconds with letters", secondsKeyPressText, "7s", "7"},
+        {"seconds on mouse release", secondsMouseUpText, "150", "15"},
+        {"seconds form", secondsText, "5.5", "05.50"},
+        {"seconds form of 13", secondsText, "13", "13.00"},
+        {"seconds form of 0", secondsText, "0", "00.00"},
     };
     for (const StepRow& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.step(row.text, kPeriod), row.expected);
     }
-    EXPECT_EQ(SecondsText("30,5", kComma), "30,50");
+    EXPECT_EQ(secondsText("30,5", kComma), "30,50");
 }
 
 struct LengthRow {
@@ -71,7 +71,7 @@ TEST(TimeFields, LengthFromTimeTidiesTheFieldsAndKeepsTheExactLength)
         SCOPED_TRACE(row.name);
         TimeFields f = row.in;
         double length = -1;
-        LengthFromTime(f, length, kPeriod);
+        lengthFromTime(f, length, kPeriod);
         EXPECT_EQ(f.Time1, row.out.Time1);
         EXPECT_EQ(f.Time2, row.out.Time2);
         EXPECT_EQ(f.Time3, row.out.Time3);
@@ -80,7 +80,7 @@ TEST(TimeFields, LengthFromTimeTidiesTheFieldsAndKeepsTheExactLength)
     }
     TimeFields comma{"1", "40", "30,5", ""};
     double length = 0;
-    LengthFromTime(comma, length, kComma);
+    lengthFromTime(comma, length, kComma);
     EXPECT_EQ(comma.MLength, "100,508");
     EXPECT_DOUBLE_EQ(length, 100 + 30.5 / 60);
 }
@@ -114,7 +114,7 @@ TEST(TimeFields, TimeFromLengthRewritesTheTimeFields)
     for (const FromLengthRow& row : rows) {
         SCOPED_TRACE(row.name);
         TimeFields f = row.in;
-        TimeFromLength(f, row.movieLength, row.typing, kPeriod);
+        timeFromLength(f, row.movieLength, row.typing, kPeriod);
         EXPECT_EQ(f.Time1, row.out.Time1);
         EXPECT_EQ(f.Time2, row.out.Time2);
         EXPECT_EQ(f.Time3, row.out.Time3);
@@ -148,14 +148,14 @@ TEST(TimeFields, CompleteTimeFieldsFillsAndCarriesAboveSixty)
     for (const CompleteRow& row : rows) {
         SCOPED_TRACE(row.name);
         TimeFields f = row.in;
-        CompleteTimeFields(f, row.exempt, kPeriod);
+        completeTimeFields(f, row.exempt, kPeriod);
         EXPECT_EQ(f.Time1, row.out.Time1);
         EXPECT_EQ(f.Time2, row.out.Time2);
         EXPECT_EQ(f.Time3, row.out.Time3);
         EXPECT_EQ(f.MLength, row.out.MLength);
     }
     TimeFields comma{"1", "40", "12,", ""};
-    CompleteTimeFields(comma, kExemptNone, kComma);
+    completeTimeFields(comma, kExemptNone, kComma);
     EXPECT_EQ(comma.Time3, "12,");
 }
 

@@ -51,7 +51,7 @@ protected:
         mainWindow.reset();
         context = std::make_unique<AppContext>();
         context->appPath = folder;
-        mainWindow = std::make_unique<MainProgWindow>(*context);
+        mainWindow = std::make_unique<MainWindow>(*context);
         mainWindow->show();
     }
 
@@ -75,13 +75,13 @@ protected:
     std::string fileBytes() const
     {
         std::string bytes;
-        ReadWholeFile(SettingsPath(folder), bytes);
+        readWholeFile(settingsPath(folder), bytes);
         return bytes;
     }
 
     fs::path folder;
     std::unique_ptr<AppContext> context;
-    std::unique_ptr<MainProgWindow> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
     MessageRecorder recorder;
 };
 
@@ -143,9 +143,9 @@ TEST_F(CommaLocaleTest, SavedDecimalsAreWrittenWithPeriodsAndComeBackAtTheNextSt
 TEST_F(CommaLocaleTest, AFileWrittenWithPeriodsOpensWithItsDecimalsInEveryCalculator)
 {
     Settings stored;
-    ResetSettings(stored);
+    resetSettings(stored);
     stored.MovieLength = 95.5;
-    ASSERT_FALSE(WriteFileAtomically(SettingsPath(folder), SettingsText(stored, 1)));
+    ASSERT_FALSE(writeFileAtomically(settingsPath(folder), settingsText(stored, 1)));
     start();
     EXPECT_DOUBLE_EQ(context->settings.MovieLength, 95.5);
     const struct {

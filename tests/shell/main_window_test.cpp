@@ -43,7 +43,7 @@ protected:
     std::string fileBytes() const
     {
         std::string bytes;
-        ReadWholeFile(SettingsPath(context.appPath), bytes);
+        readWholeFile(settingsPath(context.appPath), bytes);
         return bytes;
     }
     template <class T>
@@ -60,19 +60,19 @@ protected:
 
 TEST_F(MainWindowTest, StartsWithDefaultsAndWritesTheFile)
 {
-    MainProgWindow window(context);
+    MainWindow window(context);
     EXPECT_EQ(window.windowTitle(), "Morvane's Velloran 2.91 DX");
     EXPECT_EQ(context.settings.MovieLength, 100);
     EXPECT_FLOAT_EQ(context.spinRepeatDelay, 0.5f);
     EXPECT_FLOAT_EQ(context.spinRepeatInterval, 0.05f);
     EXPECT_TRUE(control<QCheckBox>(window, "SaveOnExit")->isChecked());
-    EXPECT_EQ(fileBytes(), SettingsText(context.settings, 1));
+    EXPECT_EQ(fileBytes(), settingsText(context.settings, 1));
     EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MainWindowTest, ControlsCarryTheirCaptionsAndToolTips)
 {
-    MainProgWindow window(context);
+    MainWindow window(context);
     struct Row {
         const char* name;
         const char* caption;
@@ -103,10 +103,10 @@ TEST_F(MainWindowTest, ControlsCarryTheirCaptionsAndToolTips)
 TEST_F(MainWindowTest, LoadsAFortyTwoLineFileAndItsSaveOnExitLine)
 {
     Settings s;
-    ResetSettings(s);
+    resetSettings(s);
     s.AudioBitrate = 192;
-    ASSERT_FALSE(WriteSettings(s, 0, context.appPath));
-    MainProgWindow window(context);
+    ASSERT_FALSE(writeSettings(s, 0, context.appPath));
+    MainWindow window(context);
     EXPECT_EQ(context.settings.AudioBitrate, 192);
     EXPECT_FALSE(control<QCheckBox>(window, "SaveOnExit")->isChecked());
 }
@@ -114,14 +114,14 @@ TEST_F(MainWindowTest, LoadsAFortyTwoLineFileAndItsSaveOnExitLine)
 TEST_F(MainWindowTest, AnUnreadableFileIsReportedAndKept)
 {
     Settings s;
-    ResetSettings(s);
-    std::string bytes = SettingsText(s, 1);
+    resetSettings(s);
+    std::string bytes = settingsText(s, 1);
     bytes.replace(bytes.find("910"), 3, "abc");
     {
-        std::ofstream out(SettingsPath(context.appPath), std::ios::binary);
+        std::ofstream out(settingsPath(context.appPath), std::ios::binary);
         out << bytes;
     }
-    MainProgWindow window(context);
+    MainWindow window(context);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, MessageKind::Ok);
     EXPECT_TRUE(messages[0].text.contains("Quorvel.ini"));
@@ -133,7 +133,7 @@ TEST_F(MainWindowTest, AnUnreadableFileIsReportedAndKept)
 TEST_F(MainWindowTest, ShutdownSavesOnlyWithSaveOnExitTicked)
 {
     {
-        MainProgWindow window(context);
+        MainWindow window(context);
         window.show();
         context.settings.AudioBitrate = 256;
         control<QCheckBox>(window, "SaveOnExit")->setChecked(false);
@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, ShutdownSavesOnlyWithSaveOnExitTicked)
     }
     EXPECT_EQ(fileBytes().find("\r\n256\r\n"), std::string::npos);
     {
-        MainProgWindow window(context);
+        MainWindow window(context);
         window.show();
         EXPECT_EQ(context.settings.AudioBitrate, 128);
         context.settings.AudioBitrate = 256;
@@ -153,11 +153,11 @@ TEST_F(MainWindowTest, ShutdownSavesOnlyWithSaveOnExitTicked)
 
 TEST_F(MainWindowTest, SaveSettingsWritesAtOnceAndAFailureIsShown)
 {
-    MainProgWindow window(context);
+    MainWindow window(context);
     context.settings.CDCount = 3;
     control<QPushButton>(window, "SaveSettings")->click();
     EXPECT_NE(fileBytes().find("\r\n3\r\n700\r\n"), std::string::npos);
-    fs::create_directory(SettingsPath(context.appPath).string() + ".tmp");
+    fs::create_directory(settingsPath(context.appPath).string() + ".tmp");
     control<QPushButton>(window, "SaveSettings")->click();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("could not be written"));
@@ -165,7 +165,7 @@ TEST_F(MainWindowTest, SaveSettingsWritesAtOnceAndAFailureIsShown)
 
 TEST_F(MainWindowTest, LoadDefaultsResetsTheFileAndTicksSaveOnExit)
 {
-    MainProgWindow window(context);
+    MainWindow window(context);
     context.settings.HdVideoMode = 1;
     context.settings.ExtraMaterial = 42;
     auto* box = control<QCheckBox>(window, "SaveOnExit");
@@ -177,12 +177,12 @@ TEST_F(MainWindowTest, LoadDefaultsResetsTheFileAndTicksSaveOnExit)
     EXPECT_EQ(context.settings.HdVideoMode, 0);
     EXPECT_EQ(context.settings.ExtraMaterial, 42);
     EXPECT_TRUE(box->isChecked());
-    EXPECT_EQ(fileBytes(), SettingsText(context.settings, 1));
+    EXPECT_EQ(fileBytes(), settingsText(context.settings, 1));
 }
 
 TEST_F(MainWindowTest, SideWindowsOpenOnceEach)
 {
-    MainProgWindow window(context);
+    MainWindow window(context);
     for (const char* name : {"About", "Update"}) {
         control<QPushButton>(window, name)->click();
         control<QPushButton>(window, name)->click();
@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, DisablerAsksThenReportsSuccessThenError)
 {
     MemoryRunRegistry registry;
     registry.addValue(kGainHive, kGainRunKey, kGainValueName);
-    MainProgWindow window(context, &registry);
+    MainWindow window(context, &registry);
     auto* button = control<QToolButton>(window, "Adremove");
     answer = false;
     button->click();
@@ -209,7 +209,7 @@ TEST_F(MainWindowTest, DisablerAsksThenReportsSuccessThenError)
     ASSERT_EQ(messages.size(), 5u);
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
     EXPECT_EQ(messages[2].text, "GAIN spyware was successfully disabled.");
-    EXPECT_EQ(messages[2].kind, MessageKind::Style6);
+    EXPECT_EQ(messages[2].kind, MessageKind::CancelRetryContinue);
     EXPECT_EQ(messages[4].text, "Error disabling GAIN spyware.");
     EXPECT_FALSE(registry.hasValue(kGainHive, kGainRunKey, kGainValueName));
 }
@@ -217,7 +217,7 @@ TEST_F(MainWindowTest, DisablerAsksThenReportsSuccessThenError)
 TEST_F(MainWindowTest, PlatformDisablerReportsTheError)
 {
 #ifndef Q_OS_WIN
-    MainProgWindow window(context);
+    MainWindow window(context);
     control<QToolButton>(window, "Adremove")->click();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, "Error disabling GAIN spyware.");

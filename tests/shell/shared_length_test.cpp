@@ -38,7 +38,7 @@ protected:
     // still reads 13 seconds.
     void videoStillShowsThirteenSeconds(QWidget* video, const FormatRow& row)
     {
-        EXPECT_EQ(openActive<BitrateCalcWindow>("BitrateCalc"), video);
+        EXPECT_EQ(openActive<VideoWindow>("BitrateCalc"), video);
         pasteInto(control(video, "Audio"), QStringLiteral("96"), Qt::MouseFocusReason);
         EXPECT_EQ(shownText(video, "Time3"), row.seconds);
         EXPECT_EQ(shownText(video, "MLength"), row.length);
@@ -58,7 +58,7 @@ TEST_F(SharedLengthTest, SecondsTypedInTheVideoWindowSurviveTheDiskWindowAndTheQ
         resetContext(context);
         context.format = row.format;
 
-        QWidget* video = openActive<BitrateCalcWindow>("BitrateCalc");
+        QWidget* video = openActive<VideoWindow>("BitrateCalc");
         typeOver(control(video, "Time3"), QStringLiteral("13"));
         control(video, "Audio")->setFocus(Qt::TabFocusReason);
         ASSERT_EQ(shownText(video, "Time3"), row.seconds);
@@ -66,7 +66,7 @@ TEST_F(SharedLengthTest, SecondsTypedInTheVideoWindowSurviveTheDiskWindowAndTheQ
 
         // The disk space window: a click into the length, a key that changes nothing, both spin
         // buttons, and the focus leaving for the bitrate, which is edited.
-        QWidget* disk = openActive<HDCalcWindow>("HDCalc");
+        QWidget* disk = openActive<DiskWindow>("HDCalc");
         auto* diskLength = control<QLineEdit>(disk, "MLength");
         EXPECT_EQ(diskLength->text(), row.length);
         QTest::mouseClick(diskLength, Qt::LeftButton);
@@ -84,7 +84,7 @@ TEST_F(SharedLengthTest, SecondsTypedInTheVideoWindowSurviveTheDiskWindowAndTheQ
 
         // The quick converter: it opens on 1:40:13, then a click into Min and a key there; then a size
         // is typed in another field.
-        QWidget* quick = openActive<QuickCWindow>("QuickC");
+        QWidget* quick = openActive<QuickWindow>("QuickC");
         auto* min = control<QLineEdit>(quick, "Min");
         EXPECT_EQ(min->text(), row.length);
         EXPECT_EQ(shownText(quick, "Time3"), row.seconds);
@@ -128,12 +128,12 @@ TEST_F(SharedLengthTest, FramesTypedInTheSplittingWindowAreTheQuickConvertersFra
         SCOPED_TRACE(row.name);
         resetContext(context);
         context.settings.TvSystem = row.tvSystem;
-        QWidget* split = openActive<AVISplitWindow>("AVISplit");
+        QWidget* split = openActive<SplitWindow>("AVISplit");
         tabInAndType(control(split, "Frames"), QString::fromLatin1(row.frames));
         ASSERT_EQ(shownText(split, "Frames"), row.frames);
         const double length = context.settings.MovieLength;
 
-        QWidget* quick = openActive<QuickCWindow>("QuickC");
+        QWidget* quick = openActive<QuickWindow>("QuickC");
         EXPECT_EQ(shownText(quick, "Frames"), row.frames);
         EXPECT_EQ(shownText(quick, "Time3"), row.seconds);
         EXPECT_EQ(context.settings.MovieLength, length);

@@ -123,7 +123,7 @@ TEST_F(SideWindows, SplashClickOnPictureOrAnyLabelEndsTheWaitAtOnce)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(splash));
         QTest::mouseClick(control<QLabel>(splash, name), Qt::LeftButton);
         EXPECT_EQ(handedOver, 1);
-        EXPECT_EQ(splash->SplashDone, 1);
+        EXPECT_TRUE(splash->userEndedWait());
         ASSERT_TRUE(waitFor([&] { return splash.isNull(); }));
         EXPECT_EQ(handedOver, 1);
     }
@@ -379,14 +379,14 @@ TEST_F(SideWindows, AdremoveAsksTheThreeLineQuestionThenReportsSuccess)
 {
     MemoryRunRegistry registry;
     registry.addValue(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Trickler");
-    AdremoveClicked(nullptr, registry);
+    disableAdvertisingComponent(nullptr, registry);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
     EXPECT_EQ(messages[0].text,
               "The program will attempt to disable DivX pro's GAIN spyware by\r\n"
               "removing it from the registry. It has been tested under Win ME\r\n"
               "and XP for DivX 5.0 to 5.02. Are you sure you wish to continue?");
-    EXPECT_EQ(messages[1].kind, MessageKind::Style6);
+    EXPECT_EQ(messages[1].kind, MessageKind::CancelRetryContinue);
     EXPECT_EQ(messages[1].text, "GAIN spyware was successfully disabled.");
     EXPECT_FALSE(
         registry.hasValue(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Trickler"));
@@ -396,11 +396,11 @@ TEST_F(SideWindows, AdremoveConfirmedTwiceReportsTheErrorTheSecondTime)
 {
     MemoryRunRegistry registry;
     registry.addValue(kGainHive, kGainRunKey, kGainValueName);
-    AdremoveClicked(nullptr, registry);
-    AdremoveClicked(nullptr, registry);
+    disableAdvertisingComponent(nullptr, registry);
+    disableAdvertisingComponent(nullptr, registry);
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[1].text, "GAIN spyware was successfully disabled.");
-    EXPECT_EQ(messages[3].kind, MessageKind::Style6);
+    EXPECT_EQ(messages[3].kind, MessageKind::CancelRetryContinue);
     EXPECT_EQ(messages[3].text, "Error disabling GAIN spyware.");
 }
 
@@ -409,7 +409,7 @@ TEST_F(SideWindows, AdremoveAnsweredNoOpensNothing)
     answer = false;
     MemoryRunRegistry registry;
     registry.addValue(kGainHive, kGainRunKey, kGainValueName);
-    AdremoveClicked(nullptr, registry);
+    disableAdvertisingComponent(nullptr, registry);
     ASSERT_EQ(messages.size(), 1u) << "no result message after No";
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
     EXPECT_EQ(registry.openCount(), 0);
@@ -419,7 +419,7 @@ TEST_F(SideWindows, AdremoveAnsweredNoOpensNothing)
 TEST_F(SideWindows, AdremoveWithoutAWindowsRegistryReportsTheError)
 {
     std::unique_ptr<RunRegistry> registry = std::make_unique<AbsentRunRegistry>();
-    AdremoveClicked(nullptr, *registry);
+    disableAdvertisingComponent(nullptr, *registry);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[1].text, "Error disabling GAIN spyware.");
 }

@@ -172,8 +172,8 @@ TEST(FieldEvents, ARewriteWhileTheUserTypesLeavesTheCaretAtTheEnd)
     Form f;
     const auto setFirst = [&](const std::string& text) { setFieldText(f.first, text); };
     const auto setList = [&](const std::string& text) { setFieldText(f.list, text); };
-    bindField(f.first, {.keyUp = [&] { setFirst(PlainText(LeadingValue(fieldText(f.first)))); }});
-    bindField(f.list, {.keyUp = [&] { setList(PlainText(LeadingValue(fieldText(f.list)))); }});
+    bindField(f.first, {.keyUp = [&] { setFirst(plainText(leadingValue(fieldText(f.first)))); }});
+    bindField(f.list, {.keyUp = [&] { setList(plainText(leadingValue(fieldText(f.list)))); }});
     struct Row {
         const char* name;
         QWidget* field;
@@ -232,7 +232,7 @@ protected:
         resetContext(context);
         spins = new SpinButtons(context, &form.window);
         bindField(form.first, {.gotFocus = [this] { focusSelect(form.first); }});
-        spins->bind(form.plus, 1, form.first, [](double v) { return StepUp(v, 700.0); }, [this] { ++recomputes; });
+        spins->bind(form.plus, 1, form.first, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
         form.first->setText("100");
         form.second->setFocus();
     }
@@ -294,9 +294,9 @@ TEST(Messages, TheHookSeesEveryBox)
         seen << r;
         return r.kind == MessageKind::YesNo;
     });
-    ShowOk(nullptr, "a");
-    EXPECT_TRUE(AskYesNo(nullptr, "b"));
-    ShowStyle6(nullptr, "c");
+    showNotice(nullptr, "a");
+    EXPECT_TRUE(askYesNo(nullptr, "b"));
+    showCancelRetryContinue(nullptr, "c");
     setMessageHook({});
     ASSERT_EQ(seen.size(), 3);
     EXPECT_EQ(seen[0].kind, MessageKind::Ok);
@@ -344,7 +344,7 @@ TEST(WindowRegistry, GuardedOpeningNamesTheMissingPart)
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(w2, nullptr);
     ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].kind, MessageKind::Style6);
+    EXPECT_EQ(seen[0].kind, MessageKind::CancelRetryContinue);
     EXPECT_EQ(seen[0].text, "You are missing a shared library file (MSCOMCTL.OCX). Please visit the program "
                             "homepage\nat : https://example.org/ and download the FULL installation package.");
     EXPECT_TRUE(seen[1].text.startsWith("You are missing a shared library file ()."));

@@ -49,35 +49,35 @@ TEST(NormalizeGain, GainFollowsTheLargerPeakThePercentageAndTheTolerance)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const GainDecision decision = ChooseGain(row.minPeak, row.maxPeak, row.percent, row.tolerance);
+        const GainDecision decision = chooseGain(row.minPeak, row.maxPeak, row.percent, row.tolerance);
         EXPECT_EQ(decision.kind, row.kind);
         if (row.kind != GainDecision::Silent) {
             EXPECT_DOUBLE_EQ(decision.gain, row.gain);
             EXPECT_DOUBLE_EQ(decision.amplification, row.gain * 100);
         }
     }
-    EXPECT_NEAR(ChooseGain(-30000, 20000, 100, 6).amplification, 109.2267, 1e-4);
+    EXPECT_NEAR(chooseGain(-30000, 20000, 100, 6).amplification, 109.2267, 1e-4);
 }
 
 TEST(NormalizeGain, PeaksAreReadBackFromTheirLabelTexts)
 {
-    const Peaks peaks = PeaksFromTexts("-16384", "16383", kPoint);
+    const Peaks peaks = peaksFromTexts("-16384", "16383", kPoint);
     EXPECT_EQ(peaks.minPeak, -16384);
     EXPECT_EQ(peaks.maxPeak, 16383);
-    EXPECT_EQ(PeaksFromTexts("", "x", kPoint).maxPeak, 0);
+    EXPECT_EQ(peaksFromTexts("", "x", kPoint).maxPeak, 0);
 }
 
 TEST(NormalizeGainTable, MapsRoundsTiesToEvenAndClamps)
 {
     GainTable table;
-    BuildGainTable(2, table);
+    buildGainTable(2, table);
     EXPECT_EQ(mapped(table, -16384), -32768);
     EXPECT_EQ(mapped(table, 16383), 32766);
     EXPECT_EQ(mapped(table, 20000), 32767) << "clamped, never wrapped";
     EXPECT_EQ(mapped(table, -20000), -32768);
     EXPECT_EQ(mapped(table, 0), 0);
 
-    BuildGainTable(32768.0 / 30000, table);
+    buildGainTable(32768.0 / 30000, table);
     EXPECT_EQ(mapped(table, -30000), -32768);
     EXPECT_EQ(mapped(table, 20000), 21845);
 
@@ -100,11 +100,11 @@ TEST(NormalizeGainTable, MapsRoundsTiesToEvenAndClamps)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        BuildGainTable(row.gain, table);
+        buildGainTable(row.gain, table);
         EXPECT_EQ(mapped(table, row.input), row.output);
     }
 
-    BuildGainTable(1, table);
+    buildGainTable(1, table);
     for (int v = -32768; v <= 32767; ++v)
         ASSERT_EQ(mapped(table, v), v) << "a gain of 1 is the identity";
 }
@@ -135,13 +135,13 @@ TEST(NormalizeTarget, TargetIsCheckedWhateverItsSpelling)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(CheckTarget(source, row.target).kind, row.kind);
+        EXPECT_EQ(checkTarget(source, row.target).kind, row.kind);
     }
 
     // A relative spelling of the source.
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.path());
-    EXPECT_EQ(CheckTarget(source, "source.wav").kind, TargetCheck::SameAsSource);
+    EXPECT_EQ(checkTarget(source, "source.wav").kind, TargetCheck::SameAsSource);
     std::filesystem::current_path(before);
 }
 
@@ -200,10 +200,10 @@ TEST_P(NormalizeOutput, OutputIsByteExact)
     writeBytes(target, Bytes(5, 0xEE)); // an old target is replaced, never reused
     constexpr double kGain = 1.37;
     GainTable table;
-    BuildGainTable(kGain, table);
+    buildGainTable(kGain, table);
 
     NormalizeJob job{source, row.inPlace ? std::string() : target, row.multiBuffer, &table};
-    const NormalizeResult result = NormalizeFile(job, PassControl{});
+    const NormalizeResult result = normalizeFile(job, PassControl{});
     ASSERT_TRUE(result.completed()) << result.error;
     EXPECT_EQ(result.fileLength, wav.bytes.size());
     if (row.inPlace) {
@@ -244,7 +244,7 @@ TEST(NormalizePass, AbortAtTheFirstCheckKeepsWhatWasWritten)
     };
     const TestWav wav = makeTestWav(2 * kGroupBytes + 100, 11);
     GainTable table;
-    BuildGainTable(0.5, table);
+    buildGainTable(0.5, table);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TempFolder folder;
@@ -262,7 +262,7 @@ TEST(NormalizePass, AbortAtTheFirstCheckKeepsWhatWasWritten)
             abort = -1;
         };
         NormalizeJob job{source, row.inPlace ? std::string() : target, row.multiBuffer, &table};
-        const NormalizeResult result = NormalizeFile(job, control);
+        const NormalizeResult result = normalizeFile(job, control);
         EXPECT_TRUE(result.error.empty()) << result.error;
         EXPECT_TRUE(result.aborted);
         EXPECT_FALSE(result.completed());
@@ -295,14 +295,14 @@ TEST(NormalizePass, MultiBufferTailIsCheckedAfterEachSample)
     TempFolder folder;
     writeBytes(folder.file("s.wav"), wav.bytes);
     GainTable table;
-    BuildGainTable(1, table);
+    buildGainTable(1, table);
     double now = 0;
     std::vector<std::uint64_t> offsets;
     PassControl control;
     control.clock = [&] { return now += 0.2; };
     control.progress = [&](const ProgressReport& r) { offsets.push_back(r.offset); };
     NormalizeJob job{folder.file("s.wav"), "", true, &table};
-    ASSERT_TRUE(NormalizeFile(job, control).completed());
+    ASSERT_TRUE(normalizeFile(job, control).completed());
     // start at 0.2; samples checked at 0.4 (no), 0.6 (yes), 0.8 (no), 1.0 (yes), ...
     const std::vector<std::uint64_t> expected{wav.dataStart + 2, wav.dataStart + 6, wav.dataStart + 10,
                                               wav.dataStart + 14, wav.dataStart + 18};
@@ -313,31 +313,31 @@ TEST(NormalizePass, FailuresNameTheFileAndLeaveNoHalfTarget)
 {
     TempFolder folder;
     GainTable table;
-    BuildGainTable(2, table);
+    buildGainTable(2, table);
     const std::string source = folder.file("source.wav");
     writeBytes(source, makeTestWav(3 * kB, 5).bytes);
 
-    const NormalizeResult missing = NormalizeFile({folder.file("none.wav"), "", false, &table}, PassControl{});
+    const NormalizeResult missing = normalizeFile({folder.file("none.wav"), "", false, &table}, PassControl{});
     EXPECT_EQ(missing.error, "Cannot open the file \"" + folder.file("none.wav") + "\": No such file or directory.");
 
     const std::string noFolder = folder.file("no/such/folder/out.wav");
-    const NormalizeResult create = NormalizeFile({source, noFolder, false, &table}, PassControl{});
+    const NormalizeResult create = normalizeFile({source, noFolder, false, &table}, PassControl{});
     EXPECT_EQ(create.error, "Cannot create the file \"" + noFolder + "\": No such file or directory.");
     EXPECT_FALSE(create.completed());
 
     writeBytes(folder.file("bad.wav"), Bytes(100, 0));
-    const NormalizeResult changed = NormalizeFile({folder.file("bad.wav"), folder.file("t.wav"), false, &table}, {});
+    const NormalizeResult changed = normalizeFile({folder.file("bad.wav"), folder.file("t.wav"), false, &table}, {});
     EXPECT_EQ(changed.error, "The file \"" + folder.file("bad.wav") +
                                  "\" has changed since it was opened. This file does not appear to be a valid WAV.");
-    EXPECT_FALSE(PathExists(folder.file("t.wav")));
+    EXPECT_FALSE(pathExists(folder.file("t.wav")));
 
     // An 8-bit file is never rewritten, even when it replaced the file that was opened.
     const Bytes eightBit = readBytes(fixturePath("u8.wav"));
     writeBytes(folder.file("u8.wav"), eightBit);
-    EXPECT_FALSE(NormalizeFile({folder.file("u8.wav"), "", false, &table}, {}).completed());
+    EXPECT_FALSE(normalizeFile({folder.file("u8.wav"), "", false, &table}, {}).completed());
     EXPECT_EQ(readBytes(folder.file("u8.wav")), eightBit);
 
-    const NormalizeResult same = NormalizeFile({source, source, false, &table}, {});
+    const NormalizeResult same = normalizeFile({source, source, false, &table}, {});
     EXPECT_FALSE(same.completed());
     EXPECT_EQ(readBytes(source), makeTestWav(3 * kB, 5).bytes) << "a target naming the source never empties it";
 }
@@ -349,22 +349,22 @@ TEST(NormalizePass, ATargetOrSourceThatIsNoRegularFileIsRefusedUntouched)
     // waited on.
     TempFolder folder;
     GainTable table;
-    BuildGainTable(2, table);
+    buildGainTable(2, table);
     const std::string source = folder.file("source.wav");
     writeBytes(source, makeTestWav(3 * kB, 5).bytes);
     const std::string pipe = folder.file("pipe.wav");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
 
-    const TargetCheck check = CheckTarget(source, pipe);
+    const TargetCheck check = checkTarget(source, pipe);
     EXPECT_EQ(check.kind, TargetCheck::Failed);
     EXPECT_EQ(check.error.reason, "it is not a regular file");
-    const NormalizeResult into = NormalizeFile({source, pipe, false, &table}, {});
+    const NormalizeResult into = normalizeFile({source, pipe, false, &table}, {});
     EXPECT_EQ(into.error, "Cannot replace the file \"" + pipe + "\": it is not a regular file.");
-    const NormalizeResult from = NormalizeFile({pipe, "", false, &table}, {});
+    const NormalizeResult from = normalizeFile({pipe, "", false, &table}, {});
     EXPECT_FALSE(from.completed());
     EXPECT_NE(from.error.find("it is not a regular file"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
-    EXPECT_FALSE(InspectWav(pipe, "", NumberFormat{}).ok());
+    EXPECT_FALSE(inspectWav(pipe, "", NumberFormat{}).ok());
 #endif
 }
 
@@ -373,33 +373,33 @@ TEST(NormalizePass, RealFileIsNormalizedToFullScale)
     TempFolder folder;
     const std::string source = folder.file("stereo.wav");
     std::filesystem::copy_file(fixturePath("stereo16.wav"), source);
-    const ScanResult before = ScanPeaks(source, PassControl{});
+    const ScanResult before = scanPeaks(source, PassControl{});
     ASSERT_TRUE(before.ok());
-    const GainDecision gain = ChooseGain(before.minPeak, before.maxPeak, 100, 6);
+    const GainDecision gain = chooseGain(before.minPeak, before.maxPeak, 100, 6);
     ASSERT_EQ(gain.kind, GainDecision::Normalize);
     GainTable table;
-    BuildGainTable(gain.gain, table);
-    ASSERT_TRUE(NormalizeFile({source, folder.file("out.wav"), true, &table}, {}).completed());
-    const ScanResult after = ScanPeaks(folder.file("out.wav"), PassControl{});
+    buildGainTable(gain.gain, table);
+    ASSERT_TRUE(normalizeFile({source, folder.file("out.wav"), true, &table}, {}).completed());
+    const ScanResult after = scanPeaks(folder.file("out.wav"), PassControl{});
     EXPECT_TRUE(after.minPeak == -32768 || after.maxPeak == 32767) << after.minPeak << " " << after.maxPeak;
-    EXPECT_TRUE(InspectWav(folder.file("out.wav"), "", kPoint).ok());
+    EXPECT_TRUE(inspectWav(folder.file("out.wav"), "", kPoint).ok());
 }
 
 TEST(NormalizeTexts, StatisticsAndQuestionsReadAsTheUserSeesThem)
 {
-    EXPECT_EQ(ShowStats(123.456f, 87.0f, 32768.0 / 30000 * 100, true, kPoint),
+    EXPECT_EQ(statisticsText(123.456f, 87.0f, 32768.0 / 30000 * 100, true, kPoint),
               "WAV file was successfully normalized. Stats:\r\n\r\n"
               "Applied amplification: 109.23%\r\n"
               "Average scanning throughput: 123.46MB/s\r\n"
               "Average normalization throughput: 87MB/s\r\n"
               "Buffer: 4096KB (multi buffer)");
-    EXPECT_EQ(ShowStats(0.125f, 1.5f, 200, false, kComma),
+    EXPECT_EQ(statisticsText(0.125f, 1.5f, 200, false, kComma),
               "WAV file was successfully normalized. Stats:\r\n\r\n"
               "Applied amplification: 200%\r\n"
               "Average scanning throughput: 0,12MB/s\r\n"
               "Average normalization throughput: 1,5MB/s\r\n"
               "Buffer: 64KB (single buffer)");
-    EXPECT_EQ(AbortQuestionText(), "Aborting normalization is not recommended. Output file will be damaged.\r\n"
+    EXPECT_EQ(abortQuestionText(), "Aborting normalization is not recommended. Output file will be damaged.\r\n"
                                    "                      Really abort normalization?");
 }
 

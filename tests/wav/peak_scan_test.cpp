@@ -22,9 +22,9 @@ struct SteppingClock {
 ScanResult scanBytes(const Bytes& file, const PassControl& control = {})
 {
     MemorySource source(file.data(), file.size());
-    const WavLayout layout = LocateForPass(source);
+    const WavLayout layout = locateForPass(source);
     EXPECT_TRUE(layout.ok());
-    return ScanPeaks(source, layout.data, control);
+    return scanPeaks(source, layout.data, control);
 }
 
 TEST(PeakScan, PeaksComeFromTheDataRegionOnly)
@@ -105,7 +105,7 @@ TEST(PeakScan, SourceThatEndsEarlyIsAFailure)
     spec.region = samplesBytes(samples);
     const Bytes file = buildWav(spec);
     MemorySource whole(file.data(), file.size());
-    const WavLayout layout = LocateForPass(whole);
+    const WavLayout layout = locateForPass(whole);
     ASSERT_TRUE(layout.ok());
     const std::size_t start = static_cast<std::size_t>(layout.data.dataStart);
 
@@ -120,7 +120,7 @@ TEST(PeakScan, SourceThatEndsEarlyIsAFailure)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         MemorySource cut(file.data(), start + row.kept);
-        const ScanResult result = ScanPeaks(cut, layout.data, PassControl{});
+        const ScanResult result = scanPeaks(cut, layout.data, PassControl{});
         EXPECT_EQ(result.error, "Cannot read the file \"source\": it became shorter while it was being read.");
     }
 }
@@ -148,7 +148,7 @@ TEST(PeakScan, ProgressIsReportedOnlyWhenHalfASecondHasPassed)
         EXPECT_FLOAT_EQ(reports[i].bar, static_cast<float>(ratio));
         EXPECT_EQ(reports[i].percent, static_cast<int>(std::nearbyint(ratio)));
         EXPECT_NEAR(reports[i].elapsed, 0.6 * static_cast<double>(i + 1), 1e-9);
-        EXPECT_EQ(reports[i].eta, ShowEta(reports[i].elapsed, reports[i].percent));
+        EXPECT_EQ(reports[i].eta, etaText(reports[i].elapsed, reports[i].percent));
     }
 }
 
@@ -204,13 +204,13 @@ TEST(PeakScan, ThroughputIsFiniteWhenNoTimePasses)
     control.clock = [] { return 5.0; };
     const ScanResult result = scanBytes(buildWav(spec), control);
     EXPECT_EQ(result.throughput, 0.0f);
-    EXPECT_FLOAT_EQ(Throughput(3 * 1048576, 2.0), 1.5f);
+    EXPECT_FLOAT_EQ(megabytesPerSecond(3 * 1048576, 2.0), 1.5f);
 }
 
 TEST(PeakScan, ScanOfAFileByPathReportsAMissingFile)
 {
     TempFolder folder;
-    const ScanResult result = ScanPeaks(folder.file("gone.wav"), PassControl{});
+    const ScanResult result = scanPeaks(folder.file("gone.wav"), PassControl{});
     EXPECT_EQ(result.error, "Cannot open the file \"" + folder.file("gone.wav") + "\": No such file or directory.");
 }
 
@@ -232,7 +232,7 @@ TEST(RemainingTime, RoundsToTheNearestSecond)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ShowEta(row.elapsed, row.percent), row.text);
+        EXPECT_EQ(etaText(row.elapsed, row.percent), row.text);
     }
 }
 

@@ -32,9 +32,9 @@ TEST(WavDecoding, LittleEndianFieldsDecodeAsSignedAndUnsigned)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(BytesToInteger(row.bytes.data()), row.integer16);
-        EXPECT_EQ(BytesToLong(row.bytes.data()), row.long32);
-        EXPECT_EQ(BytesToUnsigned(row.bytes.data()), row.unsigned32);
+        EXPECT_EQ(bytesToInteger(row.bytes.data()), row.integer16);
+        EXPECT_EQ(bytesToLong(row.bytes.data()), row.long32);
+        EXPECT_EQ(bytesToUnsigned(row.bytes.data()), row.unsigned32);
     }
 }
 
@@ -59,8 +59,8 @@ TEST(WavDecoding, DurationTextKeepsTheSeparatorAndAtMostThreeDecimals)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(FormatDuration(row.seconds, kPoint), row.point);
-        EXPECT_EQ(FormatDuration(row.seconds, kComma), row.comma);
+        EXPECT_EQ(formatDuration(row.seconds, kPoint), row.point);
+        EXPECT_EQ(formatDuration(row.seconds, kComma), row.comma);
     }
 }
 
@@ -86,7 +86,7 @@ TEST(WavInspect, FilesMadeBySoxShowTheirFormatOrAreRefused)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         const std::string path = fixturePath(row.file).string();
-        const InspectOutcome outcome = InspectWav(path, row.file, kPoint);
+        const InspectOutcome outcome = inspectWav(path, row.file, kPoint);
         EXPECT_EQ(outcome.message, row.message);
         if (outcome.ok()) {
             EXPECT_EQ(outcome.info.WavInfo1, row.file);
@@ -102,7 +102,7 @@ TEST(WavInspect, ListChunkWithDataInItsTextIsNotTakenForTheDataChunk)
 {
     // list_before.wav: fmt at 12, a LIST at 36 whose title is "data" (at offset 56), data at 104.
     const std::string path = fixturePath("list_before.wav").string();
-    const InspectOutcome outcome = InspectWav(path, "", kPoint);
+    const InspectOutcome outcome = inspectWav(path, "", kPoint);
     ASSERT_TRUE(outcome.ok());
     EXPECT_TRUE(outcome.layout.riff);
     EXPECT_EQ(outcome.layout.data.tagOffset, 104u);
@@ -118,7 +118,7 @@ TEST(WavInspect, StereoSecondShowsOneSecondWithTheSeparator)
     spec.region = Bytes(176400, 0);
     writeBytes(folder.file("one.wav"), buildWav(spec));
     for (const NumberFormat& format : {kPoint, kComma}) {
-        const InspectOutcome outcome = InspectWav(folder.file("one.wav"), "one.wav", format);
+        const InspectOutcome outcome = inspectWav(folder.file("one.wav"), "one.wav", format);
         ASSERT_TRUE(outcome.ok());
         EXPECT_EQ(outcome.info.WavInfo2, "44100Hz");
         EXPECT_EQ(outcome.info.WavInfo3, "16bit");
@@ -170,7 +170,7 @@ TEST(WavInspect, HeaderlessFilesAreSearchedWithinTheTagLimits)
         SCOPED_TRACE(row.name);
         const std::string path = folder.file("headerless.raw");
         writeBytes(path, headerless(kLength, row.formatAt, row.formatTag, row.dataAt, row.dataTag, 1000));
-        const InspectOutcome outcome = InspectWav(path, "headerless.raw", kPoint);
+        const InspectOutcome outcome = inspectWav(path, "headerless.raw", kPoint);
         EXPECT_EQ(outcome.ok(), row.accepted);
         if (row.accepted) {
             EXPECT_FALSE(outcome.layout.riff);
@@ -186,8 +186,8 @@ TEST(WavInspect, PassFindsHeaderlessDataBeyondTheOpeningLimitUpToTheEnd)
 {
     const Bytes bytes = headerless(200000, 0, "fmt ", 150000, "data", 100);
     MemorySource source(bytes.data(), bytes.size());
-    EXPECT_EQ(InspectBytes(source).problem, WavProblem::NotValid);
-    const WavLayout pass = LocateForPass(source);
+    EXPECT_EQ(inspectBytes(source).problem, WavProblem::NotValid);
+    const WavLayout pass = locateForPass(source);
     ASSERT_TRUE(pass.ok());
     EXPECT_EQ(pass.data.dataStart, 150008u);
 
@@ -195,7 +195,7 @@ TEST(WavInspect, PassFindsHeaderlessDataBeyondTheOpeningLimitUpToTheEnd)
     Bytes atEnd = headerless(1004, 0, "fmt ", 996, "data", 0);
     atEnd.resize(1000);
     MemorySource end(atEnd.data(), atEnd.size());
-    const WavLayout last = LocateForPass(end);
+    const WavLayout last = locateForPass(end);
     ASSERT_TRUE(last.ok());
     EXPECT_EQ(last.data.tagOffset, 996u);
     EXPECT_EQ(last.data.length, 0u);
@@ -222,7 +222,7 @@ TEST(WavInspect, DataSizesAreUnsignedAndHeldToTheBytesPresent)
         spec.dataSize = row.dataSize;
         const Bytes bytes = buildWav(spec);
         MemorySource source(bytes.data(), bytes.size());
-        const WavLayout layout = InspectBytes(source);
+        const WavLayout layout = inspectBytes(source);
         ASSERT_TRUE(layout.ok());
         EXPECT_EQ(layout.data.storedSize, row.dataSize);
         EXPECT_EQ(layout.data.dataStart, 44u);
@@ -243,7 +243,7 @@ TEST(WavInspect, ChunkWalkPadsOddSizesAndStopsSafelyAtTheEnd)
     put32(odd, 4);
     put32(odd, 0x7FFF8000u);
     MemorySource oddSource(odd.data(), odd.size());
-    const WavLayout oddLayout = InspectBytes(oddSource);
+    const WavLayout oddLayout = inspectBytes(oddSource);
     ASSERT_TRUE(oddLayout.ok());
     EXPECT_EQ(oddLayout.format.offset, 24u);
     EXPECT_EQ(oddLayout.data.dataStart, 56u);
@@ -284,8 +284,8 @@ TEST(WavInspect, ChunkWalkPadsOddSizesAndStopsSafelyAtTheEnd)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         MemorySource source(row.bytes.data(), row.bytes.size());
-        EXPECT_EQ(InspectBytes(source).problem, WavProblem::NotValid);
-        EXPECT_EQ(LocateForPass(source).problem, WavProblem::NotValid);
+        EXPECT_EQ(inspectBytes(source).problem, WavProblem::NotValid);
+        EXPECT_EQ(locateForPass(source).problem, WavProblem::NotValid);
     }
 }
 
@@ -312,7 +312,7 @@ TEST(WavInspect, ZeroChannelsOrRateAreRefusedWithoutInfinity)
         spec.rate = static_cast<std::int32_t>(row.rate);
         spec.region = Bytes(100, 1);
         writeBytes(folder.file("zero.wav"), buildWav(spec));
-        const InspectOutcome outcome = InspectWav(folder.file("zero.wav"), "zero.wav", kPoint);
+        const InspectOutcome outcome = inspectWav(folder.file("zero.wav"), "zero.wav", kPoint);
         EXPECT_EQ(outcome.layout.problem, WavProblem::NoChannelsOrRate);
         EXPECT_EQ(outcome.message, row.message);
     }
@@ -326,7 +326,7 @@ TEST(WavInspect, LargestChannelCountAndRateShowAsUnsignedNumbers)
     spec.rate = static_cast<std::int32_t>(0xFFFFFFFFu);
     spec.region = Bytes(100, 1);
     writeBytes(folder.file("wide.wav"), buildWav(spec));
-    const InspectOutcome outcome = InspectWav(folder.file("wide.wav"), "wide.wav", kPoint);
+    const InspectOutcome outcome = inspectWav(folder.file("wide.wav"), "wide.wav", kPoint);
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     EXPECT_EQ(outcome.info.WavInfo2, "4294967295Hz");
     EXPECT_EQ(outcome.info.WavInfo4, "65535Ch");
@@ -357,7 +357,7 @@ TEST(WavInspect, WrappedDataSizeOfAFileBeyond4GiBReadsToTheEnd)
         SCOPED_TRACE(row.name);
         const std::string path = folder.file("long.wav");
         sparseWav(path, row.regionBytes, row.storedSize);
-        const InspectOutcome outcome = InspectWav(path, "long.wav", kPoint);
+        const InspectOutcome outcome = inspectWav(path, "long.wav", kPoint);
         ASSERT_TRUE(outcome.ok()) << outcome.message;
         EXPECT_EQ(outcome.layout.data.sizeWrapped, row.wrapped);
         EXPECT_EQ(outcome.layout.data.length, row.length);
@@ -373,7 +373,7 @@ TEST(WavInspect, WrappedDataSizeOfAFileBeyond4GiBReadsToTheEnd)
         // Both passes take the region that the file was opened with.
         BinaryFile file;
         ASSERT_FALSE(file.open(path, OpenMode::Read));
-        const WavLayout forPass = LocateForPass(file);
+        const WavLayout forPass = locateForPass(file);
         ASSERT_TRUE(forPass.ok());
         EXPECT_EQ(forPass.data.length, row.length);
         EXPECT_EQ(forPass.data.dataStart, 44u);
@@ -399,15 +399,15 @@ TEST(WavInspect, FilesThatCannotBeOpenedNameTheFileAndTheReason)
 {
     TempFolder folder;
     const std::string missing = folder.file("missing.wav");
-    const InspectOutcome outcome = InspectWav(missing, "missing.wav", kPoint);
+    const InspectOutcome outcome = inspectWav(missing, "missing.wav", kPoint);
     EXPECT_EQ(outcome.layout.problem, WavProblem::CannotOpen);
     EXPECT_EQ(outcome.message, "Cannot open the file \"" + missing + "\": No such file or directory.");
 
-    const InspectOutcome folderOutcome = InspectWav(folder.path().string(), "", kPoint);
+    const InspectOutcome folderOutcome = inspectWav(folder.path().string(), "", kPoint);
     EXPECT_EQ(folderOutcome.layout.problem, WavProblem::CannotOpen);
 
     writeBytes(folder.file("empty.wav"), {});
-    EXPECT_EQ(InspectWav(folder.file("empty.wav"), "", kPoint).message, "This file does not appear to be a valid WAV.");
+    EXPECT_EQ(inspectWav(folder.file("empty.wav"), "", kPoint).message, "This file does not appear to be a valid WAV.");
 }
 
 } // namespace

@@ -85,13 +85,13 @@ class WavWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSettings(context.settings);
+        resetSettings(context.settings);
         context.format = NumberFormat{".", ","};
         setMessageHook([this](const MessageRecord& record) {
             messages.push_back(record);
             return answer ? answer(record) : true;
         });
-        WavNormWindow::setDialogHook([this](const WavDialogRequest& request) {
+        WavWindow::setDialogHook([this](const WavDialogRequest& request) {
             dialogs.push_back(request);
             return nextPath;
         });
@@ -103,13 +103,13 @@ protected:
             delete window.data();
         }
         setMessageHook({});
-        WavNormWindow::setDialogHook({});
-        WavNormWindow::setPassClock({});
+        WavWindow::setDialogHook({});
+        WavWindow::setPassClock({});
     }
 
     void open()
     {
-        window = new WavNormWindow(context);
+        window = new WavWindow(context);
         window->show();
         QApplication::setActiveWindow(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -178,7 +178,7 @@ protected:
 
     AppContext context;
     TempFolder folder;
-    QPointer<WavNormWindow> window;
+    QPointer<WavWindow> window;
     std::vector<MessageRecord> messages;
     std::function<bool(const MessageRecord&)> answer;
     std::vector<WavDialogRequest> dialogs;
@@ -370,7 +370,7 @@ TEST_F(WavWindowTest, OpenScanAndNormalizeInPlaceWalkThroughTheStates)
         EXPECT_FALSE(shown(hidden)) << hidden;
 
     scan();
-    const ScanResult peaks = ScanPeaks(path, {});
+    const ScanResult peaks = scanPeaks(path, {});
     EXPECT_EQ(label("MinV")->text(), QString::number(peaks.minPeak));
     EXPECT_EQ(label("MaxV")->text(), QString::number(peaks.maxPeak));
     EXPECT_EQ(label("Label1")->text(), "Peaks:");
@@ -399,7 +399,7 @@ TEST_F(WavWindowTest, OpenScanAndNormalizeInPlaceWalkThroughTheStates)
     const Bytes after = readBytes(path);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 44, after.begin())) << "the header is not rewritten";
-    const ScanResult full = ScanPeaks(path, {});
+    const ScanResult full = scanPeaks(path, {});
     EXPECT_TRUE(full.minPeak == -32768 || full.maxPeak == 32767);
 }
 
@@ -556,7 +556,7 @@ TEST_F(WavWindowTest, DriveLetterTargetAsksForATargetFirst)
     EXPECT_EQ(context.settings.TargetPath, folder.file("chosen.wav"));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized."));
-    EXPECT_TRUE(PathExists(folder.file("chosen.wav")));
+    EXPECT_TRUE(pathExists(folder.file("chosen.wav")));
 }
 
 TEST_F(WavWindowTest, ScanningStateAndAbortWithoutAQuestion)
@@ -566,7 +566,7 @@ TEST_F(WavWindowTest, ScanningStateAndAbortWithoutAQuestion)
     open();
     openFile(source);
     HoldingClock clock(4); // start, the checks of blocks 1 and 2, then held at block 3's check
-    WavNormWindow::setPassClock([&] { return clock.read(); });
+    WavWindow::setPassClock([&] { return clock.read(); });
     click("btnScan");
     ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
     QCoreApplication::processEvents();
@@ -600,7 +600,7 @@ TEST_F(WavWindowTest, AbortQuestionHoldsThePassUntilAnswered)
     scan();
 
     HoldingClock clock(3); // start, block 1's check, held at block 2's check
-    WavNormWindow::setPassClock([&] { return clock.read(); });
+    WavWindow::setPassClock([&] { return clock.read(); });
     click("btnNorm");
     ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
     QCoreApplication::processEvents();
@@ -623,7 +623,7 @@ TEST_F(WavWindowTest, AbortQuestionHoldsThePassUntilAnswered)
     finishPass();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
-    EXPECT_EQ(messages[0].text.toStdString(), AbortQuestionText());
+    EXPECT_EQ(messages[0].text.toStdString(), abortQuestionText());
     EXPECT_EQ(callsWhileAsked, 3) << "the pass waited at its check point while the question was open";
     EXPECT_EQ(messages.size(), 1u) << "no statistics after an abort";
     EXPECT_FALSE(shown("btnNorm"));
@@ -648,7 +648,7 @@ TEST_F(WavWindowTest, NoToTheAbortQuestionLetsThePassFinish)
     openFile(source);
     scan();
     HoldingClock clock(3);
-    WavNormWindow::setPassClock([&] { return clock.read(); });
+    WavWindow::setPassClock([&] { return clock.read(); });
     click("btnNorm");
     ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
     answer = [&](const MessageRecord&) {
@@ -673,10 +673,10 @@ TEST_F(WavWindowTest, ClosingDuringAPassRemovesTheHalfWrittenTarget)
     openFile(source);
     scan();
     HoldingClock clock(3);
-    WavNormWindow::setPassClock([&] { return clock.read(); });
+    WavWindow::setPassClock([&] { return clock.read(); });
     click("btnNorm");
     ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
-    ASSERT_TRUE(PathExists(folder.file("out.wav")));
+    ASSERT_TRUE(pathExists(folder.file("out.wav")));
 
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -684,7 +684,7 @@ TEST_F(WavWindowTest, ClosingDuringAPassRemovesTheHalfWrittenTarget)
     });
     window->close();
     releaser.join();
-    EXPECT_FALSE(PathExists(folder.file("out.wav"))) << "a target that was only partly written is removed";
+    EXPECT_FALSE(pathExists(folder.file("out.wav"))) << "a target that was only partly written is removed";
     EXPECT_EQ(readBytes(source), before);
     EXPECT_TRUE(messages.empty());
     QCoreApplication::processEvents();
@@ -817,15 +817,15 @@ TEST_F(WavWindowTest, ClosingTheMainWindowDuringAPassStopsItCleanly)
     context.settings.TargetPath = folder.file("out.wav");
     const std::string source = halfScaleFile("source.wav", 8);
     const Bytes before = readBytes(source);
-    window = qobject_cast<WavNormWindow*>(
-        context.windows.show(QStringLiteral("WavNorm"), [this] { return new WavNormWindow(context); }));
+    window = qobject_cast<WavWindow*>(
+        context.windows.show(QStringLiteral("WavNorm"), [this] { return new WavWindow(context); }));
     ASSERT_TRUE(window);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     openFile(source);
 
     // During a scan.
     HoldingClock scanClock(3);
-    WavNormWindow::setPassClock([&] { return scanClock.read(); });
+    WavWindow::setPassClock([&] { return scanClock.read(); });
     click("btnScan");
     ASSERT_TRUE(waitUntil([&] { return scanClock.holding(); }));
     std::thread scanReleaser([&] {
@@ -838,24 +838,24 @@ TEST_F(WavWindowTest, ClosingTheMainWindowDuringAPassStopsItCleanly)
     EXPECT_TRUE(messages.empty());
 
     // During a normalization: the main window closes every window it opened.
-    window = qobject_cast<WavNormWindow*>(
-        context.windows.show(QStringLiteral("WavNorm"), [this] { return new WavNormWindow(context); }));
+    window = qobject_cast<WavWindow*>(
+        context.windows.show(QStringLiteral("WavNorm"), [this] { return new WavWindow(context); }));
     ASSERT_TRUE(window);
-    WavNormWindow::setPassClock({});
+    WavWindow::setPassClock({});
     openFile(source);
     scan();
     HoldingClock clock(3);
-    WavNormWindow::setPassClock([&] { return clock.read(); });
+    WavWindow::setPassClock([&] { return clock.read(); });
     click("btnNorm");
     ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
-    ASSERT_TRUE(PathExists(folder.file("out.wav")));
+    ASSERT_TRUE(pathExists(folder.file("out.wav")));
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         clock.release();
     });
     context.windows.closeAll();
     releaser.join();
-    EXPECT_FALSE(PathExists(folder.file("out.wav"))) << "the partly written target is removed";
+    EXPECT_FALSE(pathExists(folder.file("out.wav"))) << "the partly written target is removed";
     EXPECT_EQ(readBytes(source), before);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
@@ -871,7 +871,7 @@ TEST_F(WavWindowTest, MultiBufferAbortLeavesTheGroupsWritten)
     openFile(source);
     scan();
     HoldingClock clock(2); // start, then held at the first group's check
-    WavNormWindow::setPassClock([&] { return clock.read(); });
+    WavWindow::setPassClock([&] { return clock.read(); });
     click("btnNorm");
     ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
     answer = [&](const MessageRecord&) {
@@ -899,7 +899,7 @@ TEST_F(WavWindowTest, YesToTheAbortQuestionAfterThePassEndedKeepsTheResult)
     scan();
     // start, four block checks, then held at the reading that ends the pass (after the tail).
     HoldingClock clock(6);
-    WavNormWindow::setPassClock([&] { return clock.read(); });
+    WavWindow::setPassClock([&] { return clock.read(); });
     click("btnNorm");
     ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
     answer = [&](const MessageRecord& record) {

@@ -42,7 +42,7 @@ TEST(AudioBitrate, RateResultAndSuggestionFollowTheFieldsAndTheOverhead)
     };
     for (const RateRow& row : rows) {
         SCOPED_TRACE(row.name);
-        const AudioOutcome out = ComputeAudioBitrate(row.fields, row.interleave, row.format);
+        const AudioOutcome out = computeAudioBitrate(row.fields, row.interleave, row.format);
         ASSERT_TRUE(out.rate.has_value());
         EXPECT_NEAR(*out.rate, *row.rate, 1e-9);
         EXPECT_EQ(out.Result, row.result);
@@ -54,7 +54,7 @@ TEST(AudioBitrate, DefaultRateIsEvaluatedInTheWrittenOrder)
 {
     // (716800 - 563200 - 3515.625) × 8.192 / 6000, exactly as the window computes it.
     const double expected = (700.0 * 1024 - 550.0 * 1024 - kDefaultInterleave * 100 * 60) * 8.192 / (100.0 * 60);
-    EXPECT_EQ(AudioRate(100, 550, 700, kDefaultInterleave), expected);
+    EXPECT_EQ(audioRateFor(100, 550, 700, kDefaultInterleave), expected);
     EXPECT_NEAR(expected, 204.9152, 1e-12);
 }
 
@@ -97,7 +97,7 @@ TEST(AudioBitrate, SuggestionIsTheLargestStepAtOrBelowTheRate)
     };
     for (const SuggestRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ShowSuggested(row.rate), row.qual);
+        EXPECT_EQ(suggestedBitrateText(row.rate), row.qual);
     }
 }
 
@@ -124,7 +124,7 @@ TEST(AudioBitrate, ResultIsAWholeNumberRoundedHalfAwayFromZero)
     };
     for (const ResultRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ResultText(row.rate, row.format), row.result);
+        EXPECT_EQ(resultText(row.rate, row.format), row.result);
     }
 }
 
@@ -150,7 +150,7 @@ TEST(AudioBitrate, FieldsAreRepairedAndSignFixedBeforeTheyAreStored)
     };
     for (const TidyRow& row : rows) {
         SCOPED_TRACE(row.name);
-        const AudioOutcome out = ComputeAudioBitrate(row.fields, kDefaultInterleave, row.format);
+        const AudioOutcome out = computeAudioBitrate(row.fields, kDefaultInterleave, row.format);
         EXPECT_EQ(out.fields.MLength, row.tidied.MLength);
         EXPECT_EQ(out.fields.Source, row.tidied.Source);
         EXPECT_EQ(out.fields.Target, row.tidied.Target);
@@ -177,10 +177,10 @@ TEST(AudioBitrate, StoredLengthIsKeptWhileTheFieldShowsIt)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const AudioOutcome out = ComputeAudioBitrate({row.mLength, "550", "700"}, 0, kPeriod, row.stored);
+        const AudioOutcome out = computeAudioBitrate({row.mLength, "550", "700"}, 0, kPeriod, row.stored);
         EXPECT_DOUBLE_EQ(out.MovieLength, row.movieLength);
     }
-    const AudioOutcome comma = ComputeAudioBitrate({"100,217", "550", "700"}, 0, kComma, thirteen);
+    const AudioOutcome comma = computeAudioBitrate({"100,217", "550", "700"}, 0, kComma, thirteen);
     EXPECT_DOUBLE_EQ(comma.MovieLength, thirteen);
     EXPECT_DOUBLE_EQ(*comma.rate, 150 * 1024 * 8.192 / (thirteen * 60));
 }
@@ -196,7 +196,7 @@ TEST(AudioBitrate, NoRateIsShownWhileTheMovieLengthIsZeroOrOutOfRange)
     };
     for (const auto& [name, fields] : rows) {
         SCOPED_TRACE(name);
-        const AudioOutcome out = ComputeAudioBitrate(fields, kDefaultInterleave, kPeriod);
+        const AudioOutcome out = computeAudioBitrate(fields, kDefaultInterleave, kPeriod);
         EXPECT_FALSE(out.rate.has_value());
         EXPECT_EQ(out.Result, "");
         EXPECT_EQ(out.Qual, "");
@@ -225,11 +225,11 @@ TEST(AudioBitrate, EmptyOrZeroMovieLengthFallsBackToOne)
     };
     for (const TextRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(FillEmptyLength(row.text, row.format), row.expected);
+        EXPECT_EQ(fillEmptyLengthText(row.text, row.format), row.expected);
     }
-    EXPECT_EQ(FillEmptySize(""), "1");
-    EXPECT_EQ(FillEmptySize("0"), "0");
-    EXPECT_EQ(FillEmptySize("550"), "550");
+    EXPECT_EQ(fillEmptySize(""), "1");
+    EXPECT_EQ(fillEmptySize("0"), "0");
+    EXPECT_EQ(fillEmptySize("550"), "550");
 }
 
 struct LengthRow {
@@ -251,21 +251,21 @@ TEST(AudioBitrate, OpeningShowsWholeMinutesPlainAndOtherwiseUpToThreeDecimals)
     };
     for (const LengthRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(MovieLengthText(row.minutes, row.format), row.text);
+        EXPECT_EQ(movieLengthText(row.minutes, row.format), row.text);
     }
-    EXPECT_EQ(OpeningMovieLength(0), 1);
-    EXPECT_EQ(OpeningMovieLength(std::numeric_limits<double>::quiet_NaN()), 1);
-    EXPECT_EQ(OpeningMovieLength(95.5), 95.5);
+    EXPECT_EQ(openingMovieLength(0), 1);
+    EXPECT_EQ(openingMovieLength(std::numeric_limits<double>::quiet_NaN()), 1);
+    EXPECT_EQ(openingMovieLength(95.5), 95.5);
 }
 
 // The indicator rule is the overhead window's own, shared by both openers.
 TEST(AudioBitrate, IndicatorLooksAtTheSumOfBothOverheads)
 {
-    EXPECT_EQ(IndicatorText(0.5859375, 0.5859375), "ON");
-    EXPECT_EQ(IndicatorText(0.5859375, 0), "ON");
-    EXPECT_EQ(IndicatorText(0, 0.05859375), "ON");
-    EXPECT_EQ(IndicatorText(0, 0), "OFF");
-    EXPECT_EQ(IndicatorText(-1, 0.5), "OFF");
+    EXPECT_EQ(indicatorText(0.5859375, 0.5859375), "ON");
+    EXPECT_EQ(indicatorText(0.5859375, 0), "ON");
+    EXPECT_EQ(indicatorText(0, 0.05859375), "ON");
+    EXPECT_EQ(indicatorText(0, 0), "OFF");
+    EXPECT_EQ(indicatorText(-1, 0.5), "OFF");
 }
 
 TEST(AudioBitrate, SpinBoundIsTheOtherFieldsNearestWholeNumber)
@@ -288,7 +288,7 @@ TEST(AudioBitrate, SpinBoundIsTheOtherFieldsNearestWholeNumber)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(SizeBound(row.text, row.format), row.bound);
+        EXPECT_EQ(sizeBound(row.text, row.format), row.bound);
     }
 }
 

@@ -23,7 +23,7 @@ using namespace ui_test;
 class AudioWindowTest : public WindowTest {
 protected:
     // Opens the window as the main window does, and makes it active so that focus events arrive.
-    QWidget* open() { return window = openActive<AudioCalcWindow>("AudioCalc"); }
+    QWidget* open() { return window = openActive<AudioWindow>("AudioCalc"); }
 
     QLineEdit* field(const char* name) const { return control<QLineEdit>(window, name); }
     QLabel* label(const char* name) const { return control<QLabel>(window, name); }
@@ -120,7 +120,7 @@ TEST_F(AudioWindowTest, OpeningTakesItsValuesFromSettings)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ResetSettings(context.settings);
+        resetSettings(context.settings);
         context.settings.MovieLength = row.movieLength;
         context.settings.VideoOverhead = row.videoOverhead;
         context.settings.InterleaveOverhead = row.interleaveOverhead;
@@ -137,7 +137,7 @@ TEST_F(AudioWindowTest, OpeningTakesItsValuesFromSettings)
 TEST_F(AudioWindowTest, ShowingTheSharedLengthKeepsTheSecondsTypedInTheVideoWindow)
 {
     context.format = {",", "."};
-    QWidget* video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
+    QWidget* video = openWindow<VideoWindow>(context, "BitrateCalc");
     auto* seconds = control<QLineEdit>(video, "Time3");
     ASSERT_TRUE(activate(video));
     typeOver(seconds, QStringLiteral("13"));
@@ -419,7 +419,7 @@ TEST_F(AudioWindowTest, OverheadWindowSetsTheIndicatorThroughTheOpenerInterface)
     auto* opener = dynamic_cast<AdvancedOpener*>(window);
     ASSERT_NE(opener, nullptr);
     context.settings.InterleaveOverhead = 0;
-    opener->TempresC();
+    opener->recompute();
     opener->setInterleavingIndicator(QStringLiteral("OFF"));
     EXPECT_EQ(text("Result"), "210");
     EXPECT_EQ(text("Interl"), "OFF");
@@ -427,7 +427,7 @@ TEST_F(AudioWindowTest, OverheadWindowSetsTheIndicatorThroughTheOpenerInterface)
 
 TEST_F(AudioWindowTest, OverheadWindowOpenedHereRecomputesThisWindowAndNotTheVideoWindow)
 {
-    QWidget* video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
+    QWidget* video = openWindow<VideoWindow>(context, "BitrateCalc");
     open();
     auto* videoResult = control<QLineEdit>(video, "Result");
     auto* videoInterl = control<QLabel>(video, "Interl");
@@ -458,7 +458,7 @@ TEST_F(AudioWindowTest, OverheadWindowOpenedHereRecomputesThisWindowAndNotTheVid
 
 TEST_F(AudioWindowTest, OverheadWindowOpenedByTheVideoWindowTurnsToThisOneWhenAdvancedIsPressedHere)
 {
-    QWidget* video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
+    QWidget* video = openWindow<VideoWindow>(context, "BitrateCalc");
     QTest::mouseClick(control<QPushButton>(video, "Advance"), Qt::LeftButton);
     ASSERT_EQ(context.advancedOpener, 1);
     open();

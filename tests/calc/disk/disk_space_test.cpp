@@ -79,8 +79,8 @@ TEST(DiskSpace, TotalAndResultFollowTheVideoAndAudioOptions)
         const DiskSpace space = compute(row);
         EXPECT_NEAR(space.videoMegabytes, row.video, 1e-9);
         EXPECT_NEAR(space.total, row.total, 1e-9);
-        EXPECT_EQ(ResultText(space.total, kPeriod), row.result);
-        EXPECT_EQ(ResultText(space.total, kComma), row.result);
+        EXPECT_EQ(resultText(space.total, kPeriod), row.result);
+        EXPECT_EQ(resultText(space.total, kComma), row.result);
     }
 }
 
@@ -88,13 +88,13 @@ TEST(DiskSpace, FormulasAreEvaluatedInTheWrittenOrder)
 {
     // ((B × f) × 60) × M ÷ 8192 and ((M × 60) × a) ÷ 1024 + V, bit for bit.
     const double video = ((910 * 0.9765625) * 60.0) * 100 / 8192;
-    EXPECT_EQ(VideoMegabytes(910, CodecFactor(1), 100), video);
-    EXPECT_EQ(TotalMegabytes(100, 176400.0 / 1024, video), ((100 * 60.0) * (176400.0 / 1024)) / 1024 + video);
-    EXPECT_EQ(CodecFactor(0), 1.0);
-    EXPECT_EQ(CodecFactor(1), 0.9765625);
-    EXPECT_EQ(AudioRate(HdAudio::Wav44, 999), 172.265625);
-    EXPECT_EQ(AudioRate(HdAudio::Wav48, 999), 187.5);
-    EXPECT_EQ(AudioRate(HdAudio::Other, 224), 28.0);
+    EXPECT_EQ(videoMegabytesFor(910, codecFactorFor(1), 100), video);
+    EXPECT_EQ(totalMegabytes(100, 176400.0 / 1024, video), ((100 * 60.0) * (176400.0 / 1024)) / 1024 + video);
+    EXPECT_EQ(codecFactorFor(0), 1.0);
+    EXPECT_EQ(codecFactorFor(1), 0.9765625);
+    EXPECT_EQ(audioRateFor(HdAudio::Wav44, 999), 172.265625);
+    EXPECT_EQ(audioRateFor(HdAudio::Wav48, 999), 187.5);
+    EXPECT_EQ(audioRateFor(HdAudio::Other, 224), 28.0);
 }
 
 struct ResultRow {
@@ -118,21 +118,21 @@ TEST(DiskSpace, ResultIsWholeMegabytesAndEmptyWhenNothingIsNeeded)
     };
     for (const ResultRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ResultText(row.total, kPeriod), row.result);
-        EXPECT_EQ(ResultText(row.total, kComma), row.result);
+        EXPECT_EQ(resultText(row.total, kPeriod), row.result);
+        EXPECT_EQ(resultText(row.total, kComma), row.result);
     }
 }
 
 TEST(DiskSpace, StricterResultIsEmptyWhileTheLengthReadsAsZero)
 {
-    EXPECT_EQ(ResultTextForLength(550, "0", kPeriod), "");
-    EXPECT_EQ(ResultTextForLength(550, "", kPeriod), "");
-    EXPECT_EQ(ResultTextForLength(550, "x", kPeriod), "");
-    EXPECT_EQ(ResultTextForLength(550, "0.5", kPeriod), "550");
-    EXPECT_EQ(ResultTextForLength(550, "0,5", kComma), "550");
-    EXPECT_EQ(ResultTextForLength(1660.25, "100", kPeriod), "1660");
+    EXPECT_EQ(resultTextForLength(550, "0", kPeriod), "");
+    EXPECT_EQ(resultTextForLength(550, "", kPeriod), "");
+    EXPECT_EQ(resultTextForLength(550, "x", kPeriod), "");
+    EXPECT_EQ(resultTextForLength(550, "0.5", kPeriod), "550");
+    EXPECT_EQ(resultTextForLength(550, "0,5", kComma), "550");
+    EXPECT_EQ(resultTextForLength(1660.25, "100", kPeriod), "1660");
     // A length above 0 does not rescue a total that is not.
-    EXPECT_EQ(ResultTextForLength(0, "100", kPeriod), "");
+    EXPECT_EQ(resultTextForLength(0, "100", kPeriod), "");
 }
 
 struct CleanRow {
@@ -160,29 +160,29 @@ TEST(DiskSpace, CleaningMakesEveryTextANumberThatIsNotNegative)
     };
     for (const CleanRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(CleanField(row.text, row.format), row.cleaned);
+        EXPECT_EQ(cleanField(row.text, row.format), row.cleaned);
     }
 }
 
 TEST(DiskSpace, OnlyAnEmptyFieldFallsBackToOne)
 {
-    EXPECT_EQ(FillEmpty(""), "1");
-    EXPECT_EQ(FillEmpty("0"), "0");
-    EXPECT_EQ(FillEmpty("910"), "910");
+    EXPECT_EQ(fillEmptyText(""), "1");
+    EXPECT_EQ(fillEmptyText("0"), "0");
+    EXPECT_EQ(fillEmptyText("910"), "910");
 }
 
 TEST(DiskSpace, OpeningLengthIsAtLeastAboveZeroAndShownWithUpToThreeDecimals)
 {
-    EXPECT_EQ(OpeningMovieLength(0), 1);
-    EXPECT_EQ(OpeningMovieLength(-5), 1);
-    EXPECT_EQ(OpeningMovieLength(std::numeric_limits<double>::quiet_NaN()), 1);
-    EXPECT_EQ(OpeningMovieLength(95.5), 95.5);
+    EXPECT_EQ(openingMovieLength(0), 1);
+    EXPECT_EQ(openingMovieLength(-5), 1);
+    EXPECT_EQ(openingMovieLength(std::numeric_limits<double>::quiet_NaN()), 1);
+    EXPECT_EQ(openingMovieLength(95.5), 95.5);
 
-    EXPECT_EQ(MovieLengthText(100, kPeriod), "100");
-    EXPECT_EQ(MovieLengthText(1, kComma), "1");
-    EXPECT_EQ(MovieLengthText(1.5, kPeriod), "1.5");
-    EXPECT_EQ(MovieLengthText(1.5, kComma), "1,5");
-    EXPECT_EQ(MovieLengthText(95.12351, kPeriod), "95.124");
+    EXPECT_EQ(movieLengthText(100, kPeriod), "100");
+    EXPECT_EQ(movieLengthText(1, kComma), "1");
+    EXPECT_EQ(movieLengthText(1.5, kPeriod), "1.5");
+    EXPECT_EQ(movieLengthText(1.5, kComma), "1,5");
+    EXPECT_EQ(movieLengthText(95.12351, kPeriod), "95.124");
 }
 
 struct OptionRow {
@@ -207,7 +207,7 @@ TEST(DiskSpace, StoredOptionValuesAlwaysNameAnOption)
     };
     for (const OptionRow& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(OptionIndex(row.stored, row.last), row.index);
+        EXPECT_EQ(optionIndex(row.stored, row.last), row.index);
     }
 }
 

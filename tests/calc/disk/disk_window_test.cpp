@@ -24,7 +24,7 @@ using namespace ui_test;
 class DiskWindowTest : public WindowTest {
 protected:
     // Opens the window as the main window does, and makes it active so that focus events arrive.
-    QWidget* open() { return window = openActive<HDCalcWindow>("HDCalc"); }
+    QWidget* open() { return window = openActive<DiskWindow>("HDCalc"); }
 
     template <typename T>
     T* find(const char* name) const { return control<T>(window, name); }

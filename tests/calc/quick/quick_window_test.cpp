@@ -31,7 +31,7 @@ protected:
     {
         if (adjust)
             adjust(context.settings);
-        window = openActive<QuickCWindow>("QuickC");
+        window = openActive<QuickWindow>("QuickC");
     }
 
     QLineEdit* field(const char* name) const { return control<QLineEdit>(window, name); }
@@ -55,7 +55,7 @@ protected:
     }
     QStringList sizeTexts() const { return {text("GB"), text("MB"), text("KB"), text("B")}; }
 
-    QPointer<QuickCWindow> window;
+    QPointer<QuickWindow> window;
 };
 
 TEST_F(QuickWindowTest, OpensWithTheDefaultsAtPal)
@@ -92,7 +92,7 @@ TEST_F(QuickWindowTest, OpeningFollowsTheStoredLengthAndSystem)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ResetSettings(context.settings);
+        resetSettings(context.settings);
         open([&](Settings& s) {
             s.MovieLength = row.movieLength;
             s.TvSystem = row.tvSystem;
@@ -241,7 +241,7 @@ TEST_F(QuickWindowTest, ATwentyOneDigitByteCountIsShrunkInBothDecimalFormats)
                                    {"comma", kComma, "1,23456789012346E+19"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ResetSettings(context.settings);
+        resetSettings(context.settings);
         context.format = row.format;
         open();
         type("B", "123456789012345678901");

@@ -55,7 +55,7 @@ TEST(SizeUnits, EachFieldDrivesTheOtherThreeThroughTheirPlainTexts)
     for (const ConvertRow& row : rows) {
         SCOPED_TRACE(row.name);
         QuickSizeFields fields = row.before;
-        const double quickSize = ConvertFrom(fields, row.driver, row.format);
+        const double quickSize = convertFrom(fields, row.driver, row.format);
         EXPECT_EQ(fields, row.after);
         EXPECT_DOUBLE_EQ(quickSize, row.quickSize);
     }
@@ -64,23 +64,23 @@ TEST(SizeUnits, EachFieldDrivesTheOtherThreeThroughTheirPlainTexts)
 TEST(SizeUnits, NegativeOrNonNumericDriverIsRepairedToItsAbsoluteValue)
 {
     QuickSizeFields fields{"1", "1", "1", "-2x"};
-    EXPECT_DOUBLE_EQ(ConvertFromGB(fields, kPeriod), 2048);
+    EXPECT_DOUBLE_EQ(convertFromGB(fields, kPeriod), 2048);
     EXPECT_EQ(fields, (QuickSizeFields{"2147483648", "2097152", "2048", "2"}));
 }
 
 TEST(SizeUnits, NamedConversionsDriveTheirOwnField)
 {
     QuickSizeFields b{"2048", "", "", ""};
-    ConvertFromB(b, kPeriod);
+    convertFromB(b, kPeriod);
     EXPECT_EQ(b.KB, "2");
     QuickSizeFields kb{"", "2048", "", ""};
-    ConvertFromKB(kb, kPeriod);
+    convertFromKB(kb, kPeriod);
     EXPECT_EQ(kb.MB, "2");
     QuickSizeFields mb{"", "", "2048", ""};
-    ConvertFromMB(mb, kPeriod);
+    convertFromMB(mb, kPeriod);
     EXPECT_EQ(mb.GB, "2");
     QuickSizeFields gb{"", "", "", "2"};
-    ConvertFromGB(gb, kPeriod);
+    convertFromGB(gb, kPeriod);
     EXPECT_EQ(gb.MB, "2048");
 }
 
@@ -111,38 +111,38 @@ TEST(SizeUnits, EveryLimitStandsForTenToTheTwentyBytes)
                               : row.driver == SizeUnit::MB ? &fields.MB
                                                            : &fields.GB;
         *driver = row.typed;
-        ConvertFrom(fields, row.driver, kPeriod);
+        convertFrom(fields, row.driver, kPeriod);
         EXPECT_EQ(*driver, row.shrunk);
-        EXPECT_LE(FieldNumber(fields.B, kPeriod), SizeLimit(SizeUnit::B) * 1.0000001);
+        EXPECT_LE(fieldNumber(fields.B, kPeriod), sizeLimit(SizeUnit::B) * 1.0000001);
     }
 }
 
 TEST(SizeUnits, TidyingLeavesTheDriverAndEmptyFieldsAlone)
 {
     QuickSizeFields fields{"", "12345678901.25", "3", "0"};
-    TidySizes(fields, SizeUnit::MB, kPeriod);
+    tidySizes(fields, SizeUnit::MB, kPeriod);
     // KB: one decimal place, not whole; MB is the driver; GB 0 shows empty; B empty stays empty.
     EXPECT_EQ(fields, (QuickSizeFields{"", "12345678901.3", "3", ""}));
 
     QuickSizeFields whole{"12.", "4096", "2.", "2"};
-    TidySizes(whole, SizeUnit::GB, kPeriod);
+    tidySizes(whole, SizeUnit::GB, kPeriod);
     EXPECT_EQ(whole, (QuickSizeFields{"12", "4096", "2", "2"}));
 }
 
 TEST(SizeUnits, OpeningFillsTheFieldsFromQuickSizeWithoutTidying)
 {
-    EXPECT_EQ(SizesFromQuickSize(1024, kPeriod), (QuickSizeFields{"1073741824", "1048576", "1024", "1"}));
-    EXPECT_EQ(SizesFromQuickSize(0, kPeriod), (QuickSizeFields{"0", "0", "0", "0"}));
-    EXPECT_EQ(SizesFromQuickSize(700.5, kComma), (QuickSizeFields{"734527488", "717312", "700,5", "0,68408203125"}));
+    EXPECT_EQ(sizesFromQuickSize(1024, kPeriod), (QuickSizeFields{"1073741824", "1048576", "1024", "1"}));
+    EXPECT_EQ(sizesFromQuickSize(0, kPeriod), (QuickSizeFields{"0", "0", "0", "0"}));
+    EXPECT_EQ(sizesFromQuickSize(700.5, kComma), (QuickSizeFields{"734527488", "717312", "700,5", "0,68408203125"}));
 }
 
 TEST(SizeUnits, AnyEmptySizeMakesAllFourZero)
 {
     QuickSizeFields one{"", "2", "3", "4"};
-    FillEmptySizes(one);
+    fillEmptySizes(one);
     EXPECT_EQ(one, (QuickSizeFields{"0", "0", "0", "0"}));
     QuickSizeFields full{"1", "2", "3", "4"};
-    FillEmptySizes(full);
+    fillEmptySizes(full);
     EXPECT_EQ(full, (QuickSizeFields{"1", "2", "3", "4"}));
 }
 

@@ -51,10 +51,10 @@ TEST(TimeFrames, OpeningShowsTheStoredLengthInAllThreeForms)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QuickTimeState state = stateOf({"1", "40", "00.00", "100", "150000"}, row.movieLength, 0);
-        OpenTime(state, row.tvSystem, kPeriod);
-        SystemChosen(state, OpeningSystem(row.tvSystem), kPeriod);
+        openTime(state, row.tvSystem, kPeriod);
+        systemChosen(state, openingSystem(row.tvSystem), kPeriod);
         EXPECT_EQ(state.fields, row.expected);
-        EXPECT_EQ(state.FrameRate, row.rate);
+        EXPECT_EQ(state.frameRate, row.rate);
         EXPECT_DOUBLE_EQ(state.MovieLength, row.finalLength);
     }
 }
@@ -72,11 +72,11 @@ TEST(TimeFrames, ChoosingASystemRewritesOnlyTheFrames)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QuickTimeState state = stateOf(kOpened);
-        SystemChosen(state, row.tvSystem, kPeriod);
+        systemChosen(state, row.tvSystem, kPeriod);
         EXPECT_EQ(state.fields, (QuickTimeFields{"1", "40", "00.00", "100", row.frames}));
-        EXPECT_EQ(state.FrameRate, row.rate);
+        EXPECT_EQ(state.frameRate, row.rate);
         // The shared length becomes the length of the whole frames.
-        EXPECT_DOUBLE_EQ(state.MovieLength, FieldNumber(row.frames, kPeriod) / row.rate / 60);
+        EXPECT_DOUBLE_EQ(state.MovieLength, fieldNumber(row.frames, kPeriod) / row.rate / 60);
     }
 }
 
@@ -145,7 +145,7 @@ TEST(TimeFrames, KeyReleaseCleansTheFieldAndRecomputesTheOthers)
     for (const EditRow& row : rows) {
         SCOPED_TRACE(row.name);
         QuickTimeState state = stateOf(row.before, 100, row.rate);
-        TimeKeyRelease(state, row.field, row.format);
+        applyTimeKeyRelease(state, row.field, row.format);
         EXPECT_EQ(state.fields, row.after);
         EXPECT_NEAR(state.MovieLength, row.movieLength, 1e-9);
     }
@@ -186,7 +186,7 @@ TEST(TimeFrames, KeyPressCleansOnlyItsOwnFieldAndComputesNothing)
         };
         slot(state.fields) = row.before;
         slot(expected) = row.after;
-        TimeKeyPress(state, row.field, kPeriod);
+        applyTimeKeyPress(state, row.field, kPeriod);
         EXPECT_EQ(state.fields, expected);
         EXPECT_EQ(state.MovieLength, 100);
     }
@@ -230,7 +230,7 @@ TEST(TimeFrames, LosingTheFocusCompletesAndCarriesWithoutRecomputing)
         SCOPED_TRACE(row.name);
         QuickTimeState state = stateOf(row.before, 100, row.rate);
         QuickSizeFields sizes{"1", "1", "1", "1"};
-        TimeLostFocus(state, sizes, row.field, row.format);
+        applyTimeLostFocus(state, sizes, row.field, row.format);
         EXPECT_EQ(state.fields, row.after);
         EXPECT_EQ(state.MovieLength, row.movieLength);
         EXPECT_EQ(sizes, (QuickSizeFields{"1", "1", "1", "1"}));
@@ -263,13 +263,13 @@ TEST(TimeFrames, CompletionLeavesTheExemptFieldAlone)
         SCOPED_TRACE(row.name);
         QuickTimeFields fields = row.before;
         QuickSizeFields sizes{"1", "2", "3", "4"};
-        CompleteFields(fields, sizes, row.exempt, kPeriod);
+        completeFields(fields, sizes, row.exempt, kPeriod);
         EXPECT_EQ(fields, row.after);
         EXPECT_EQ(sizes, (QuickSizeFields{"1", "2", "3", "4"}));
     }
     QuickTimeFields fields = kOpened;
     QuickSizeFields sizes{"1", "", "3", "4"};
-    CompleteFields(fields, sizes, 0, kPeriod);
+    completeFields(fields, sizes, 0, kPeriod);
     EXPECT_EQ(sizes, (QuickSizeFields{"0", "0", "0", "0"}));
 }
 
@@ -278,13 +278,13 @@ TEST(TimeFrames, MousePressCompletesThenRunsTheKeyReleaseSteps)
     // An empty Frames stays empty and nothing is recomputed.
     QuickTimeState emptyFrames = stateOf({"1", "40", "00.00", "100", ""});
     QuickSizeFields sizes{"1", "1", "1", "1"};
-    TimeMouseDown(emptyFrames, sizes, QuickTimeField::Frames, kPeriod);
+    applyTimeMouseDown(emptyFrames, sizes, QuickTimeField::Frames, kPeriod);
     EXPECT_EQ(emptyFrames.fields, (QuickTimeFields{"1", "40", "0", "100", ""}));
     EXPECT_EQ(emptyFrames.MovieLength, 100);
 
     // The emptied minutes get their 0 before the seconds' chain counts the time.
     QuickTimeState seconds = stateOf({"1", "", "30", "100", "150000"});
-    TimeMouseDown(seconds, sizes, QuickTimeField::Time3, kPeriod);
+    applyTimeMouseDown(seconds, sizes, QuickTimeField::Time3, kPeriod);
     EXPECT_EQ(seconds.fields, (QuickTimeFields{"1", "0", "30", "60.5", "90750"}));
     EXPECT_EQ(seconds.MovieLength, 60.5);
 }
@@ -307,7 +307,7 @@ TEST(TimeFrames, MouseReleaseOnlyLimitsTheField)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         QuickTimeState state = stateOf(row.before);
-        TimeMouseUp(state, row.field, kPeriod);
+        applyTimeMouseUp(state, row.field, kPeriod);
         EXPECT_EQ(state.fields, row.after);
         EXPECT_EQ(state.MovieLength, 100);
     }
@@ -315,16 +315,16 @@ TEST(TimeFrames, MouseReleaseOnlyLimitsTheField)
 
 TEST(TimeFrames, NoFrameRateMeansNoDivision)
 {
-    EXPECT_EQ(SystemFrameRate(3), 0);
-    EXPECT_EQ(SystemFrameRate(-1), 0);
-    EXPECT_EQ(OpeningSystem(3), 0);
-    EXPECT_EQ(OpeningSystem(-1), 0);
-    EXPECT_EQ(OpeningSystem(2), 2);
+    EXPECT_EQ(systemFrameRate(3), 0);
+    EXPECT_EQ(systemFrameRate(-1), 0);
+    EXPECT_EQ(openingSystem(3), 0);
+    EXPECT_EQ(openingSystem(-1), 0);
+    EXPECT_EQ(openingSystem(2), 2);
 
     QuickTimeState state = stateOf(kOpened, 100, 0);
-    FramesFromLength(state, 0, kPeriod);
-    TimeFromFrames(state, 0, kPeriod);
-    TimeKeyRelease(state, QuickTimeField::Frames, kPeriod);
+    framesFromLength(state, 0, kPeriod);
+    timeFromFrames(state, 0, kPeriod);
+    applyTimeKeyRelease(state, QuickTimeField::Frames, kPeriod);
     EXPECT_EQ(state.fields, kOpened);
     EXPECT_EQ(state.MovieLength, 100);
 }
@@ -348,26 +348,26 @@ TEST(TimeFrames, DecimalTrimKeepsAtMostFiveDecimals)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(DecimalTrim(row.text, row.format), row.trimmed);
+        EXPECT_EQ(decimalTrim(row.text, row.format), row.trimmed);
     }
-    EXPECT_EQ(FieldNumber(".", kPeriod), 0);
+    EXPECT_EQ(fieldNumber(".", kPeriod), 0);
 }
 
 TEST(TimeFrames, SizeFieldEventsCompleteTheWholeWindow)
 {
     QuickTimeFields time{"1", "", "75", "100", "150000"};
     QuickSizeFields sizes{"", "1048576", "1024", "1"};
-    EXPECT_EQ(SizeMouseDown(sizes, time, SizeUnit::B, kPeriod), 0);
+    EXPECT_EQ(applySizeMouseDown(sizes, time, SizeUnit::B, kPeriod), 0);
     EXPECT_EQ(time, (QuickTimeFields{"1", "1", "15", "100", "150000"}));
     EXPECT_EQ(sizes, (QuickSizeFields{"0", "", "", ""}));
 
     // Leaving a size field: any empty size makes all four 0.
-    EXPECT_EQ(SizeLostFocus(sizes, time, SizeUnit::B, 7, kPeriod), 7);
+    EXPECT_EQ(applySizeLostFocus(sizes, time, SizeUnit::B, 7, kPeriod), 7);
     EXPECT_EQ(sizes, (QuickSizeFields{"0", "0", "0", "0"}));
 
     // Text pasted without a key is converted when the focus leaves.
     QuickSizeFields pasted{"1073741824", "1048576", "2048 MB", "1"};
-    EXPECT_EQ(SizeLostFocus(pasted, time, SizeUnit::MB, 1024, kPeriod), 2048);
+    EXPECT_EQ(applySizeLostFocus(pasted, time, SizeUnit::MB, 1024, kPeriod), 2048);
     EXPECT_EQ(pasted, (QuickSizeFields{"2147483648", "2097152", "2048", "2"}));
 }
 

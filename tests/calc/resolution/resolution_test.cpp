@@ -10,7 +10,7 @@ namespace {
 const NumberFormat kPeriod{".", ","};
 const NumberFormat kComma{",", "."};
 
-float Standard(int index)
+float standardAspect(int index)
 {
     return kStandardAspects[static_cast<std::size_t>(index)].value;
 }
@@ -36,17 +36,17 @@ TEST(ResolutionSnap, ValuesOffTheIncrementMoveToTheNearestMultipleWithTiesToEven
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(SnapToIncrement(row.value, row.increment, row.range), row.expected);
+        EXPECT_EQ(snapToIncrement(row.value, row.increment, row.range), row.expected);
     }
 }
 
 TEST(ResolutionSnap, ValuesOutsideASliderRangeLandAtTheNearestEnd)
 {
-    EXPECT_EQ(HoldInRange(1000, kWidthRange), 720);
-    EXPECT_EQ(HoldInRange(0, kWidthRange), 320);
-    EXPECT_EQ(HoldInRange(-5, kHeightRange), 160);
-    EXPECT_EQ(HoldInRange(1e300, kHeightRange), 576);
-    EXPECT_EQ(HoldInRange(400, kHeightRange), 400);
+    EXPECT_EQ(holdInRange(1000, kWidthRange), 720);
+    EXPECT_EQ(holdInRange(0, kWidthRange), 320);
+    EXPECT_EQ(holdInRange(-5, kHeightRange), 160);
+    EXPECT_EQ(holdInRange(1e300, kHeightRange), 576);
+    EXPECT_EQ(holdInRange(400, kHeightRange), 400);
 }
 
 TEST(ResolutionFollow, HeightFollowsTheWidthOnTheIncrement)
@@ -58,22 +58,22 @@ TEST(ResolutionFollow, HeightFollowsTheWidthOnTheIncrement)
         int increment;
         int expected;
     } rows[] = {
-        {"defaults: 592 at 16:9 is 20.81 steps", 592, Standard(3), 16, 336},
-        {"720 at 16:9", 720, Standard(3), 16, 400},
-        {"704 at 16:9 on 32", 704, Standard(3), 32, 384},
-        {"576 at 16:9 on 32", 576, Standard(3), 32, 320},
-        {"640 at 4:3", 640, Standard(1), 16, 480},
-        {"2.35 at 592", 592, Standard(5), 16, 256},
-        {"1:1 at 592 would be 592 and stays at the maximum", 592, Standard(0), 16, 576},
-        {"2.35 at 320 would be 144 and stays at the minimum", 320, Standard(5), 16, 160},
+        {"defaults: 592 at 16:9 is 20.81 steps", 592, standardAspect(3), 16, 336},
+        {"720 at 16:9", 720, standardAspect(3), 16, 400},
+        {"704 at 16:9 on 32", 704, standardAspect(3), 32, 384},
+        {"576 at 16:9 on 32", 576, standardAspect(3), 32, 320},
+        {"640 at 4:3", 640, standardAspect(1), 16, 480},
+        {"2.35 at 592", 592, standardAspect(5), 16, 256},
+        {"1:1 at 592 would be 592 and stays at the maximum", 592, standardAspect(0), 16, 576},
+        {"2.35 at 320 would be 144 and stays at the minimum", 320, standardAspect(5), 16, 160},
         {"99.999 at 320 rounds to 0 steps and stays at the minimum", 320, 99.999f, 16, 160},
-        {"1:1 at 328 is 20.5 steps and goes down to 320", 328, Standard(0), 16, 320},
-        {"1:1 at 344 is 21.5 steps and goes up to 352", 344, Standard(0), 16, 352},
+        {"1:1 at 328 is 20.5 steps and goes down to 320", 328, standardAspect(0), 16, 320},
+        {"1:1 at 344 is 21.5 steps and goes up to 352", 344, standardAspect(0), 16, 352},
         {"a tiny ratio stays at the maximum", 720, 0.001f, 2, 576},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(HeightFromWidth(row.width, row.target, row.increment), std::optional<int>(row.expected));
+        EXPECT_EQ(heightFromWidth(row.width, row.target, row.increment), std::optional<int>(row.expected));
     }
 }
 
@@ -86,23 +86,23 @@ TEST(ResolutionFollow, WidthFollowsTheHeightOnTheIncrement)
         int increment;
         int expected;
     } rows[] = {
-        {"336 at 16:9 is 37.3 steps", 336, Standard(3), 16, 592},
-        {"400 at 16:9 is 44.45 steps: the pair does not return to 720", 400, Standard(3), 16, 704},
-        {"480 at 4:3", 480, Standard(1), 16, 640},
-        {"2.35 in single precision times 160 is just below 23.5 steps", 160, Standard(5), 16, 368},
-        {"576 at 2.35 would be 1360 and stays at the maximum", 576, Standard(5), 16, 720},
-        {"1:1 at 160 would be 160 and stays at the minimum", 160, Standard(0), 16, 320},
+        {"336 at 16:9 is 37.3 steps", 336, standardAspect(3), 16, 592},
+        {"400 at 16:9 is 44.45 steps: the pair does not return to 720", 400, standardAspect(3), 16, 704},
+        {"480 at 4:3", 480, standardAspect(1), 16, 640},
+        {"2.35 in single precision times 160 is just below 23.5 steps", 160, standardAspect(5), 16, 368},
+        {"576 at 2.35 would be 1360 and stays at the maximum", 576, standardAspect(5), 16, 720},
+        {"1:1 at 160 would be 160 and stays at the minimum", 160, standardAspect(0), 16, 320},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(WidthFromHeight(row.height, row.target, row.increment), std::optional<int>(row.expected));
+        EXPECT_EQ(widthFromHeight(row.height, row.target, row.increment), std::optional<int>(row.expected));
     }
 }
 
 TEST(ResolutionFollow, WithoutARatioNeitherSliderFollows)
 {
-    EXPECT_EQ(HeightFromWidth(592, 0.0f, 16), std::nullopt);
-    EXPECT_EQ(WidthFromHeight(336, 0.0f, 16), std::nullopt);
+    EXPECT_EQ(heightFromWidth(592, 0.0f, 16), std::nullopt);
+    EXPECT_EQ(widthFromHeight(336, 0.0f, 16), std::nullopt);
 }
 
 TEST(ResolutionStats, FiguresOfTheChosenSize)
@@ -116,20 +116,20 @@ TEST(ResolutionStats, FiguresOfTheChosenSize)
         ResolutionStats expected;
     } rows[] = {
         // The error comes from the displayed 1.762; from the unrounded 1.76190 it would be -0.91.
-        {"the worked example on defaults", 592, 336, Standard(3), kPeriod, {"198912", "777", "1.762", "-0.9%"}},
-        {"the worked example with a decimal comma", 592, 336, Standard(3), kComma, {"198912", "777", "1,762", "-0,9%"}},
-        {"720 x 400 at 16:9", 720, 400, Standard(3), kPeriod, {"288000", "1125", "1.8", "1.24%"}},
-        {"704 x 384 at 16:9", 704, 384, Standard(3), kPeriod, {"270336", "1056", "1.833", "3.09%"}},
-        {"1:1 at 592 x 576", 592, 576, Standard(0), kPeriod, {"340992", "1332", "1.028", "2.8%"}},
-        {"an exact ratio has no error", 320, 320, Standard(0), kPeriod, {"102400", "400", "1", "0%"}},
-        {"4:3 against its single-precision value", 640, 480, Standard(1), kPeriod, {"307200", "1200", "1.333", "0.23%"}},
+        {"the worked example on defaults", 592, 336, standardAspect(3), kPeriod, {"198912", "777", "1.762", "-0.9%"}},
+        {"the worked example with a decimal comma", 592, 336, standardAspect(3), kComma, {"198912", "777", "1,762", "-0,9%"}},
+        {"720 x 400 at 16:9", 720, 400, standardAspect(3), kPeriod, {"288000", "1125", "1.8", "1.24%"}},
+        {"704 x 384 at 16:9", 704, 384, standardAspect(3), kPeriod, {"270336", "1056", "1.833", "3.09%"}},
+        {"1:1 at 592 x 576", 592, 576, standardAspect(0), kPeriod, {"340992", "1332", "1.028", "2.8%"}},
+        {"an exact ratio has no error", 320, 320, standardAspect(0), kPeriod, {"102400", "400", "1", "0%"}},
+        {"4:3 against its single-precision value", 640, 480, standardAspect(1), kPeriod, {"307200", "1200", "1.333", "0.23%"}},
         {"macroblocks round up in each dimension", 330, 170, 0.0f, kPeriod, {"56100", "231", "1.941", "N/A"}},
         {"no ratio: the ratio still shows, the error does not", 600, 350, 0.0f, kPeriod, {"210000", "836", "1.714", "N/A"}},
         {"the largest frame", 720, 576, 0.0f, kPeriod, {"414720", "1620", "1.25", "N/A"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const ResolutionStats stats = UpdateStats(row.width, row.height, row.target, row.format);
+        const ResolutionStats stats = updateStats(row.width, row.height, row.target, row.format);
         EXPECT_EQ(stats.pixels, row.expected.pixels);
         EXPECT_EQ(stats.macroblocks, row.expected.macroblocks);
         EXPECT_EQ(stats.ratio, row.expected.ratio);
@@ -164,27 +164,27 @@ TEST(ResolutionCustomAspect, TheCustomRatioTextIsRepaired)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(CleanCustomAspect(row.text, row.format), row.expected);
+        EXPECT_EQ(cleanCustomAspect(row.text, row.format), row.expected);
     }
 }
 
 TEST(ResolutionCustomAspect, TheRatioIsHeldInSinglePrecision)
 {
-    EXPECT_EQ(CustomAspectValue("2.35", kPeriod), 2.35f);
-    EXPECT_EQ(CustomAspectValue("2,35", kComma), 2.35f);
-    EXPECT_EQ(CustomAspectValue("0", kPeriod), 0.0f);
-    EXPECT_EQ(AspectText(1.778f, kPeriod), "1.778");
-    EXPECT_EQ(AspectText(2.35f, kPeriod), "2.35");
-    EXPECT_EQ(AspectText(99.999f, kPeriod), "99.999");
-    EXPECT_EQ(AspectText(1.778f, kComma), "1,778");
+    EXPECT_EQ(customAspectValue("2.35", kPeriod), 2.35f);
+    EXPECT_EQ(customAspectValue("2,35", kComma), 2.35f);
+    EXPECT_EQ(customAspectValue("0", kPeriod), 0.0f);
+    EXPECT_EQ(aspectText(1.778f, kPeriod), "1.778");
+    EXPECT_EQ(aspectText(2.35f, kPeriod), "2.35");
+    EXPECT_EQ(aspectText(99.999f, kPeriod), "99.999");
+    EXPECT_EQ(aspectText(1.778f, kComma), "1,778");
 }
 
 TEST(ResolutionAspectChoice, StandardRatiosAndFallbacksForAHandEditedFile)
 {
-    EXPECT_EQ(StandardAspectValue(3, 0.0f), 1.778f);
-    EXPECT_EQ(StandardAspectValue(0, 0.0f), 1.0f);
-    EXPECT_EQ(StandardAspectValue(6, 1.5f), 1.5f);
-    EXPECT_EQ(StandardAspectValue(-1, 1.5f), 1.5f);
+    EXPECT_EQ(standardAspectValue(3, 0.0f), 1.778f);
+    EXPECT_EQ(standardAspectValue(0, 0.0f), 1.0f);
+    EXPECT_EQ(standardAspectValue(6, 1.5f), 1.5f);
+    EXPECT_EQ(standardAspectValue(-1, 1.5f), 1.5f);
 
     const struct {
         const char* name;
@@ -201,8 +201,8 @@ TEST(ResolutionAspectChoice, StandardRatiosAndFallbacksForAHandEditedFile)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(ValidAspectMode(row.value), row.mode);
-        EXPECT_EQ(ValidStdAspect(row.value), row.index);
+        EXPECT_EQ(validAspectMode(row.value), row.mode);
+        EXPECT_EQ(validStdAspect(row.value), row.index);
     }
 }
 

@@ -24,7 +24,7 @@ using namespace ui_test;
 class ResolutionWindowTest : public WindowTest {
 protected:
     // Opens the window as the main window does, and makes it active so that focus events arrive.
-    void open() { window = openActive<AspectRaWindow>("AspectRa"); }
+    void open() { window = openActive<ResolutionWindow>("AspectRa"); }
 
     template <typename T>
     T* find(const char* name) const { return control<T>(window, name); }
@@ -79,7 +79,7 @@ protected:
         ASSERT_EQ(list->currentText(), item);
     }
 
-    QPointer<AspectRaWindow> window;
+    QPointer<ResolutionWindow> window;
 };
 
 TEST_F(ResolutionWindowTest, OpensOnDefaultsWithTheWorkedExample)
@@ -198,7 +198,7 @@ TEST_F(ResolutionWindowTest, ALargerIncrementSnapsBothSlidersAndTheHeightFollows
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ResetSettings(context.settings);
+        resetSettings(context.settings);
         context.settings.HorzRes = row.width;
         context.settings.VertRes = row.height;
         open();
@@ -302,7 +302,7 @@ TEST_F(ResolutionWindowTest, DecimalCommaIsShownAndRead)
 
 TEST_F(ResolutionWindowTest, ReopensWithTheChosenRatioAndSize)
 {
-    window = qobject_cast<AspectRaWindow*>(openWindow<AspectRaWindow>(context, "AspectRa"));
+    window = qobject_cast<ResolutionWindow*>(openWindow<ResolutionWindow>(context, "AspectRa"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     clickOption(2);
     typeCustom(QStringLiteral("2.35"));
@@ -315,7 +315,7 @@ TEST_F(ResolutionWindowTest, ReopensWithTheChosenRatioAndSize)
     EXPECT_EQ(window, nullptr);
     EXPECT_EQ(context.windows.find(QStringLiteral("AspectRa")), nullptr);
 
-    window = qobject_cast<AspectRaWindow*>(openWindow<AspectRaWindow>(context, "AspectRa"));
+    window = qobject_cast<ResolutionWindow*>(openWindow<ResolutionWindow>(context, "AspectRa"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     EXPECT_TRUE(option(2)->isChecked());
     EXPECT_EQ(custom()->text(), QStringLiteral("2.35"));

@@ -32,10 +32,10 @@ struct Fixture {
 
     explicit Fixture(const Inputs& in)
     {
-        ResetSettings(settings);
+        resetSettings(settings);
         settings.MovieLength = in.movieLength;
         settings.TvSystem = in.tvSystem;
-        state.FrameRate = SplitFrameRate(in.tvSystem);
+        state.frameRate = splitFrameRate(in.tvSystem);
         state.threeParts = in.threeParts;
         state.fields.AVIsize = in.AVIsize;
         state.fields.Size1 = in.Size1;
@@ -93,7 +93,7 @@ TEST(SplitPoints, RangesOfEachPartFollowTheSizesTheSystemAndTheKeyFrameStep)
     for (const SplitRow& row : rows) {
         SCOPED_TRACE(row.name);
         Fixture fx(row.in);
-        Recalc(fx.state, fx.settings, row.format);
+        recompute(fx.state, fx.settings, row.format);
         const SplitFields& f = fx.state.fields;
         EXPECT_EQ(f.Frames, row.Frames);
         EXPECT_EQ(f.Time1, row.Time1);
@@ -109,12 +109,12 @@ TEST(SplitPoints, RangesOfEachPartFollowTheSizesTheSystemAndTheKeyFrameStep)
 TEST(SplitPoints, ThreePartsLeaveTheTypedSecondSizeAlone)
 {
     Fixture fx({.threeParts = true});
-    CalcThreeSegments(fx.state, fx.settings, kPeriod);
+    computeThreeParts(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.Size2, "600");
     // Two parts compute Size2 and never touch Size3.
     Fixture two({});
     two.state.fields.Size3 = "keep";
-    CalcTwoSegments(two.state, two.settings, kPeriod);
+    computeTwoParts(two.state, two.settings, kPeriod);
     EXPECT_EQ(two.state.fields.Size3, "keep");
 }
 
@@ -135,7 +135,7 @@ TEST(SplitPoints, NoDivisionByZeroShowsEmptyRanges)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fixture fx(row.in);
-        Recalc(fx.state, fx.settings, kPeriod);
+        recompute(fx.state, fx.settings, kPeriod);
         const SplitFields& f = fx.state.fields;
         EXPECT_EQ(f.KeyFr, row.KeyFr);
         EXPECT_EQ(row.in.threeParts ? f.Size3 : f.Size2, row.lastSize);
@@ -162,11 +162,11 @@ TEST(SplitPoints, FrameCountsTurnedIntoMinutesAndBackKeepEveryFrame)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Fixture fx({.tvSystem = row.tvSystem});
-        fx.settings.MovieLength = row.frames / fx.state.FrameRate / 60;
+        fx.settings.MovieLength = row.frames / fx.state.frameRate / 60;
         for (int i = 0; i < 5; ++i)
-            Recalc(fx.state, fx.settings, kPeriod);
-        EXPECT_EQ(fx.state.fields.Frames, PlainText(row.frames));
-        EXPECT_EQ(WholeFrames(fx.settings.MovieLength, fx.state.FrameRate), row.frames);
+            recompute(fx.state, fx.settings, kPeriod);
+        EXPECT_EQ(fx.state.fields.Frames, plainText(row.frames));
+        EXPECT_EQ(wholeFrames(fx.settings.MovieLength, fx.state.frameRate), row.frames);
     }
 }
 
@@ -174,10 +174,10 @@ TEST(SplitPoints, FramesAreCutNotRoundedAndTheSharedLengthFollowsThem)
 {
     Fixture fx({});
     fx.settings.MovieLength = 100.03; // 150045 frames exactly
-    CalcFramesAndDuration(fx.state, fx.settings, kPeriod);
+    computeFramesAndDuration(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.Frames, "150045");
     fx.settings.MovieLength = 100.0399; // 150059.85 frames
-    CalcFramesAndDuration(fx.state, fx.settings, kPeriod);
+    computeFramesAndDuration(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.Frames, "150059");
     EXPECT_DOUBLE_EQ(fx.settings.MovieLength, 150059.0 / 25 / 60);
     EXPECT_EQ(fx.state.fields.Time1, "1");
@@ -190,7 +190,7 @@ TEST(SplitPoints, RunningTimeJustBelowAMinuteShowsTheNextMinute)
     // 12947 frames at 23.976 fps are 539.9983 seconds: 9 minutes, not 8 minutes and "60.00".
     Fixture fx({.tvSystem = 1});
     fx.settings.MovieLength = 12947 / 23.976 / 60;
-    CalcFramesAndDuration(fx.state, fx.settings, kPeriod);
+    computeFramesAndDuration(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.Frames, "12947");
     EXPECT_EQ(fx.state.fields.Time1, "0");
     EXPECT_EQ(fx.state.fields.Time2, "9");
@@ -202,7 +202,7 @@ TEST(SplitPoints, RunningTimeOfAnAbsurdlyLongMovieKeepsMinutesAndSecondsInRange)
     // 10^17 minutes (typed as 1E17 in another calculator): 6 × 10^18 seconds, 1666666666666666 hours
     // and 2400 seconds. The hours show rounded to 15 digits, which must not push the rest below 0.
     Fixture fx({.movieLength = 1e17});
-    CalcFramesAndDuration(fx.state, fx.settings, kPeriod);
+    computeFramesAndDuration(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.Frames, "1.5E+20");
     EXPECT_EQ(fx.state.fields.Time1, "1.66666666666667E+15");
     EXPECT_EQ(fx.state.fields.Time2, "40");
@@ -214,25 +214,25 @@ TEST(SplitPoints, KeyFrameCountOfAVeryLongMovieIsNotCutTo32Bits)
     // 10^9 minutes of PAL (a length another calculator may store): 1.5 × 10^12 frames, 6 × 10^9 key
     // frames of 250 frames.
     Fixture fx({.movieLength = 1e9});
-    Recalc(fx.state, fx.settings, kPeriod);
+    recompute(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.Frames, "1500000000000");
     EXPECT_EQ(fx.state.fields.KeyFr, "6000000000");
     EXPECT_EQ(fx.state.fields.SetF[0], "807692307500");
     // The quotient is cut toward zero.
     Fixture odd({.KeyFs = "3"});
     odd.settings.MovieLength = 149.0 / 25 / 60;
-    Recalc(odd.state, odd.settings, kPeriod);
+    recompute(odd.state, odd.settings, kPeriod);
     EXPECT_EQ(odd.state.fields.KeyFr, "1"); // 149 / 75
 }
 
 TEST(SplitPoints, RoundedRatesAreWholeFramesPerSecond)
 {
-    EXPECT_EQ(SplitRoundedRate(SplitFrameRate(0)), 25);
-    EXPECT_EQ(SplitRoundedRate(SplitFrameRate(1)), 24);
-    EXPECT_EQ(SplitRoundedRate(SplitFrameRate(2)), 30);
-    EXPECT_EQ(SplitFrameRate(7), 25); // an unknown system is PAL
-    EXPECT_EQ(SplitSystemIndex(-1), 0);
-    EXPECT_EQ(SplitSystemIndex(2), 2);
+    EXPECT_EQ(splitRoundedRate(splitFrameRate(0)), 25);
+    EXPECT_EQ(splitRoundedRate(splitFrameRate(1)), 24);
+    EXPECT_EQ(splitRoundedRate(splitFrameRate(2)), 30);
+    EXPECT_EQ(splitFrameRate(7), 25); // an unknown system is PAL
+    EXPECT_EQ(splitSystemIndex(-1), 0);
+    EXPECT_EQ(splitSystemIndex(2), 2);
 }
 
 struct FillRow {
@@ -287,7 +287,7 @@ TEST(SplitPoints, FillEmptyFieldsRefillsAndPullsInAllButTheEditedField)
         SplitState state;
         state.threeParts = row.threeParts;
         state.fields = row.before;
-        FillEmptyFields(state, row.exempt, kPeriod);
+        fillEmptyFields(state, row.exempt, kPeriod);
         EXPECT_EQ(state.fields.AVIsize, row.after.AVIsize);
         EXPECT_EQ(state.fields.Frames, row.after.Frames);
         EXPECT_EQ(state.fields.Size1, row.after.Size1);
@@ -299,16 +299,16 @@ TEST(SplitPoints, FillEmptyFieldsRefillsAndPullsInAllButTheEditedField)
 TEST(SplitPoints, PartSizeTypedAboveTheAviIsStoredAndPulledInOnlyByAnotherField)
 {
     Fixture fx({});
-    Recalc(fx.state, fx.settings, kPeriod);
+    recompute(fx.state, fx.settings, kPeriod);
     fx.state.fields.Size1 = "2000";
-    SizeRule(fx.state, fx.settings, kSize1Code, kPeriod);
+    sizeRule(fx.state, fx.settings, kSize1Code, kPeriod);
     EXPECT_EQ(fx.state.fields.Size1, "2000");
     EXPECT_EQ(fx.settings.SplitSize1, 2000);
     EXPECT_EQ(fx.state.fields.Size2, "");
     EXPECT_EQ(fx.state.fields.SetF[0], "");
     EXPECT_EQ(fx.state.fields.SetF[3], "");
 
-    SizeRule(fx.state, fx.settings, kAVIsizeCode, kPeriod);
+    sizeRule(fx.state, fx.settings, kAVIsizeCode, kPeriod);
     EXPECT_EQ(fx.state.fields.Size1, "1300");
     EXPECT_EQ(fx.settings.SplitSize1, 2000); // the pull-in is not stored
     EXPECT_EQ(fx.state.fields.Size2, "0");
@@ -340,7 +340,7 @@ TEST(SplitPoints, SizeRuleRepairsStoresAndRecomputesOnlyAPositiveSize)
                              : row.code == kSize1Code ? fx.state.fields.Size1
                                                       : fx.state.fields.Size2;
         field = row.typed;
-        SizeRule(fx.state, fx.settings, row.code, kPeriod);
+        sizeRule(fx.state, fx.settings, row.code, kPeriod);
         EXPECT_EQ(field, row.shown);
         const double stored = row.code == kAVIsizeCode ? fx.settings.SplitAviSize
                               : row.code == kSize1Code ? fx.settings.SplitSize1
@@ -351,7 +351,7 @@ TEST(SplitPoints, SizeRuleRepairsStoresAndRecomputesOnlyAPositiveSize)
     // An emptied field neither stores nor recomputes.
     Fixture fx({});
     fx.state.fields.Size1 = "";
-    SizeRule(fx.state, fx.settings, kSize1Code, kPeriod);
+    sizeRule(fx.state, fx.settings, kSize1Code, kPeriod);
     EXPECT_EQ(fx.state.fields.Size1, "");
     EXPECT_EQ(fx.settings.SplitSize1, 700);
     EXPECT_EQ(fx.state.fields.SetF[0], "Text1");
@@ -378,7 +378,7 @@ TEST(SplitPoints, FrameRuleLimitsTheTypedCountAndDerivesTheMovieLength)
         SCOPED_TRACE(row.name);
         Fixture fx({});
         fx.state.fields.Frames = row.typed;
-        FrameRule(fx.state, fx.settings, kPeriod);
+        frameRule(fx.state, fx.settings, kPeriod);
         EXPECT_EQ(fx.state.fields.Frames, row.Frames);
         EXPECT_DOUBLE_EQ(fx.settings.MovieLength, row.movieLength);
         EXPECT_NE(fx.state.fields.SetF[1], "Text1"); // recomputed
@@ -386,7 +386,7 @@ TEST(SplitPoints, FrameRuleLimitsTheTypedCountAndDerivesTheMovieLength)
     // 0 frames: neither stored nor recomputed.
     Fixture zero({});
     zero.state.fields.Frames = "0";
-    FrameRule(zero.state, zero.settings, kPeriod);
+    frameRule(zero.state, zero.settings, kPeriod);
     EXPECT_EQ(zero.state.fields.Frames, "0");
     EXPECT_EQ(zero.settings.MovieLength, 100);
     EXPECT_EQ(zero.state.fields.SetF[1], "Text1");
@@ -396,18 +396,18 @@ TEST(SplitPoints, FramePreRuleStoresAPositiveCountWithoutRecomputing)
 {
     Fixture fx({});
     fx.state.fields.Frames = "1e9";
-    FramePreRule(fx.state, fx.settings, kPeriod);
+    framePreRule(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.Frames, "10000000");
     EXPECT_DOUBLE_EQ(fx.settings.MovieLength, 1e7 / 25 / 60);
     EXPECT_EQ(fx.state.fields.KeyFr, "");
 
     // A count of 0 (or a text that reads as 0) would hand the other calculators a zero length.
     fx.state.fields.Frames = "x";
-    FramePreRule(fx.state, fx.settings, kPeriod);
+    framePreRule(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.Frames, "0");
     EXPECT_DOUBLE_EQ(fx.settings.MovieLength, 1e7 / 25 / 60);
     fx.state.fields.Frames = "";
-    FramePreRule(fx.state, fx.settings, kPeriod);
+    framePreRule(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.Frames, "");
 }
 
@@ -432,7 +432,7 @@ TEST(SplitPoints, KeyFrameRulesCutTheIntervalBelow100AndStoreIt)
         SCOPED_TRACE(row.name);
         Fixture fx({});
         fx.state.fields.KeyFs = row.typed;
-        KeyFrameRule(fx.state, fx.settings, kPeriod);
+        keyFrameRule(fx.state, fx.settings, kPeriod);
         EXPECT_EQ(fx.state.fields.KeyFs, row.shown);
         EXPECT_EQ(fx.settings.KeyframeInterval, row.stored);
         EXPECT_EQ(fx.state.fields.KeyFr.empty(), !row.recomputed);
@@ -441,7 +441,7 @@ TEST(SplitPoints, KeyFrameRulesCutTheIntervalBelow100AndStoreIt)
     Fixture fx({.KeyFs = "0"});
     fx.settings.KeyframeInterval = 0;
     fx.state.fields.Size1 = "650";
-    SizeRule(fx.state, fx.settings, kSize1Code, kPeriod);
+    sizeRule(fx.state, fx.settings, kSize1Code, kPeriod);
     EXPECT_EQ(fx.state.fields.KeyFs, "1");
     EXPECT_EQ(fx.settings.KeyframeInterval, 0);
     EXPECT_EQ(fx.state.fields.KeyFr, "6000");
@@ -450,62 +450,62 @@ TEST(SplitPoints, KeyFrameRulesCutTheIntervalBelow100AndStoreIt)
 TEST(SplitPoints, KeyFramePreRuleActsOnNumbersOnly)
 {
     Fixture fx({.KeyFs = "999"});
-    KeyFramePreRule(fx.state, fx.settings, kPeriod);
+    keyFramePreRule(fx.state, fx.settings, kPeriod);
     EXPECT_EQ(fx.state.fields.KeyFs, "99");
     EXPECT_EQ(fx.settings.KeyframeInterval, 99);
     EXPECT_EQ(fx.state.fields.KeyFr, "");
 
     Fixture text({.KeyFs = "9x"});
-    KeyFramePreRule(text.state, text.settings, kPeriod);
+    keyFramePreRule(text.state, text.settings, kPeriod);
     EXPECT_EQ(text.state.fields.KeyFs, "9x");
     EXPECT_EQ(text.settings.KeyframeInterval, 10);
 
-    EXPECT_EQ(OverHundredStep("1000", kPeriod), "100");
-    EXPECT_EQ(OverHundredStep("1e9", kPeriod), "10000000");
-    EXPECT_EQ(OverHundredStep("", kPeriod), "");
+    EXPECT_EQ(overHundredStep("1000", kPeriod), "100");
+    EXPECT_EQ(overHundredStep("1e9", kPeriod), "10000000");
+    EXPECT_EQ(overHundredStep("", kPeriod), "");
 }
 
 TEST(SplitPoints, OptionClicksStoreTheChoiceAndRecompute)
 {
     Fixture fx({});
-    SegsClick(fx.state, fx.settings, false, kPeriod);
+    segsClick(fx.state, fx.settings, false, kPeriod);
     EXPECT_EQ(fx.state.fields.Size2, "600");
-    SegsClick(fx.state, fx.settings, true, kPeriod);
+    segsClick(fx.state, fx.settings, true, kPeriod);
     EXPECT_EQ(fx.settings.SplitSegments, 1);
     EXPECT_EQ(fx.state.fields.Size2, "600");
     EXPECT_EQ(fx.state.fields.Size3, "0");
     EXPECT_EQ(fx.state.fields.SetF[4], "149750");
     EXPECT_EQ(fx.settings.SplitSize2, 700); // the computed two-part size was never stored
 
-    SystemClick(fx.state, fx.settings, 2, kPeriod);
+    systemClick(fx.state, fx.settings, 2, kPeriod);
     EXPECT_EQ(fx.settings.TvSystem, 2);
-    EXPECT_EQ(fx.state.FrameRate, 29.97);
+    EXPECT_EQ(fx.state.frameRate, 29.97);
     EXPECT_EQ(fx.state.fields.Frames, "179820");
     EXPECT_EQ(fx.state.fields.KeyFr, "599");
     EXPECT_EQ(fx.state.fields.SetF, (Cells{"96600", "179820", "0", "96599", "179400", "179820", "0", "179399"}));
 
-    SystemClick(fx.state, fx.settings, 9, kPeriod);
+    systemClick(fx.state, fx.settings, 9, kPeriod);
     EXPECT_EQ(fx.settings.TvSystem, 0);
     EXPECT_EQ(fx.state.fields.Frames, "150000");
 }
 
 TEST(SplitPoints, OpeningTakesSettingsAndNeedsALengthASystemAndANumberOfParts)
 {
-    EXPECT_EQ(SplitOpeningLength(0), 1);
-    EXPECT_EQ(SplitOpeningLength(std::nan("")), 1);
-    EXPECT_EQ(SplitOpeningLength(-5), 1);
-    EXPECT_EQ(SplitOpeningLength(95.5), 95.5);
-    EXPECT_FALSE(SplitOpeningThreeParts(0));
-    EXPECT_TRUE(SplitOpeningThreeParts(1));
-    EXPECT_FALSE(SplitOpeningThreeParts(2));
-    EXPECT_FALSE(SplitOpeningThreeParts(-1));
+    EXPECT_EQ(splitOpeningLength(0), 1);
+    EXPECT_EQ(splitOpeningLength(std::nan("")), 1);
+    EXPECT_EQ(splitOpeningLength(-5), 1);
+    EXPECT_EQ(splitOpeningLength(95.5), 95.5);
+    EXPECT_FALSE(splitOpeningThreeParts(0));
+    EXPECT_TRUE(splitOpeningThreeParts(1));
+    EXPECT_FALSE(splitOpeningThreeParts(2));
+    EXPECT_FALSE(splitOpeningThreeParts(-1));
 
     Settings settings;
-    ResetSettings(settings);
+    resetSettings(settings);
     settings.TvSystem = 2;
     SplitState state;
-    state.FrameRate = SplitFrameRate(settings.TvSystem);
-    LoadSplitFields(state, settings, kComma);
+    state.frameRate = splitFrameRate(settings.TvSystem);
+    loadSplitFields(state, settings, kComma);
     EXPECT_EQ(state.fields.AVIsize, "1300");
     EXPECT_EQ(state.fields.Size1, "700");
     EXPECT_EQ(state.fields.Size2, "700");
@@ -515,11 +515,11 @@ TEST(SplitPoints, OpeningTakesSettingsAndNeedsALengthASystemAndANumberOfParts)
 
     state.fields.Size2 = "-3";
     state.fields.Size3 = "-0,5";
-    EmptyNegativeSizes(state, kComma);
+    emptyNegativeSizes(state, kComma);
     EXPECT_EQ(state.fields.Size2, "");
     EXPECT_EQ(state.fields.Size3, "");
     state.fields.Size2 = "0";
-    EmptyNegativeSizes(state, kComma);
+    emptyNegativeSizes(state, kComma);
     EXPECT_EQ(state.fields.Size2, "0");
 }
 

@@ -23,7 +23,7 @@ using namespace ui_test;
 class SplitWindowTest : public WindowTest {
 protected:
     // Opens the window as the main window does, and makes it active so that focus events arrive.
-    void open() { window = openActive<AVISplitWindow>("AVISplit"); }
+    void open() { window = openActive<SplitWindow>("AVISplit"); }
 
     QLineEdit* field(const char* name) const { return ui_test::control<QLineEdit>(window, name); }
     std::string text(const char* name) const { return field(name)->text().toStdString(); }
@@ -52,7 +52,7 @@ protected:
         return cells;
     }
 
-    AVISplitWindow* window = nullptr;
+    SplitWindow* window = nullptr;
 };
 
 using Cells = std::vector<std::string>;

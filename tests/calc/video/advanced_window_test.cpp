@@ -28,7 +28,7 @@ using namespace ui_test;
 class OpenerStandIn : public QWidget, public AdvancedOpener {
 public:
     OpenerStandIn() { setObjectName(QStringLiteral("AudioCalc")); }
-    void TempresC() override { ++recomputes; }
+    void recompute() override { ++recomputes; }
     void setInterleavingIndicator(const QString& text) override { indicator = text; }
     int recomputes = 0;
     QString indicator = QStringLiteral("ON");
@@ -45,7 +45,7 @@ protected:
     // Opens the video bitrate window and, through its button, the overhead window.
     void openFromVideo()
     {
-        video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
+        video = openWindow<VideoWindow>(context, "BitrateCalc");
         QTest::mouseClick(control<QPushButton>(video, "Advance"), Qt::LeftButton);
         attach();
     }
@@ -205,7 +205,7 @@ TEST_F(AdvancedTest, ClicksReadCleanedUpPeriods)
 
 TEST_F(AdvancedTest, OkRecomputesOnlyTheOpenerThatOpenedIt)
 {
-    video = openWindow<BitrateCalcWindow>(context, "BitrateCalc");
+    video = openWindow<VideoWindow>(context, "BitrateCalc");
     auto* audio = static_cast<OpenerStandIn*>(
         context.windows.show(QStringLiteral("AudioCalc"), [] { return new OpenerStandIn; }));
     context.advancedOpener = 2;

@@ -14,15 +14,15 @@ const NumberFormat kComma{",", "."};
 
 TEST(Overheads, FrameRatesAreTheDecimalRatesOfEachSystem)
 {
-    EXPECT_EQ(FrameRate(0), 25);
-    EXPECT_EQ(FrameRate(1), 23.976);
-    EXPECT_EQ(FrameRate(2), 29.97);
-    EXPECT_EQ(FrameRate(7), 25); // a hand-edited system counts as PAL
-    EXPECT_EQ(FrameRate(-1), 25);
-    EXPECT_DOUBLE_EQ(VideoFrameOverhead(0), 0.5859375);
-    EXPECT_DOUBLE_EQ(VideoFrameOverhead(1), 0.5619375);
-    EXPECT_DOUBLE_EQ(VideoFrameOverhead(2), 0.702421875);
-    EXPECT_DOUBLE_EQ(VideoFrameOverhead(9), 0.5859375);
+    EXPECT_EQ(tvFrameRate(0), 25);
+    EXPECT_EQ(tvFrameRate(1), 23.976);
+    EXPECT_EQ(tvFrameRate(2), 29.97);
+    EXPECT_EQ(tvFrameRate(7), 25); // a hand-edited system counts as PAL
+    EXPECT_EQ(tvFrameRate(-1), 25);
+    EXPECT_DOUBLE_EQ(videoFrameOverhead(0), 0.5859375);
+    EXPECT_DOUBLE_EQ(videoFrameOverhead(1), 0.5619375);
+    EXPECT_DOUBLE_EQ(videoFrameOverhead(2), 0.702421875);
+    EXPECT_DOUBLE_EQ(videoFrameOverhead(9), 0.5859375);
 }
 
 struct OverheadRow {
@@ -54,9 +54,9 @@ TEST(Overheads, ComputeOverheadsFromTheControls)
     for (const OverheadRow& row : rows) {
         SCOPED_TRACE(row.name);
         Settings s;
-        ResetSettings(s);
+        resetSettings(s);
         s.TvSystem = row.tvSystem;
-        ComputeOverheads(s, row.controls, row.testBox);
+        computeOverheads(s, row.controls, row.testBox);
         EXPECT_DOUBLE_EQ(s.VideoOverhead, row.video);
         EXPECT_DOUBLE_EQ(s.InterleaveOverhead, row.interleave);
         EXPECT_EQ(s.InterlMode, row.mode);
@@ -81,31 +81,31 @@ TEST(Overheads, OkCleanUpHoldsPeriodsToTheirBoundsAsWholeNumbers)
     };
     for (const CleanRow& row : rows) {
         SCOPED_TRACE(row.text);
-        EXPECT_EQ(CleanInterlTime(row.text, kPeriod), row.time);
-        EXPECT_EQ(CleanInterlFrames(row.text, kPeriod), row.frames);
+        EXPECT_EQ(cleanInterlTime(row.text, kPeriod), row.time);
+        EXPECT_EQ(cleanInterlFrames(row.text, kPeriod), row.frames);
     }
-    EXPECT_EQ(CleanInterlTime("123,9", kComma), "123");
-    EXPECT_EQ(CleanInterlFrames("2,7", kComma), "2");
+    EXPECT_EQ(cleanInterlTime("123,9", kComma), "123");
+    EXPECT_EQ(cleanInterlFrames("2,7", kComma), "2");
 }
 
 TEST(Overheads, OpeningOptionFollowsTheVideoSystem)
 {
-    EXPECT_EQ(OpeningInterlMode(2, 0), 2);
-    EXPECT_EQ(OpeningInterlMode(2, 2), 4);
-    EXPECT_EQ(OpeningInterlMode(4, 1), 3);
-    EXPECT_EQ(OpeningInterlMode(1, 2), 1);
-    EXPECT_EQ(OpeningInterlMode(0, 0), 1);
-    EXPECT_EQ(OpeningInterlMode(7, 1), 3);
-    EXPECT_EQ(OpeningInterlMode(3, 9), 2);
-    EXPECT_EQ(TvSystemOfMode(4), 2);
+    EXPECT_EQ(openingInterlMode(2, 0), 2);
+    EXPECT_EQ(openingInterlMode(2, 2), 4);
+    EXPECT_EQ(openingInterlMode(4, 1), 3);
+    EXPECT_EQ(openingInterlMode(1, 2), 1);
+    EXPECT_EQ(openingInterlMode(0, 0), 1);
+    EXPECT_EQ(openingInterlMode(7, 1), 3);
+    EXPECT_EQ(openingInterlMode(3, 9), 2);
+    EXPECT_EQ(tvSystemOfMode(4), 2);
 }
 
 TEST(Overheads, IndicatorShowsOffOnlyWithoutAnyOverhead)
 {
-    EXPECT_EQ(IndicatorText(0, 0), "OFF");
-    EXPECT_EQ(IndicatorText(0.5859375, 0), "ON");
-    EXPECT_EQ(IndicatorText(0, 0.05859375), "ON");
-    EXPECT_EQ(IndicatorText(-1, 0.5), "OFF");
+    EXPECT_EQ(indicatorText(0, 0), "OFF");
+    EXPECT_EQ(indicatorText(0.5859375, 0), "ON");
+    EXPECT_EQ(indicatorText(0, 0.05859375), "ON");
+    EXPECT_EQ(indicatorText(-1, 0.5), "OFF");
 }
 
 } // namespace

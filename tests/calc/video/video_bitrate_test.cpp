@@ -39,18 +39,18 @@ TEST(VideoBitrate, FormulaSplitsTheCdSpaceIntoVideoAudioAndOverhead)
     };
     for (const FormulaRow& row : rows) {
         SCOPED_TRACE(row.name);
-        const BitrateFigures f = ComputeVideoBitrate(row.in);
+        const BitrateFigures f = computeVideoBitrate(row.in);
         EXPECT_NEAR(f.VideoBitrate, row.bitrate, 0.01);
-        EXPECT_EQ(BitrateText(f.VideoBitrate, kPeriod), row.result);
-        EXPECT_EQ(SizeText(f.VideoSize, kPeriod), row.video);
-        EXPECT_EQ(SizeText(f.AudioSize, kPeriod), row.audio);
-        EXPECT_EQ(SizeText(f.OverheadSize, kPeriod), row.overhead);
+        EXPECT_EQ(bitrateText(f.VideoBitrate, kPeriod), row.result);
+        EXPECT_EQ(sizeText(f.VideoSize, kPeriod), row.video);
+        EXPECT_EQ(sizeText(f.AudioSize, kPeriod), row.audio);
+        EXPECT_EQ(sizeText(f.OverheadSize, kPeriod), row.overhead);
     }
 }
 
 TEST(VideoBitrate, DefaultsGiveTheExactFigures)
 {
-    const BitrateFigures f = ComputeVideoBitrate({128, 700, 1, 0, 100, kDefaultOverhead, 1.024});
+    const BitrateFigures f = computeVideoBitrate({128, 700, 1, 0, 100, kDefaultOverhead, 1.024});
     EXPECT_DOUBLE_EQ(f.VideoBitrate, ((716800 - 7031.25) * 8 / 6000 - 125) * 1.024);
     EXPECT_DOUBLE_EQ(f.AudioSize, 125.0 * 6000 / 8192);
     EXPECT_DOUBLE_EQ(f.OverheadSize, kDefaultOverhead * 6000 / 1024);
@@ -58,12 +58,12 @@ TEST(VideoBitrate, DefaultsGiveTheExactFigures)
 
 TEST(VideoBitrate, ResultTextsFollowTheirPatterns)
 {
-    EXPECT_EQ(BitrateText(840.5, kPeriod), "841"); // halves away from zero
-    EXPECT_EQ(BitrateText(-3, kPeriod), "");
-    EXPECT_EQ(SizeText(0.5, kPeriod), ".5MB");
-    EXPECT_EQ(SizeText(589.64, kComma), "589,6MB");
-    EXPECT_EQ(SizeText(INFINITY, kPeriod), "");
-    EXPECT_EQ(SizeText(0, kPeriod), "");
+    EXPECT_EQ(bitrateText(840.5, kPeriod), "841"); // halves away from zero
+    EXPECT_EQ(bitrateText(-3, kPeriod), "");
+    EXPECT_EQ(sizeText(0.5, kPeriod), ".5MB");
+    EXPECT_EQ(sizeText(589.64, kComma), "589,6MB");
+    EXPECT_EQ(sizeText(INFINITY, kPeriod), "");
+    EXPECT_EQ(sizeText(0, kPeriod), "");
 }
 
 struct BandRow {
@@ -90,17 +90,17 @@ TEST(VideoBitrate, QualityBandEdgesBelongToTheUpperBandExceptTheTop)
     };
     for (const BandRow& row : rows) {
         SCOPED_TRACE(testing::Message() << "rate " << row.rate << ", DivX " << row.divX);
-        EXPECT_EQ(QualityBand(row.rate, row.divX), row.quality);
+        EXPECT_EQ(qualityBand(row.rate, row.divX), row.quality);
     }
 }
 
 TEST(VideoBitrate, QualityIsJudgedInBinaryKilobitsWhateverTheCodec)
 {
-    EXPECT_EQ(QualityText(841.07, RateFactor(1), 1), "Average"); // b = 821.36
-    EXPECT_EQ(QualityText(821.36, RateFactor(0), 0), "Medium-Poor");
-    EXPECT_EQ(QualityText(1819.74, RateFactor(1), 1), "Excellent"); // b = 1777.09
-    EXPECT_DOUBLE_EQ(RateFactor(1), 1.024);
-    EXPECT_DOUBLE_EQ(RateFactor(0), 1.0);
+    EXPECT_EQ(qualityText(841.07, rateFactorFor(1), 1), "Average"); // b = 821.36
+    EXPECT_EQ(qualityText(821.36, rateFactorFor(0), 0), "Medium-Poor");
+    EXPECT_EQ(qualityText(1819.74, rateFactorFor(1), 1), "Excellent"); // b = 1777.09
+    EXPECT_DOUBLE_EQ(rateFactorFor(1), 1.024);
+    EXPECT_DOUBLE_EQ(rateFactorFor(0), 1.0);
 }
 
 struct FillRow {
@@ -121,7 +121,7 @@ TEST(VideoBitrate, FillEmptyFieldsGivesFallbacksToAllButTheExemptField)
     for (const FillRow& row : rows) {
         SCOPED_TRACE(testing::Message() << "exempt " << row.exempt);
         VideoFields f;
-        FillEmptyFields(f, row.exempt);
+        fillEmptyFields(f, row.exempt);
         EXPECT_EQ(f.Audio, row.audio);
         EXPECT_EQ(f.Capacity, row.capacity);
         EXPECT_EQ(f.CDs, row.cds);
@@ -130,16 +130,16 @@ TEST(VideoBitrate, FillEmptyFieldsGivesFallbacksToAllButTheExemptField)
     }
     VideoFields typed;
     typed.Audio = "x";
-    FillEmptyFields(typed, 0);
+    fillEmptyFields(typed, 0);
     EXPECT_EQ(typed.Audio, "x"); // only empty fields are filled
 }
 
 // The recompute over the window's texts.
-class TempresC : public testing::Test {
+class recompute : public testing::Test {
 protected:
     void SetUp() override
     {
-        ResetSettings(settings);
+        resetSettings(settings);
         settings.ExtraMaterial = 0;
         fields.time = {"1", "40", "00.00", "100"};
         fields.Audio = "128";
@@ -150,13 +150,13 @@ protected:
     }
     void run(const NumberFormat& format = kPeriod, bool typing = false)
     {
-        ComputeVideoFields(fields, settings, RateFactor(settings.DivXVersion), typing, format);
+        computeVideoFields(fields, settings, rateFactorFor(settings.DivXVersion), typing, format);
     }
     Settings settings;
     VideoFields fields;
 };
 
-TEST_F(TempresC, DefaultsShowTheBitrateSizesAndQuality)
+TEST_F(recompute, DefaultsShowTheBitrateSizesAndQuality)
 {
     run();
     EXPECT_EQ(fields.Result, "841");
@@ -174,7 +174,7 @@ TEST_F(TempresC, DefaultsShowTheBitrateSizesAndQuality)
     EXPECT_EQ(fields.Qual, "Medium-Poor");
 }
 
-TEST_F(TempresC, InputsAreRepairedAndStored)
+TEST_F(recompute, InputsAreRepairedAndStored)
 {
     fields.Audio = "-96";
     fields.Capacity = "650MB";
@@ -195,7 +195,7 @@ TEST_F(TempresC, InputsAreRepairedAndStored)
     EXPECT_EQ(fields.time.Time2, "30");
 }
 
-TEST_F(TempresC, EmptyInputsCountAsZeroAndAnEmptyLengthKeepsTheStoredOne)
+TEST_F(recompute, EmptyInputsCountAsZeroAndAnEmptyLengthKeepsTheStoredOne)
 {
     fields.Audio = "";
     fields.Extra = "";
@@ -210,7 +210,7 @@ TEST_F(TempresC, EmptyInputsCountAsZeroAndAnEmptyLengthKeepsTheStoredOne)
     EXPECT_EQ(fields.Result, "1948");
 }
 
-TEST_F(TempresC, ZeroLengthBecomesOneMinute)
+TEST_F(recompute, ZeroLengthBecomesOneMinute)
 {
     fields.time.MLength = "0";
     run();
@@ -221,7 +221,7 @@ TEST_F(TempresC, ZeroLengthBecomesOneMinute)
     EXPECT_EQ(fields.time.Time3, "00.00");
 }
 
-TEST_F(TempresC, NegativeLengthIsMadePositiveBeforeTheTimeFieldsAreWritten)
+TEST_F(recompute, NegativeLengthIsMadePositiveBeforeTheTimeFieldsAreWritten)
 {
     fields.time.MLength = "-5";
     run();
@@ -231,7 +231,7 @@ TEST_F(TempresC, NegativeLengthIsMadePositiveBeforeTheTimeFieldsAreWritten)
     EXPECT_EQ(fields.time.Time2, "5");
 }
 
-TEST_F(TempresC, LengthFromTheTimeFieldsStaysExact)
+TEST_F(recompute, LengthFromTheTimeFieldsStaysExact)
 {
     settings.MovieLength = 100 + 13.0 / 60;
     fields.time.MLength = "100.217";
@@ -246,7 +246,7 @@ TEST_F(TempresC, LengthFromTheTimeFieldsStaysExact)
     EXPECT_EQ(fields.time.Time3, "13.02");
 }
 
-TEST_F(TempresC, WorksWithTheUsersDecimalComma)
+TEST_F(recompute, WorksWithTheUsersDecimalComma)
 {
     fields.time.MLength = "100,5";
     fields.Capacity = "700,0";
@@ -257,7 +257,7 @@ TEST_F(TempresC, WorksWithTheUsersDecimalComma)
     EXPECT_EQ(fields.Stat[1], "92,0MB");
 }
 
-TEST_F(TempresC, CdCountBeyondSixteenBitsIsHeldAtTheLargest)
+TEST_F(recompute, CdCountBeyondSixteenBitsIsHeldAtTheLargest)
 {
     fields.CDs = "40000";
     run();
@@ -266,7 +266,7 @@ TEST_F(TempresC, CdCountBeyondSixteenBitsIsHeldAtTheLargest)
     EXPECT_FALSE(fields.Result.empty());
 }
 
-TEST_F(TempresC, PastedNumberBeyondADoubleDoesNotStopTheRecompute)
+TEST_F(recompute, PastedNumberBeyondADoubleDoesNotStopTheRecompute)
 {
     fields.time.MLength = "1E400";
     fields.Capacity = "1E400";
@@ -279,7 +279,7 @@ TEST_F(TempresC, PastedNumberBeyondADoubleDoesNotStopTheRecompute)
     EXPECT_EQ(fields.Qual, "");
 }
 
-TEST_F(TempresC, UnknownCodecLeavesTheQualityLabel)
+TEST_F(recompute, UnknownCodecLeavesTheQualityLabel)
 {
     settings.DivXVersion = 3;
     run();

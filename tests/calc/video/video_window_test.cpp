@@ -30,7 +30,7 @@ protected:
         context.settings.ExtraMaterial = 0;
     }
 
-    void open() { window = openActive<BitrateCalcWindow>("BitrateCalc"); }
+    void open() { window = openActive<VideoWindow>("BitrateCalc"); }
 
     QLineEdit* field(const char* name) const { return control<QLineEdit>(window, name); }
     QComboBox* list(const char* name) const { return control<QComboBox>(window, name); }
@@ -306,7 +306,7 @@ TEST_F(BitrateCalcTest, LengthSpinsKeepTheTypedSeconds)
     QTest::mouseRelease(button("MLengthP"), Qt::LeftButton);
     QTest::qWait(100);
     EXPECT_EQ(text("Time3"), "13.00");
-    EXPECT_NEAR(context.settings.MovieLength - Floor(context.settings.MovieLength), 13.0 / 60, 1e-9);
+    EXPECT_NEAR(context.settings.MovieLength - floorOf(context.settings.MovieLength), 13.0 / 60, 1e-9);
 }
 
 TEST_F(BitrateCalcTest, SixtySecondsCountOnce)
