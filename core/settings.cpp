@@ -5,8 +5,6 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <variant>
 #include <vector>
 
@@ -166,7 +164,7 @@ SettingsResult writeSettings(const Settings& settings, int saveOnExit, const std
 {
     const std::filesystem::path path = settingsPath(folder);
     if (auto error = writeFileAtomically(path, settingsText(settings, saveOnExit)))
-        return SettingsError{path.string(), *error};
+        return SettingsError{path.string(), *error, SettingsStep::Write};
     return std::nullopt;
 }
 
@@ -176,31 +174,18 @@ SettingsResult writeDefaultSettings(Settings& settings, const std::filesystem::p
     return writeSettings(settings, kSaveOnExitDefault, folder);
 }
 
-int countSettingsLines(const std::filesystem::path& file)
+int settingsLineCount(const std::string& bytes)
 {
-    std::string bytes;
-    if (readWholeFile(file, bytes))
-        return 0;
     return static_cast<int>(splitLines(bytes).size());
 }
 
-LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder)
+std::optional<std::string> parseSettingsText(const std::string& bytes, Settings& settings, int& saveOnExit)
 {
-    const std::filesystem::path path = settingsPath(folder);
-    LoadOutcome outcome;
-    std::string bytes;
-    if (auto error = readWholeFile(path, bytes)) {
-        outcome.error = SettingsError{path.string(), *error};
-        return outcome;
-    }
     const std::vector<std::string> lines = splitLines(bytes);
-    if (static_cast<int>(lines.size()) != kSettingsLineCount) {
-        outcome.error = SettingsError{path.string(), "the file does not have exactly " +
-                                                         std::to_string(kSettingsLineCount) + " lines"};
-        return outcome;
-    }
+    if (static_cast<int>(lines.size()) != kSettingsLineCount)
+        return "the file does not have exactly " + std::to_string(kSettingsLineCount) + " lines";
     Settings loaded = settings;
-    int saveOnExit = kSaveOnExitDefault;
+    int loadedSaveOnExit = kSaveOnExitDefault;
     for (int i = 0; i < kSettingsLineCount; ++i) {
         const std::string& line = lines[static_cast<std::size_t>(i)];
         bool ok = true;
@@ -225,7 +210,7 @@ LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder
                     }
                     const double v = leadingValue(line);
                     if constexpr (std::is_same_v<T, SaveOnExitLine>)
-                        saveOnExit = toInteger16(v);
+                        loadedSaveOnExit = toInteger16(v);
                     else if constexpr (std::is_same_v<T, double Settings::*>)
                         loaded.*member = v;
                     else if constexpr (std::is_same_v<T, float Settings::*>)
@@ -235,33 +220,84 @@ LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder
                 }
             },
             lineFields()[static_cast<std::size_t>(i)]);
-        if (!ok) {
-            outcome.error = SettingsError{path.string(), "line " + std::to_string(i + 1) + " (\"" + line +
-                                                             "\") cannot be read"};
-            return outcome;
-        }
+        if (!ok)
+            return "line " + std::to_string(i + 1) + " (\"" + line + "\") cannot be read";
     }
     settings = loaded;
-    outcome.saveOnExit = saveOnExit;
+    saveOnExit = loadedSaveOnExit;
+    return std::nullopt;
+}
+
+LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder)
+{
+    const std::filesystem::path path = settingsPath(folder);
+    LoadOutcome outcome;
+    std::string bytes;
+    std::optional<std::string> reason = readWholeFile(path, bytes);
+    if (!reason)
+        reason = parseSettingsText(bytes, settings, outcome.saveOnExit);
+    if (reason)
+        outcome.error = SettingsError{path.string(), *reason, SettingsStep::Read};
     return outcome;
 }
+
+std::filesystem::path settingsBackupPath(const std::filesystem::path& settingsFile)
+{
+    std::filesystem::path file;
+    if (followLinks(settingsFile, file))
+        file = settingsFile;
+    file += ".bak";
+    return file;
+}
+
+namespace {
+
+// The user's file stays as it is and the program runs on the defaults, with "Save On Exit" clear.
+LoadOutcome keepFile(Settings& settings, SettingsError error)
+{
+    resetSettings(settings);
+    LoadOutcome outcome;
+    outcome.error = std::move(error);
+    outcome.fileKept = true;
+    outcome.saveOnExit = 0;
+    return outcome;
+}
+
+} // namespace
 
 LoadOutcome startSettings(Settings& settings, const std::filesystem::path& folder)
 {
     const std::filesystem::path path = settingsPath(folder);
     std::error_code ec;
-    const bool exists = std::filesystem::exists(path, ec);
-    const auto size = exists ? std::filesystem::file_size(path, ec) : 0;
-    LoadOutcome outcome;
-    if (exists && !ec && size > 0 && countSettingsLines(path) == kSettingsLineCount) {
-        outcome = loadSettings(settings, folder);
-        if (outcome.error) {
-            // The user's file stays as it is; the program runs on the defaults.
-            resetSettings(settings);
-            outcome.saveOnExit = kSaveOnExitDefault;
-        }
+    if (!std::filesystem::exists(path, ec)) {
+        LoadOutcome outcome;
+        outcome.error = writeDefaultSettings(settings, folder);
         return outcome;
     }
+    std::string bytes;
+    if (auto reason = readWholeFile(path, bytes))
+        return keepFile(settings, {path.string(), *reason, SettingsStep::Read});
+    if (!bytes.empty() && settingsLineCount(bytes) == kSettingsLineCount) {
+        LoadOutcome outcome;
+        if (auto reason = parseSettingsText(bytes, settings, outcome.saveOnExit))
+            return keepFile(settings, {path.string(), *reason, SettingsStep::Read});
+        return outcome;
+    }
+    // An empty file holds nothing worth keeping, and must not replace an older backup.
+    if (!bytes.empty()) {
+        std::filesystem::path file;
+        if (auto reason = followLinks(path, file))
+            return keepFile(settings, {path.string(), *reason, SettingsStep::Write});
+        if (auto refusal = replaceRefusal(file))
+            return keepFile(settings, {path.string(), *refusal, SettingsStep::Write});
+        const std::filesystem::path backup = settingsBackupPath(path);
+        if (auto reason = renameReplacing(file, backup))
+            return keepFile(settings, {path.string(), "it does not have exactly " + std::to_string(kSettingsLineCount) +
+                                                          " lines and cannot be renamed to " +
+                                                          backup.filename().string() + ": " + *reason,
+                                       SettingsStep::Write});
+    }
+    LoadOutcome outcome;
     outcome.error = writeDefaultSettings(settings, folder);
     return outcome;
 }

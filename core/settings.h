@@ -59,10 +59,14 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 
+// Which step failed: reading the file or saving it. The message says which.
+enum class SettingsStep { Read, Write };
+
 // What went wrong with the settings file, for a message that names the file and the reason.
 struct SettingsError {
     std::string path;
     std::string reason;
+    SettingsStep step = SettingsStep::Write;
 };
 using SettingsResult = std::optional<SettingsError>;
 
@@ -71,6 +75,10 @@ constexpr int kSaveOnExitDefault = 1;
 
 // "Quorvel.ini" in the given folder.
 std::filesystem::path settingsPath(const std::filesystem::path& folder);
+
+// Where a file that is not a settings file of exactly 42 lines is kept before the defaults replace
+// it: the file's own name (the file a link points to) with ".bak" added.
+std::filesystem::path settingsBackupPath(const std::filesystem::path& settingsFile);
 
 // Every field but ExtraMaterial set to its default.
 void resetSettings(Settings& settings);
@@ -81,25 +89,33 @@ std::string settingsText(const Settings& settings, int saveOnExit);
 // Resets the record (not ExtraMaterial) and writes the file; the caller ticks "Save On Exit".
 SettingsResult writeDefaultSettings(Settings& settings, const std::filesystem::path& folder);
 
-// Writes the record: a temporary file beside the target, flushed, then renamed over it, so that a
-// failed write never leaves a truncated file.
+// Writes the record: a temporary file beside the target, flushed to the disk, then renamed over it,
+// so that a failed write or a power cut never leaves a truncated file. A link named "Quorvel.ini" is
+// written through; a read-only file is refused.
 SettingsResult writeSettings(const Settings& settings, int saveOnExit, const std::filesystem::path& folder);
 
 struct LoadOutcome {
     int saveOnExit = kSaveOnExitDefault;
-    SettingsResult error; // set when a line could not be read; the record is then left unchanged
+    SettingsResult error; // set when the file could not be read or saved; the record then holds defaults
+    // The user's file is there but could be neither loaded nor replaced. It is left as it is, and
+    // nothing writes it until the user asks: the start-up clears "Save On Exit" (saveOnExit is 0).
+    bool fileKept = false;
 };
 
-// Reads the 42 lines into the record. A line that cannot be read as its field's type leaves the
-// whole record as it was and reports which line; values beyond a field's range are held at the
-// range's end.
+// Counts the lines of a file's bytes as the start-up rule does: lines end with CR LF, CR or LF; an
+// unterminated last line counts, an empty line counts.
+int settingsLineCount(const std::string& bytes);
+
+// Reads the 42 lines of a file's bytes into the record and the box state. A line that cannot be read
+// as its field's type, or another line count, leaves both as they were and gives the reason; values
+// beyond a field's range are held at the range's end.
+std::optional<std::string> parseSettingsText(const std::string& bytes, Settings& settings, int& saveOnExit);
+
+// Reads the file into the record (parseSettingsText on its bytes).
 LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder);
 
-// Counts the lines of a file as the start-up rule does: an unterminated last line counts, an empty
-// line counts. A missing file has 0 lines.
-int countSettingsLines(const std::filesystem::path& file);
-
-// The start-up rule: a file of exactly 42 lines is loaded; a missing, empty or other-length file is
-// replaced by defaults. A file that cannot be read keeps the defaults in memory without touching the
-// file, and reports why.
+// The start-up rule. A file of exactly 42 lines is loaded. A missing or empty file is replaced by
+// defaults. A file of any other line count is renamed to its backup name (an older backup is
+// replaced), then replaced by defaults, without a message. A file that cannot be read, or read-only
+// or not renamed to its backup, is kept: the defaults are used in memory and the outcome says why.
 LoadOutcome startSettings(Settings& settings, const std::filesystem::path& folder);

@@ -7,31 +7,29 @@
 #include <fstream>
 #include <system_error>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fs = std::filesystem;
+
 namespace {
+
+// As many links as the system itself follows in one path before it gives up (Linux's limit).
+constexpr int kMostLinksFollowed = 40;
 
 std::string lastErrorText(const char* fallback)
 {
     return errno != 0 ? SystemErrorText(errno) : std::string(fallback);
 }
 
-} // namespace
+#ifdef _WIN32
 
-std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& out)
+// Writes the temporary file, then renames it over the target.
+std::optional<std::string> writeAndReplace(const fs::path& target, const fs::path& temp, const std::string& bytes)
 {
-    errno = 0;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "cannot open the file: " + lastErrorText("unknown error");
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return "cannot read the file: " + lastErrorText("unknown error");
-    return std::nullopt;
-}
-
-std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::filesystem::path temp = path;
-    temp += ".tmp";
     {
         errno = 0;
         std::ofstream out(temp, std::ios::binary | std::ios::trunc);
@@ -43,16 +41,159 @@ std::optional<std::string> writeFileAtomically(const std::filesystem::path& path
             const std::string reason = "cannot write the file: " + lastErrorText("the disk may be full");
             out.close();
             std::error_code ignored;
-            std::filesystem::remove(temp, ignored);
+            fs::remove(temp, ignored);
             return reason;
         }
     }
     std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
+    fs::rename(temp, target, ec);
     if (ec) {
         std::error_code ignored;
-        std::filesystem::remove(temp, ignored);
+        fs::remove(temp, ignored);
         return "cannot replace the file: " + SystemErrorText(ec.value());
     }
     return std::nullopt;
+}
+
+#else
+
+std::string errnoText()
+{
+    return SystemErrorText(errno);
+}
+
+// Writes the temporary file, flushes it, renames it over the target and flushes the folder: without
+// the first flush a power cut soon after the rename can leave an empty or partial target, without the
+// second the rename itself can be lost.
+std::optional<std::string> writeAndReplace(const fs::path& target, const fs::path& temp, const std::string& bytes)
+{
+    // A temporary file left by an interrupted save is ours; a new one is created exclusively, so that
+    // nothing else standing under that name (a link, a folder) is written through. Should the removal
+    // fail, the exclusive creation names the reason.
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return "cannot create " + temp.filename().string() + ": " + errnoText();
+    auto fail = [&](const std::string& what) {
+        const std::string reason = what + errnoText();
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return reason;
+    };
+    // The new file keeps the permissions of the one it replaces (a private file stays private).
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0)
+        return fail("cannot set the permissions of " + temp.filename().string() + ": ");
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail("cannot write the file: ");
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    if (::fsync(fd) != 0)
+        return fail("cannot write the file to the disk: ");
+    if (::close(fd) != 0) {
+        const std::string reason = "cannot write the file: " + errnoText();
+        ::unlink(temp.c_str());
+        return reason;
+    }
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
+        const std::string reason = "cannot replace the file: " + errnoText();
+        ::unlink(temp.c_str());
+        return reason;
+    }
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return "cannot open the folder to write it to the disk: " + errnoText();
+    // Some file systems cannot flush a folder (EINVAL); they keep a rename without it.
+    const bool flushed = ::fsync(folderFd) == 0 || errno == EINVAL;
+    const std::string reason = flushed ? std::string() : "cannot write the folder to the disk: " + errnoText();
+    ::close(folderFd);
+    if (!flushed)
+        return reason;
+    return std::nullopt;
+}
+
+#endif
+
+} // namespace
+
+std::optional<std::string> readWholeFile(const fs::path& path, std::string& out)
+{
+    errno = 0;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "cannot open the file: " + lastErrorText("unknown error");
+    // Read through the stream, not its buffer: the stream turns a failed read (a folder, a disk error)
+    // into its bad state, where the buffer's iterator would throw.
+    out.clear();
+    constexpr std::size_t kChunkBytes = 65536;
+    char chunk[kChunkBytes];
+    while (in.read(chunk, kChunkBytes) || in.gcount() > 0)
+        out.append(chunk, static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        return "cannot read the file: " + lastErrorText("unknown error");
+    return std::nullopt;
+}
+
+std::optional<std::string> followLinks(const fs::path& path, fs::path& target)
+{
+    fs::path current = path;
+    for (int followed = 0; followed <= kMostLinksFollowed; ++followed) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(current, ec))) {
+            target = current;
+            return std::nullopt;
+        }
+        const fs::path next = fs::read_symlink(current, ec);
+        if (ec)
+            return "cannot read the link " + current.string() + ": " + SystemErrorText(ec.value());
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return "too many symbolic links (they may go round in a circle)";
+}
+
+std::optional<std::string> replaceRefusal(const fs::path& file)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::status(file, ec);
+    if (!fs::is_regular_file(status))
+        return std::nullopt;
+    // No write permission for anyone is the read-only mark (also for an administrator, who could
+    // write the file all the same).
+    constexpr fs::perms kAnyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & kAnyWrite) == fs::perms::none)
+        return std::string("the file is read-only");
+#ifndef _WIN32
+    if (::faccessat(AT_FDCWD, file.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EROFS))
+        return std::string("the file is read-only");
+#endif
+    return std::nullopt;
+}
+
+std::optional<std::string> renameReplacing(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::rename(from, to, ec);
+    if (ec)
+        return SystemErrorText(ec.value());
+    return std::nullopt;
+}
+
+std::optional<std::string> writeFileAtomically(const fs::path& path, const std::string& bytes)
+{
+    fs::path target;
+    if (auto error = followLinks(path, target))
+        return error;
+    if (auto refusal = replaceRefusal(target))
+        return refusal;
+    fs::path temp = target;
+    temp += ".tmp";
+    return writeAndReplace(target, temp, bytes);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Whole-file reads and safe whole-file writes on the standard library. Failures come back as a
-// reason text for the window to show; nothing throws.
+// Whole-file reads and safe whole-file writes. Failures come back as a reason text for the window to
+// show; nothing throws.
 
 #include <filesystem>
 #include <optional>
@@ -9,7 +9,22 @@
 // Reads the file's bytes into out; the reason on failure.
 std::optional<std::string> readWholeFile(const std::filesystem::path& path, std::string& out);
 
-// Writes the bytes to a temporary file in the same folder, flushes it and renames it over the target,
-// so that the target holds either its old bytes or all of the new ones. The reason on failure; the
+// The file that a path names once its symbolic links are followed, into target: the path itself when
+// it is no link. A link counts from its own folder when it is relative; a link to a file that does not
+// exist gives that file, so that a write creates it where the link points. The reason when the links
+// go round in a circle or cannot be read.
+std::optional<std::string> followLinks(const std::filesystem::path& path, std::filesystem::path& target);
+
+// Why an existing file must not be replaced: it is read-only (no write permission for anyone, or none
+// for this program). Nothing when the file may be written or does not exist.
+std::optional<std::string> replaceRefusal(const std::filesystem::path& file);
+
+// Renames a file, replacing a file that has the new name. The reason on failure.
+std::optional<std::string> renameReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes the bytes to a temporary file beside the target, flushes it to the disk, renames it over the
+// target and flushes the folder, so that the target holds either its old bytes or all of the new ones,
+// also after a power cut. A symbolic link is written through: the file it points to is replaced and
+// the link stays. A read-only target is refused and left as it is. The reason on failure; the
 // temporary file is then removed.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);

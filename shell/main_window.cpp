@@ -76,8 +76,13 @@ MainWindow::MainWindow(AppContext& context, RunRegistry* registry, QWidget* pare
         m_context.appPath = QCoreApplication::applicationDirPath().toStdString();
     const LoadOutcome outcome = startSettings(m_context.settings, m_context.appPath);
     m_saveOnExit->setChecked(outcome.saveOnExit == 1);
+    m_settingsFileKept = outcome.fileKept;
     if (outcome.error)
-        showSettingsError(QStringLiteral("read"), *outcome.error);
+        showNotice(this, settingsErrorText(*outcome.error) + QLatin1Char('\n') +
+                             (outcome.fileKept ? QStringLiteral("The program uses the default settings and leaves the file "
+                                                                "as it is: Save On Exit is off, and Save Settings asks "
+                                                                "before it replaces the file.")
+                                               : QStringLiteral("The program uses the default settings.")));
 }
 
 MainWindow::~MainWindow() = default;
@@ -254,8 +259,11 @@ void MainWindow::Webs_Click()
 
 void MainWindow::SaveSettings_Click()
 {
-    if (auto error = writeSettings(m_context.settings, m_saveOnExit->isChecked() ? 1 : 0, m_context.appPath))
-        showSettingsError(QStringLiteral("written"), *error);
+    if (m_settingsFileKept &&
+        !askYesNo(this, QStringLiteral("The settings file ") + QString::fromStdString(settingsPath(m_context.appPath).string()) +
+                            QStringLiteral(" was not loaded when the program started. Replace it with the current settings?")))
+        return;
+    saveSettings(m_saveOnExit->isChecked() ? 1 : 0);
 }
 
 void MainWindow::Defaults_Click()
@@ -265,29 +273,35 @@ void MainWindow::Defaults_Click()
             const SettingsResult error = writeDefaultSettings(m_context.settings, m_context.appPath);
             m_saveOnExit->setChecked(true);
             if (error)
-                showSettingsError(QStringLiteral("written"), *error);
+                showNotice(this, settingsErrorText(*error));
+            else
+                m_settingsFileKept = false;
         });
     });
 }
 
-void MainWindow::showSettingsError(const QString& action, const SettingsError& error)
+void MainWindow::saveSettings(int saveOnExit)
 {
-    const QString file = QString::fromStdString(error.path);
-    const QString reason = QString::fromStdString(error.reason);
-    if (action == QLatin1String("read"))
-        showNotice(this, QStringLiteral("The settings file ") + file + QStringLiteral(" could not be read: ") + reason +
-                         QStringLiteral(".\nThe program uses the default settings; the file is left as it is."));
+    if (auto error = writeSettings(m_context.settings, saveOnExit, m_context.appPath))
+        showNotice(this, settingsErrorText(*error));
     else
-        showNotice(this, QStringLiteral("The settings file ") + file + QStringLiteral(" could not be written: ") +
-                         reason + QStringLiteral("."));
+        m_settingsFileKept = false;
+}
+
+QString MainWindow::settingsErrorText(const SettingsError& error)
+{
+    return QStringLiteral("The settings file ") + QString::fromStdString(error.path) +
+           (error.step == SettingsStep::Read ? QStringLiteral(" could not be read: ")
+                                             : QStringLiteral(" could not be saved: ")) +
+           QString::fromStdString(error.reason) + QLatin1Char('.');
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    if (m_saveOnExit->isChecked()) {
-        if (auto error = writeSettings(m_context.settings, 1, m_context.appPath))
-            showSettingsError(QStringLiteral("written"), *error);
-    }
+    // After a start-up that kept an unreadable file the box is clear, so this runs only when the user
+    // ticked it again.
+    if (m_saveOnExit->isChecked())
+        saveSettings(1);
     m_context.windows.closeAll();
     event->accept();
     QCoreApplication::quit();

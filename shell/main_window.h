@@ -2,7 +2,8 @@
 // MainProg, the launcher: one picture button per calculator, the two tools, and the housekeeping
 // buttons. Loading it sets the spin timing and the program's folder and runs the settings start-up
 // rule, so no other window opens before Settings is filled. It owns the settings file: "Save
-// Settings", "Load Defaults" and closing with "Save On Exit" ticked write it (line 12 is the box).
+// Settings", "Load Defaults" and closing with "Save On Exit" ticked write it (line 12 is the box);
+// after a start-up that could not load the file, nothing writes it until the user asks.
 // Closing it closes every other window and ends the program.
 
 #include <QWidget>
@@ -38,7 +39,10 @@ private:
     void bindEvents();
     void enableLauncher(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create,
                         bool guarded);
-    void showSettingsError(const QString& action, const struct SettingsError& error);
+    // Writes the settings file and shows a failure.
+    void saveSettings(int saveOnExit);
+    // "The settings file ... could not be read: ..." or "... could not be saved: ...".
+    static QString settingsErrorText(const struct SettingsError& error);
 
     // Event handlers, in the order of the controls.
     void WinCalc_Click();
@@ -74,4 +78,8 @@ private:
     QPushButton* m_saveButton; // SaveSettings
     QPushButton* m_defaultsButton; // Defaults
     QCheckBox* m_saveOnExit; // SaveOnExit
+
+    // The settings file could not be loaded at start-up and was left as it is: "Save Settings" asks
+    // before it replaces the file, until a save or "Load Defaults" has replaced it.
+    bool m_settingsFileKept = false;
 };

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -38,10 +41,26 @@ protected:
         EXPECT_FALSE(readWholeFile(settingsPath(folder), bytes));
         return bytes;
     }
-    void writeFile(const std::string& bytes) const
+    void writeFile(const std::string& bytes) const { writeFileAt(settingsPath(folder), bytes); }
+    static void writeFileAt(const fs::path& path, const std::string& bytes)
     {
-        std::ofstream out(settingsPath(folder), std::ios::binary);
+        std::ofstream out(path, std::ios::binary);
         out << bytes;
+    }
+    static std::string bytesAt(const fs::path& path)
+    {
+        std::string bytes;
+        EXPECT_FALSE(readWholeFile(path, bytes)) << path;
+        return bytes;
+    }
+    // The names in the folder, sorted, to see that nothing was left behind or renamed.
+    static std::vector<std::string> namesIn(const fs::path& dir)
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
     fs::path folder;
 };
@@ -58,10 +77,22 @@ TEST_F(SettingsFileTest, NoFileStartsWithDefaultsAndWritesThemByteForByte)
     EXPECT_FLOAT_EQ(s.CustomAspect, 1.778f);
 }
 
-TEST_F(SettingsFileTest, WrongLineCountsAreReplacedByDefaults)
+// UTF-16 (little-endian, with its byte order mark) of 8-bit text.
+std::string utf16Of(const std::string& text)
+{
+    std::string out = "\xFF\xFE";
+    for (char c : text) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+TEST_F(SettingsFileTest, WrongLineCountsAreKeptAsBackupThenReplacedByDefaults)
 {
     Settings reference;
     resetSettings(reference);
+    reference.AudioBitrate = 192; // so that a load would show
     const std::string good = settingsText(reference, 1);
     const std::string fortyOne = good.substr(0, good.rfind("C:\\Out.wav"));
     struct Row {
@@ -72,22 +103,51 @@ TEST_F(SettingsFileTest, WrongLineCountsAreReplacedByDefaults)
         {"41 lines", fortyOne},
         {"43 lines", good + "extra\r\n"},
         {"a blank line at the end", good + "\r\n"},
-        {"empty file", ""},
+        {"UTF-16", utf16Of(good)},
+        {"10 MB", good + std::string(10 * 1024 * 1024, '7')},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::string modified = row.bytes;
-        // Make the file's values differ from the defaults, so that a load would show.
-        const auto pos = modified.find("128\r\n");
-        if (pos != std::string::npos)
-            modified.replace(pos, 3, "192");
-        writeFile(modified);
+        writeFile(row.bytes);
+        writeFileAt(folder / "Quorvel.ini.bak", "an older backup");
         Settings s;
         const LoadOutcome outcome = startSettings(s, folder);
-        EXPECT_FALSE(outcome.error);
+        EXPECT_FALSE(outcome.error); // no message, as for any file of another line count
+        EXPECT_FALSE(outcome.fileKept);
+        EXPECT_EQ(outcome.saveOnExit, 1);
         EXPECT_EQ(s.AudioBitrate, 128);
         EXPECT_EQ(fileBytes(), kDefaultFile);
+        EXPECT_TRUE(bytesAt(folder / "Quorvel.ini.bak") == row.bytes); // the user's file, byte for byte
+        EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"Quorvel.ini", "Quorvel.ini.bak"}));
     }
+}
+
+TEST_F(SettingsFileTest, AnEmptyFileIsReplacedWithoutTouchingAnOlderBackup)
+{
+    writeFile("");
+    writeFileAt(folder / "Quorvel.ini.bak", "an older backup");
+    Settings s;
+    const LoadOutcome outcome = startSettings(s, folder);
+    EXPECT_FALSE(outcome.error);
+    EXPECT_EQ(fileBytes(), kDefaultFile);
+    EXPECT_EQ(bytesAt(folder / "Quorvel.ini.bak"), "an older backup");
+}
+
+TEST_F(SettingsFileTest, AFileThatCannotBeBackedUpIsKept)
+{
+    const std::string bytes = std::string(kDefaultFile) + "\r\n";
+    writeFile(bytes);
+    fs::create_directory(folder / "Quorvel.ini.bak"); // the rename cannot replace a folder
+    Settings s;
+    const LoadOutcome outcome = startSettings(s, folder);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->step, SettingsStep::Write);
+    EXPECT_NE(outcome.error->reason.find("cannot be renamed to Quorvel.ini.bak"), std::string::npos)
+        << outcome.error->reason;
+    EXPECT_TRUE(outcome.fileKept);
+    EXPECT_EQ(outcome.saveOnExit, 0);
+    EXPECT_EQ(s.MovieLength, 100);
+    EXPECT_EQ(fileBytes(), bytes);
 }
 
 TEST_F(SettingsFileTest, LoadsFortyTwoLinesIncludingAnUnterminatedLastLine)
@@ -148,34 +208,64 @@ TEST_F(SettingsFileTest, ResetKeepsExtraMaterial)
     EXPECT_EQ(line, "33\r");
 }
 
-TEST_F(SettingsFileTest, OutOfRangeAndUnreadableLines)
+TEST_F(SettingsFileTest, OutOfRangeValuesAreHeldAtTheRangeEnd)
 {
     std::string bytes = kDefaultFile;
     bytes.replace(bytes.find("592"), 3, "99999");
     writeFile(bytes);
     Settings s;
-    LoadOutcome outcome = startSettings(s, folder);
+    const LoadOutcome outcome = startSettings(s, folder);
     ASSERT_FALSE(outcome.error);
     EXPECT_EQ(s.HorzRes, 32767);
+}
 
-    // A line that is no number: the file is kept as it is, the defaults are used in memory and the
-    // reason names the line.
-    bytes = kDefaultFile;
-    bytes.replace(bytes.find("910"), 3, "fast");
-    bytes.replace(bytes.find("128"), 3, "192");
-    writeFile(bytes);
-    Settings t;
-    outcome = startSettings(t, folder);
+TEST_F(SettingsFileTest, AnUnreadableLineKeepsTheFileAndClearsSaveOnExit)
+{
+    // Each file has 42 lines, line 12 ticked and a changed audio bitrate: the file is left as it is,
+    // the defaults are used in memory, the reason names the line, and "Save On Exit" is off for the run
+    // so that closing the program does not write the defaults over the file.
+    struct Row {
+        const char* name;
+        const char* value;   // the value that is replaced
+        const char* by;      // by this
+        const char* line;    // the reason names this line
+    };
+    const Row rows[] = {
+        {"a boolean in small letters", "#FALSE#", "#true#", "line 30"},
+        {"a word for a number", "910", "fast", "line 18"},
+        {"an empty numeric line", "\r\n336\r\n", "\r\n\r\n", "line 36"},
+        {"a boolean that is a number", "#TRUE#\r\n\r\n", "1\r\n\r\n", "line 40"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string bytes = kDefaultFile;
+        bytes.replace(bytes.find("128"), 3, "192");
+        bytes.replace(bytes.find(row.value), std::strlen(row.value), row.by);
+        writeFile(bytes);
+        Settings s;
+        const LoadOutcome outcome = startSettings(s, folder);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->step, SettingsStep::Read);
+        EXPECT_NE(outcome.error->reason.find(row.line), std::string::npos) << outcome.error->reason;
+        EXPECT_NE(outcome.error->path.find("Quorvel.ini"), std::string::npos);
+        EXPECT_TRUE(outcome.fileKept);
+        EXPECT_EQ(outcome.saveOnExit, 0);
+        EXPECT_EQ(s.AudioBitrate, 128);
+        EXPECT_EQ(fileBytes(), bytes);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Quorvel.ini"}); // no backup either
+    }
+}
+
+TEST_F(SettingsFileTest, AFolderNamedLikeTheFileIsKeptWithoutACrash)
+{
+    fs::create_directory(settingsPath(folder));
+    Settings s;
+    const LoadOutcome outcome = startSettings(s, folder);
     ASSERT_TRUE(outcome.error);
-    EXPECT_NE(outcome.error->reason.find("line 18"), std::string::npos);
-    EXPECT_NE(outcome.error->path.find("Quorvel.ini"), std::string::npos);
-    EXPECT_EQ(t.AudioBitrate, 128);
-    EXPECT_EQ(fileBytes(), bytes);
-
-    bytes = kDefaultFile;
-    bytes.replace(bytes.find("#FALSE#"), 7, "maybe");
-    writeFile(bytes);
-    EXPECT_TRUE(startSettings(t, folder).error);
+    EXPECT_EQ(outcome.error->step, SettingsStep::Read);
+    EXPECT_TRUE(outcome.fileKept);
+    EXPECT_TRUE(fs::is_directory(settingsPath(folder)));
+    EXPECT_EQ(s.MovieLength, 100);
 }
 
 TEST_F(SettingsFileTest, CommaLocaleDoesNotChangeTheFile)
@@ -209,7 +299,139 @@ TEST_F(SettingsFileTest, AMissingFolderIsReported)
     Settings s;
     const LoadOutcome outcome = startSettings(s, folder / "missing");
     ASSERT_TRUE(outcome.error);
-    EXPECT_EQ(s.MovieLength, 100); // the defaults are in memory all the same
+    EXPECT_EQ(outcome.error->step, SettingsStep::Write); // a save that failed, not a read
+    EXPECT_FALSE(outcome.fileKept);                        // there was no file to keep
+    EXPECT_EQ(s.MovieLength, 100);                         // the defaults are in memory all the same
+}
+
+// A settings file reached through symbolic links: "Quorvel.ini" in the program's folder points to a
+// file in another folder.
+class SettingsLinkTest : public SettingsFileTest {
+protected:
+    void SetUp() override
+    {
+        SettingsFileTest::SetUp();
+        elsewhere = folder / "elsewhere";
+        fs::create_directory(elsewhere);
+        real = elsewhere / "real.ini";
+    }
+    void linkTo(const fs::path& target) const { fs::create_symlink(target, settingsPath(folder)); }
+    fs::path elsewhere;
+    fs::path real;
+};
+
+TEST_F(SettingsLinkTest, ASaveWritesThroughTheLinkAndKeepsIt)
+{
+    struct Row {
+        const char* name;
+        fs::path linkText; // as the link holds it
+    };
+    const Row rows[] = {
+        {"relative link", fs::path("elsewhere") / "real.ini"},
+        {"absolute link", fs::path()}, // filled below: the real file's full path
+    };
+    for (Row row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.linkText.empty())
+            row.linkText = real;
+        fs::remove(settingsPath(folder));
+        writeFileAt(real, kDefaultFile);
+        linkTo(row.linkText);
+        Settings s;
+        ASSERT_FALSE(startSettings(s, folder).error);
+        s.AudioBitrate = 256;
+        ASSERT_FALSE(writeSettings(s, 1, folder));
+        ASSERT_TRUE(fs::is_symlink(settingsPath(folder)));
+        EXPECT_EQ(fs::read_symlink(settingsPath(folder)), row.linkText);
+        EXPECT_EQ(bytesAt(real), settingsText(s, 1));
+        EXPECT_EQ(namesIn(elsewhere), std::vector<std::string>{"real.ini"}); // no temporary file left
+    }
+}
+
+TEST_F(SettingsLinkTest, AChainOfLinksAndALinkToAMissingFileAreFollowed)
+{
+    // Quorvel.ini -> second.ini -> elsewhere/real.ini, which does not exist yet: the start-up writes
+    // the defaults where the last link points.
+    fs::create_symlink(fs::path("elsewhere") / "real.ini", folder / "second.ini");
+    linkTo("second.ini");
+    Settings s;
+    ASSERT_FALSE(startSettings(s, folder).error);
+    EXPECT_TRUE(fs::is_symlink(settingsPath(folder)));
+    EXPECT_TRUE(fs::is_symlink(folder / "second.ini"));
+    EXPECT_EQ(bytesAt(real), kDefaultFile);
+}
+
+TEST_F(SettingsLinkTest, AFileOfAnotherLengthIsBackedUpBesideTheLinkedFile)
+{
+    const std::string bytes = std::string(kDefaultFile) + "\r\n";
+    writeFileAt(real, bytes);
+    linkTo(real);
+    Settings s;
+    ASSERT_FALSE(startSettings(s, folder).error);
+    EXPECT_TRUE(fs::is_symlink(settingsPath(folder)));
+    EXPECT_EQ(bytesAt(real), kDefaultFile);
+    EXPECT_EQ(bytesAt(elsewhere / "real.ini.bak"), bytes);
+}
+
+TEST_F(SettingsLinkTest, LinksInACircleAreReportedAndLeftAsTheyAre)
+{
+    fs::create_symlink("Quorvel.ini", folder / "other.ini");
+    linkTo("other.ini");
+    Settings s;
+    resetSettings(s);
+    const SettingsResult result = writeSettings(s, 1, folder);
+    ASSERT_TRUE(result);
+    EXPECT_NE(result->reason.find("symbolic links"), std::string::npos) << result->reason;
+    EXPECT_EQ(fs::read_symlink(settingsPath(folder)), "other.ini");
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFileIsNeverReplaced)
+{
+    // The folder can be written, so a rename could replace the file; it must not. The permissions
+    // leave no write bit, which marks the file read-only for every user, the administrator included.
+    const std::string wrongLength = std::string(kDefaultFile) + "\r\n";
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const Row rows[] = {{"42 lines", kDefaultFile}, {"another length", wrongLength}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path path = settingsPath(folder);
+        writeFile(row.bytes);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        Settings s;
+        const LoadOutcome outcome = startSettings(s, folder);
+        s.AudioBitrate = 256;
+        const SettingsResult result = writeSettings(s, 1, folder);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->step, SettingsStep::Write);
+        EXPECT_EQ(result->reason, "the file is read-only");
+        EXPECT_EQ(fileBytes(), row.bytes);
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Quorvel.ini"}); // not renamed to a backup
+        if (row.bytes == wrongLength) {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->reason, "the file is read-only");
+            EXPECT_TRUE(outcome.fileKept);
+        } else {
+            EXPECT_FALSE(outcome.error); // reading a read-only file is no fault
+        }
+        fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
+    }
+}
+
+TEST_F(SettingsFileTest, ASaveKeepsThePermissionsOfTheFileItReplaces)
+{
+    writeFile(kDefaultFile);
+    const fs::perms privateFile = fs::perms::owner_read | fs::perms::owner_write;
+    fs::permissions(settingsPath(folder), privateFile);
+    Settings s;
+    resetSettings(s);
+    s.AudioBitrate = 256;
+    ASSERT_FALSE(writeSettings(s, 1, folder));
+    EXPECT_EQ(fs::status(settingsPath(folder)).permissions(), privateFile);
+    EXPECT_EQ(fileBytes(), settingsText(s, 1));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -45,6 +46,11 @@ protected:
         std::string bytes;
         readWholeFile(settingsPath(context.appPath), bytes);
         return bytes;
+    }
+    void writeSettingsFile(const std::string& bytes) const
+    {
+        std::ofstream out(settingsPath(context.appPath), std::ios::binary);
+        out << bytes;
     }
     template <class T>
     T* control(QWidget& w, const char* name)
@@ -111,23 +117,134 @@ TEST_F(MainWindowTest, LoadsAFortyTwoLineFileAndItsSaveOnExitLine)
     EXPECT_FALSE(control<QCheckBox>(window, "SaveOnExit")->isChecked());
 }
 
-TEST_F(MainWindowTest, AnUnreadableFileIsReportedAndKept)
+TEST_F(MainWindowTest, AnUnreadableFileIsKeptUntilTheUserAsksToReplaceIt)
+{
+    // 42 lines, "Save On Exit" ticked on line 12, and a boolean the program never writes on line 30.
+    Settings s;
+    resetSettings(s);
+    std::string bytes = settingsText(s, 1);
+    bytes.replace(bytes.find("#FALSE#"), 7, "#true#");
+    writeSettingsFile(bytes);
+    {
+        MainWindow window(context);
+        window.show();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, MessageKind::Ok);
+        EXPECT_TRUE(messages[0].text.contains("Quorvel.ini could not be read: line 30")) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains("the file as it is")) << messages[0].text.toStdString();
+        EXPECT_EQ(context.settings.HdVideoBitrate, 910);
+        EXPECT_FALSE(control<QCheckBox>(window, "SaveOnExit")->isChecked()); // the exit save is off
+        window.close();
+    }
+    EXPECT_EQ(fileBytes(), bytes);
+
+    messages.clear();
+    MainWindow window(context);
+    context.settings.CDCount = 3;
+    auto* save = control<QPushButton>(window, "SaveSettings");
+    answer = false; // "No": nothing is written
+    save->click();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].kind, MessageKind::YesNo);
+    EXPECT_TRUE(messages[1].text.contains("Quorvel.ini was not loaded when the program started. Replace it"))
+        << messages[1].text.toStdString();
+    EXPECT_EQ(fileBytes(), bytes);
+    answer = true;
+    save->click();
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(fileBytes(), settingsText(context.settings, 0));
+    save->click(); // the file is the program's own now: no more question
+    EXPECT_EQ(messages.size(), 3u);
+}
+
+TEST_F(MainWindowTest, AfterLoadDefaultsTheKeptFileIsSavedWithoutAQuestion)
 {
     Settings s;
     resetSettings(s);
     std::string bytes = settingsText(s, 1);
     bytes.replace(bytes.find("910"), 3, "abc");
-    {
-        std::ofstream out(settingsPath(context.appPath), std::ios::binary);
-        out << bytes;
-    }
+    writeSettingsFile(bytes);
     MainWindow window(context);
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].kind, MessageKind::Ok);
-    EXPECT_TRUE(messages[0].text.contains("Quorvel.ini"));
-    EXPECT_TRUE(messages[0].text.contains("line 18"));
-    EXPECT_EQ(fileBytes(), bytes);
-    EXPECT_EQ(context.settings.HdVideoBitrate, 910);
+    control<QPushButton>(window, "Defaults")->click();
+    control<QPushButton>(*context.windows.find("DefaultW"), "Command1")->click();
+    EXPECT_EQ(fileBytes(), settingsText(context.settings, 1));
+    EXPECT_TRUE(control<QCheckBox>(window, "SaveOnExit")->isChecked());
+    control<QPushButton>(window, "SaveSettings")->click();
+    EXPECT_EQ(messages.size(), 1u); // only the start-up's
+}
+
+TEST_F(MainWindowTest, AFileOfAnotherLengthIsKeptAsBackupWithoutAMessage)
+{
+    Settings s;
+    resetSettings(s);
+    s.AudioBitrate = 192;
+    const std::string bytes = settingsText(s, 1) + "\r\n";
+    writeSettingsFile(bytes);
+    MainWindow window(context);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(context.settings.AudioBitrate, 128);
+    EXPECT_TRUE(control<QCheckBox>(window, "SaveOnExit")->isChecked());
+    std::string backup;
+    readWholeFile(settingsPath(context.appPath).string() + ".bak", backup);
+    EXPECT_TRUE(backup == bytes);
+}
+
+TEST_F(MainWindowTest, AFailedWriteIsReportedAsASave)
+{
+    // No message says "could not be read" for a write, nor that a file is left as it is when there
+    // was none.
+    struct Row {
+        const char* name;
+        std::function<void(MainWindow&)> act;
+        const char* shown;
+    };
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    const Row rows[] = {
+        {"start-up in a folder that does not exist",
+         [](MainWindow&) {}, "could not be saved: "},
+        {"Save Settings onto a read-only file",
+         [&](MainWindow& window) {
+             fs::permissions(settingsPath(context.appPath), readOnly);
+             control<QPushButton>(window, "SaveSettings")->click();
+         },
+         "could not be saved: the file is read-only."},
+        {"Load Defaults onto a read-only file",
+         [&](MainWindow& window) {
+             fs::permissions(settingsPath(context.appPath), readOnly);
+             control<QPushButton>(window, "Defaults")->click();
+             control<QPushButton>(*context.windows.find("DefaultW"), "Command1")->click();
+         },
+         "could not be saved: the file is read-only."},
+        {"closing with Save On Exit onto a read-only file",
+         [&](MainWindow& window) {
+             fs::permissions(settingsPath(context.appPath), readOnly);
+             window.close();
+         },
+         "could not be saved: the file is read-only."},
+    };
+    const fs::path programFolder = context.appPath;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.clear();
+        std::error_code ec;
+        fs::remove_all(programFolder, ec);
+        const bool startsWithoutFolder = std::string(row.name).find("start-up") == 0;
+        context.appPath = startsWithoutFolder ? programFolder / "missing" : programFolder;
+        fs::create_directories(programFolder);
+        {
+            MainWindow window(context);
+            window.show();
+            row.act(window);
+            closeWindows(context);
+        }
+        ASSERT_FALSE(messages.empty());
+        EXPECT_TRUE(messages[0].text.contains(row.shown)) << messages[0].text.toStdString();
+        for (const MessageRecord& message : messages) {
+            EXPECT_FALSE(message.text.contains("could not be read")) << message.text.toStdString();
+            EXPECT_FALSE(message.text.contains("as it is")) << message.text.toStdString();
+        }
+    }
+    context.appPath = programFolder;
 }
 
 TEST_F(MainWindowTest, ShutdownSavesOnlyWithSaveOnExitTicked)
@@ -160,7 +277,8 @@ TEST_F(MainWindowTest, SaveSettingsWritesAtOnceAndAFailureIsShown)
     fs::create_directory(settingsPath(context.appPath).string() + ".tmp");
     control<QPushButton>(window, "SaveSettings")->click();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains("could not be written"));
+    EXPECT_TRUE(messages[0].text.contains("Quorvel.ini could not be saved: cannot create Quorvel.ini.tmp"))
+        << messages[0].text.toStdString();
 }
 
 TEST_F(MainWindowTest, LoadDefaultsResetsTheFileAndTicksSaveOnExit)
