@@ -43,6 +43,16 @@ QCheckBox* makeCheck(QWidget* parent, QAnyStringView name, const QString& captio
     return named(new QCheckBox(caption, parent), name, toolTip);
 }
 
+std::array<QRadioButton*, kTvSystems.size()> makeTvSystemOptions(QWidget* parent)
+{
+    std::array<QRadioButton*, kTvSystems.size()> options{};
+    for (std::size_t i = 0; i < options.size(); ++i)
+        options[i] = makeOption(parent, indexedName("System", static_cast<int>(i)),
+                                QString::fromLatin1(kTvSystems[i].caption),
+                                QString::fromLatin1(kTvSystems[i].description));
+    return options;
+}
+
 QPushButton* makeSpinButton(QWidget* parent, QAnyStringView name, const QString& caption)
 {
     QPushButton* button = makeButton(parent, name, caption);

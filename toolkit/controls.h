@@ -5,8 +5,12 @@
 // when one is given; anything a single window adds (a width, an alignment, a focus policy) stays
 // with that window.
 
+#include "core/tv_systems.h"
+
 #include <QAnyStringView>
 #include <QString>
+
+#include <array>
 
 class QCheckBox;
 class QLabel;
@@ -22,6 +26,9 @@ QPushButton* makeButton(QWidget* parent, QAnyStringView name, const QString& cap
 QRadioButton* makeOption(QWidget* parent, QAnyStringView name, const QString& caption,
                          const QString& toolTip = {});
 QCheckBox* makeCheck(QWidget* parent, QAnyStringView name, const QString& caption, const QString& toolTip = {});
+
+// The video-system options System(0) to System(2), captioned and described from the systems' table.
+std::array<QRadioButton*, kTvSystems.size()> makeTvSystemOptions(QWidget* parent);
 
 // A minus or plus button: a square as high as a line of its caption's font plus a small frame, so
 // that it sits beside its field at any font. It is never a dialog's default button.

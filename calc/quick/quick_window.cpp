@@ -24,16 +24,6 @@ constexpr int kMinutesTyped = 2;
 constexpr int kSecondsTyped = 5;
 constexpr int kMinTyped = 8;
 
-struct SystemButton {
-    const char* caption;
-    const char* toolTip;
-};
-constexpr SystemButton kSystems[] = {
-    {"PAL", "European PAL - 25 fps"},
-    {"NTSC 23.976", "American NTSC DVD 23.976 fps"},
-    {"NTSC 29.97", "American NTSC TV-DVD 29.97 fps"},
-};
-
 // The key press steps run for keys that put a character into the text, Backspace included; keys
 // that only move the caret or the focus, or change modifiers, run nothing.
 bool producesCharacter(int key)
@@ -58,10 +48,7 @@ void QuickWindow::buildControls()
 {
     m_timeFrame = new QGroupBox(QStringLiteral("Time / Frames"), this);
     m_timeFrame->setObjectName(QStringLiteral("Frame2"));
-    for (int i = 0; i < 3; ++i) {
-        m_tvSystem[i] = makeOption(m_timeFrame, indexedName("System", i), QString::fromLatin1(kSystems[i].caption),
-                               QString::fromLatin1(kSystems[i].toolTip));
-    }
+    m_tvSystem = makeTvSystemOptions(m_timeFrame);
     m_timeCaption = makeLabel(m_timeFrame, "Label1", QStringLiteral("Hr:Min:Sec"));
     m_hours = makeField(m_timeFrame, "Time1", QStringLiteral("1"), QStringLiteral("Hours"), kHoursTyped);
     m_hoursSeparator = makeLabel(m_timeFrame, "Label10", QStringLiteral(":"));
@@ -238,7 +225,7 @@ void QuickWindow::load()
     showTime(state);
     // Choosing the button runs System_Click, which stores the system and recomputes the frames. A
     // stored code that no button has opens at PAL.
-    chooseOption(m_tvSystem[static_cast<std::size_t>(openingSystem(s.TvSystem))]);
+    chooseOption(m_tvSystem[static_cast<std::size_t>(knownTvSystem(s.TvSystem))]);
 }
 
 QuickTimeState QuickWindow::timeState() const

@@ -1,6 +1,7 @@
 #include "calc/quick/time_frames.h"
 
 #include "core/cleanup.h"
+#include "core/tv_systems.h"
 
 #include <cmath>
 
@@ -17,10 +18,6 @@ constexpr double kFramesLimit = 3000000;
 constexpr double kSecondsPerMinute = 60;
 constexpr double kSecondsPerHour = 3600;
 constexpr double kMinutesPerHour = 60;
-
-constexpr double kPalRate = 25;
-constexpr double kNtscFilmRate = 23.976;
-constexpr double kNtscTvRate = 29.97;
 
 double number(const std::string& text, const NumberFormat& format)
 {
@@ -87,25 +84,6 @@ std::string& textOf(QuickTimeFields& f, QuickTimeField field)
 }
 
 } // namespace
-
-double systemFrameRate(int tvSystem)
-{
-    switch (tvSystem) {
-    case 0:
-        return kPalRate;
-    case 1:
-        return kNtscFilmRate;
-    case 2:
-        return kNtscTvRate;
-    default:
-        return 0;
-    }
-}
-
-int openingSystem(int tvSystem)
-{
-    return systemFrameRate(tvSystem) > 0 ? tvSystem : 0;
-}
 
 void framesFromLength(QuickTimeState& state, double rate, const NumberFormat& format)
 {
@@ -338,13 +316,13 @@ void applyTimeLostFocus(QuickTimeState& state, QuickSizeFields& sizes, QuickTime
 
 void systemChosen(QuickTimeState& state, int tvSystem, const NumberFormat& format)
 {
-    state.frameRate = systemFrameRate(tvSystem);
+    state.frameRate = tvSystemFrameRate(tvSystem);
     framesFromLength(state, state.frameRate, format);
 }
 
 void openTime(QuickTimeState& state, int tvSystem, const NumberFormat& format)
 {
-    state.frameRate = systemFrameRate(openingSystem(tvSystem));
+    state.frameRate = tvSystemFrameRate(tvSystem);
     state.fields.Min = movieLengthText(state.MovieLength, format);
     if (!state.fields.Min.empty()) {
         framesFromLength(state, state.frameRate, format);

@@ -35,12 +35,6 @@ struct QuickTimeState {
 // minutes 99, seconds 99.999, Min 10000, Frames 3000000.
 enum class QuickTimeField { Time1 = 2, Time2 = 3, Time3 = 4, Min = 5, Frames = 6 };
 
-// The frame rate of a video system (0 PAL 25, 1 NTSC 23.976, 2 NTSC 29.97), held as these decimal
-// numbers; 0 for any other code.
-double systemFrameRate(int tvSystem);
-// The system the window chooses for a stored code: the code itself, or PAL for a code no button has
-// (only a hand-edited settings file holds one), so that the window never runs without a frame rate.
-int openingSystem(int tvSystem);
 
 // Frames from MovieLength (wholeFrames); MovieLength then becomes the length of that whole number of
 // frames. Min is not rewritten. A rate that is not above 0 changes nothing.

@@ -1,6 +1,7 @@
 #include "calc/split/split_points.h"
 
 #include "core/cleanup.h"
+#include "core/tv_systems.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,9 +11,6 @@ namespace {
 
 constexpr double kSecondsPerMinute = 60;
 constexpr double kSecondsPerHour = 3600;
-constexpr double kPalRate = 25;
-constexpr double kNtscFilmRate = 23.976;
-constexpr double kNtscTvRate = 29.97;
 constexpr int kTwoPartCells = 4;   // SetF(0)..SetF(3)
 constexpr int kThreePartCells = 8; // SetF(0)..SetF(7)
 // Whole numbers below this convert to 64-bit integers exactly enough for the key frame count.
@@ -89,23 +87,6 @@ std::string& fieldOf(SplitFields& fields, int code)
 }
 
 } // namespace
-
-short splitSystemIndex(short tvSystem)
-{
-    return (tvSystem == 1 || tvSystem == 2) ? tvSystem : 0;
-}
-
-double splitFrameRate(short tvSystem)
-{
-    switch (splitSystemIndex(tvSystem)) {
-    case 1:
-        return kNtscFilmRate;
-    case 2:
-        return kNtscTvRate;
-    default:
-        return kPalRate;
-    }
-}
 
 double splitRoundedRate(double frameRate)
 {
@@ -331,8 +312,8 @@ void keyFramePreRule(SplitState& state, Settings& settings, const NumberFormat& 
 void systemClick(SplitState& state, Settings& settings, short tvSystem, const NumberFormat& format)
 {
     fillEmptyFields(state, kNoSplitField, format);
-    const short system = splitSystemIndex(tvSystem);
-    state.frameRate = splitFrameRate(system);
+    const auto system = static_cast<short>(knownTvSystem(tvSystem));
+    state.frameRate = tvSystemFrameRate(system);
     settings.TvSystem = system;
     recompute(state, settings, format);
 }

@@ -53,9 +53,6 @@ constexpr double kFramesLimit = 99999999;
 // The key frame interval in seconds is cut by tenths below this (100 itself stays).
 constexpr double kKeyIntervalLimit = 100;
 
-// The video systems, TvSystem 0 PAL, 1 NTSC 23.976, 2 NTSC 29.97; any other value is taken as PAL.
-short splitSystemIndex(short tvSystem);
-double splitFrameRate(short tvSystem);
 // The frame rate rounded half away from zero to whole frames per second (25, 24, 30): the key frame
 // step is a whole number of these per interval second.
 double splitRoundedRate(double frameRate);

@@ -57,11 +57,7 @@ void SplitWindow::buildControls()
     m_codecFrame = new QGroupBox(QStringLiteral("DVD/Codec Settings"), this);
     m_codecFrame->setObjectName(QStringLiteral("Frame2"));
     m_systemCaption = makeLabel(m_codecFrame, QStringLiteral("Label20"), QStringLiteral("System:"));
-    m_tvSystem[0] = makeOption(m_codecFrame, indexedName("System", 0), QStringLiteral("PAL"), QStringLiteral("European PAL - 25 fps"));
-    m_tvSystem[1] = makeOption(m_codecFrame, indexedName("System", 1), QStringLiteral("NTSC 23.976"),
-                           QStringLiteral("American NTSC DVD 23.976 fps"));
-    m_tvSystem[2] = makeOption(m_codecFrame, indexedName("System", 2), QStringLiteral("NTSC 29.97"),
-                           QStringLiteral("American NTSC TV-DVD 29.97 fps"));
+    m_tvSystem = makeTvSystemOptions(m_codecFrame);
     m_keyframeCaption = makeLabel(m_codecFrame, QStringLiteral("Label21"), QStringLiteral("Keyframe every:"));
     m_keyframeInterval = makeField(m_codecFrame, "KeyFs", QStringLiteral("10"), QStringLiteral("DivX 3 codec setting"),
                       kIntervalCharacters);
@@ -327,7 +323,7 @@ void SplitWindow::load()
     Settings& settings = m_context.settings;
     settings.MovieLength = splitOpeningLength(settings.MovieLength);
     // Choosing the system runs its click, which sets FrameRate; the next steps rewrite what it shows.
-    chooseOption(m_tvSystem[static_cast<std::size_t>(splitSystemIndex(settings.TvSystem))]);
+    chooseOption(m_tvSystem[static_cast<std::size_t>(knownTvSystem(settings.TvSystem))]);
     runRule(nullptr, [&] { loadSplitFields(m_state, settings, m_context.format); });
     // The click of the parts option fills, lays out and computes.
     chooseOption(m_partCount[splitOpeningThreeParts(settings.SplitSegments) ? 1 : 0]);

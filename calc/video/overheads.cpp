@@ -1,5 +1,7 @@
 #include "calc/video/overheads.h"
 
+#include "core/tv_systems.h"
+
 #include <cmath>
 
 namespace {
@@ -7,10 +9,6 @@ namespace {
 constexpr double kRecordBytes = 24;          // one AVI index/chunk record
 constexpr double kBytesPerKilobyte = 1024;
 constexpr double kMillisecondsPerSecond = 1000;
-
-constexpr double kPalRate = 25;
-constexpr double kNtscFilmRate = 23.976;
-constexpr double kNtscVideoRate = 29.97;
 
 // A non-number becomes the plain text of its leading value, so that the checks read a number.
 std::string numberText(std::string_view text, const NumberFormat& format)
@@ -32,18 +30,6 @@ std::string boundedWhole(std::string_view text, double lower, double upper, cons
 
 } // namespace
 
-double tvFrameRate(short tvSystem)
-{
-    switch (tvSystem) {
-    case 1:
-        return kNtscFilmRate;
-    case 2:
-        return kNtscVideoRate;
-    default:
-        return kPalRate;
-    }
-}
-
 short tvSystemOfMode(short interlMode)
 {
     return static_cast<short>(interlMode - kInterlPal);
@@ -60,7 +46,7 @@ short openingInterlMode(short interlMode, short tvSystem)
 
 double videoFrameOverhead(short tvSystem)
 {
-    return kRecordBytes * tvFrameRate(tvSystem) / kBytesPerKilobyte;
+    return kRecordBytes * tvSystemFrameRate(tvSystem) / kBytesPerKilobyte;
 }
 
 double interleaveOverheadForPeriod(double periodMs)
@@ -88,17 +74,17 @@ void computeOverheads(Settings& settings, const OverheadControls& controls, bool
     case kInterlPal:
         settings.InterlMode = kInterlPal;
         settings.TvSystem = 0;
-        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe1, kPalRate));
+        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe1, tvSystemFrameRate(tvSystemOfMode(kInterlPal))));
         break;
     case kInterlNtscFilm:
         settings.InterlMode = kInterlNtscFilm;
         settings.TvSystem = 1;
-        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe2, kNtscFilmRate));
+        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe2, tvSystemFrameRate(tvSystemOfMode(kInterlNtscFilm))));
         break;
     case kInterlNtscVideo:
         settings.InterlMode = kInterlNtscVideo;
         settings.TvSystem = 2;
-        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe3, kNtscVideoRate));
+        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe3, tvSystemFrameRate(tvSystemOfMode(kInterlNtscVideo))));
         break;
     default:
         break;

@@ -24,11 +24,6 @@ constexpr double kInterlTimeMaxMs = 400000;
 constexpr double kInterlFramesMin = 1;
 constexpr double kInterlFramesMax = 10000;
 
-// Frames per second of a video system (Settings::TvSystem): 25 for 0 (PAL), 23.976 for 1 (NTSC film),
-// 29.97 for 2 (NTSC video), as these decimal numbers. A system outside 0..2 (a hand-edited settings
-// file) counts as PAL, so that no overhead is ever undefined.
-double tvFrameRate(short tvSystem);
-
 // The video system whose frame option is the given interleave option (2, 3, 4 give 0, 1, 2).
 short tvSystemOfMode(short interlMode);
 

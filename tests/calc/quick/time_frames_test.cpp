@@ -1,4 +1,5 @@
 #include "calc/quick/time_frames.h"
+#include "core/tv_systems.h"
 
 #include "quick_printers.h"
 
@@ -52,7 +53,7 @@ TEST(TimeFrames, OpeningShowsTheStoredLengthInAllThreeForms)
         SCOPED_TRACE(row.name);
         QuickTimeState state = stateOf({"1", "40", "00.00", "100", "150000"}, row.movieLength, 0);
         openTime(state, row.tvSystem, kPeriod);
-        systemChosen(state, openingSystem(row.tvSystem), kPeriod);
+        systemChosen(state, knownTvSystem(row.tvSystem), kPeriod);
         EXPECT_EQ(state.fields, row.expected);
         EXPECT_EQ(state.frameRate, row.rate);
         EXPECT_DOUBLE_EQ(state.MovieLength, row.finalLength);
@@ -315,12 +316,6 @@ TEST(TimeFrames, MouseReleaseOnlyLimitsTheField)
 
 TEST(TimeFrames, NoFrameRateMeansNoDivision)
 {
-    EXPECT_EQ(systemFrameRate(3), 0);
-    EXPECT_EQ(systemFrameRate(-1), 0);
-    EXPECT_EQ(openingSystem(3), 0);
-    EXPECT_EQ(openingSystem(-1), 0);
-    EXPECT_EQ(openingSystem(2), 2);
-
     QuickTimeState state = stateOf(kOpened, 100, 0);
     framesFromLength(state, 0, kPeriod);
     timeFromFrames(state, 0, kPeriod);

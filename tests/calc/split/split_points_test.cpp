@@ -1,4 +1,5 @@
 #include "calc/split/split_points.h"
+#include "core/tv_systems.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ struct Fixture {
         resetSettings(settings);
         settings.MovieLength = in.movieLength;
         settings.TvSystem = in.tvSystem;
-        state.frameRate = splitFrameRate(in.tvSystem);
+        state.frameRate = tvSystemFrameRate(in.tvSystem);
         state.threeParts = in.threeParts;
         state.fields.AVIsize = in.AVIsize;
         state.fields.Size1 = in.Size1;
@@ -227,12 +228,9 @@ TEST(SplitPoints, KeyFrameCountOfAVeryLongMovieIsNotCutTo32Bits)
 
 TEST(SplitPoints, RoundedRatesAreWholeFramesPerSecond)
 {
-    EXPECT_EQ(splitRoundedRate(splitFrameRate(0)), 25);
-    EXPECT_EQ(splitRoundedRate(splitFrameRate(1)), 24);
-    EXPECT_EQ(splitRoundedRate(splitFrameRate(2)), 30);
-    EXPECT_EQ(splitFrameRate(7), 25); // an unknown system is PAL
-    EXPECT_EQ(splitSystemIndex(-1), 0);
-    EXPECT_EQ(splitSystemIndex(2), 2);
+    EXPECT_EQ(splitRoundedRate(tvSystemFrameRate(0)), 25);
+    EXPECT_EQ(splitRoundedRate(tvSystemFrameRate(1)), 24);
+    EXPECT_EQ(splitRoundedRate(tvSystemFrameRate(2)), 30);
 }
 
 struct FillRow {
@@ -504,7 +502,7 @@ TEST(SplitPoints, OpeningTakesSettingsAndNeedsALengthASystemAndANumberOfParts)
     resetSettings(settings);
     settings.TvSystem = 2;
     SplitState state;
-    state.frameRate = splitFrameRate(settings.TvSystem);
+    state.frameRate = tvSystemFrameRate(settings.TvSystem);
     loadSplitFields(state, settings, kComma);
     EXPECT_EQ(state.fields.AVIsize, "1300");
     EXPECT_EQ(state.fields.Size1, "700");

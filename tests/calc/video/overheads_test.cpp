@@ -12,13 +12,8 @@ namespace {
 const NumberFormat kPeriod{".", ","};
 const NumberFormat kComma{",", "."};
 
-TEST(Overheads, FrameRatesAreTheDecimalRatesOfEachSystem)
+TEST(Overheads, FrameOverheadFollowsEachSystemsFrameRate)
 {
-    EXPECT_EQ(tvFrameRate(0), 25);
-    EXPECT_EQ(tvFrameRate(1), 23.976);
-    EXPECT_EQ(tvFrameRate(2), 29.97);
-    EXPECT_EQ(tvFrameRate(7), 25); // a hand-edited system counts as PAL
-    EXPECT_EQ(tvFrameRate(-1), 25);
     EXPECT_DOUBLE_EQ(videoFrameOverhead(0), 0.5859375);
     EXPECT_DOUBLE_EQ(videoFrameOverhead(1), 0.5619375);
     EXPECT_DOUBLE_EQ(videoFrameOverhead(2), 0.702421875);
