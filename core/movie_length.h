@@ -26,6 +26,9 @@ using FieldReader = double (*)(std::string_view text, const NumberFormat& format
 double fieldLength(std::string_view text, double movieLength, const NumberFormat& format,
                    FieldReader read = fieldNumber);
 
+// The shortest length a movie-length field's minus button steps down to, in minutes.
+constexpr double kShortestMovieMinutes = 1;
+
 // One step of a minutes field's spin buttons (stepUp when up, else stepDown, with the bound). The
 // step moves the length the field stands for: while the field shows MovieLength's own text, the exact
 // running time moves by the minute and MovieLength takes it, so that typed seconds survive (1:40:13

@@ -2,6 +2,7 @@
 
 #include "toolkit/app_context.h"
 #include "core/convert.h"
+#include "core/movie_length.h"
 #include "toolkit/field_events.h"
 
 #include <QAbstractButton>
@@ -64,6 +65,19 @@ void SpinButtons::bind(QAbstractButton* button, short code, QLineEdit* field, st
     button->setFocusPolicy(Qt::StrongFocus);
     button->installEventFilter(new SpinEventFilter(
         button, [this, index] { press(m_spins[index]); }, [this, index] { release(m_spins[index]); }));
+}
+
+void SpinButtons::bindMovieLength(QAbstractButton* minus, short minusCode, QAbstractButton* plus, short plusCode,
+                                  QLineEdit* field, std::function<void()> recompute, std::function<void()> prepare)
+{
+    const auto stepper = [this, field](bool up) {
+        return [this, field, up](double) {
+            return stepLength(fieldText(field), m_context.settings.MovieLength, up,
+                              up ? SpinBound{} : SpinBound{kShortestMovieMinutes}, m_context.format);
+        };
+    };
+    bind(plus, plusCode, field, stepper(true), recompute, prepare);
+    bind(minus, minusCode, field, stepper(false), std::move(recompute), std::move(prepare));
 }
 
 void SpinButtons::stepOnce(const Spin& spin)

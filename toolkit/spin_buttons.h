@@ -28,6 +28,12 @@ public:
     void bind(QAbstractButton* button, short code, QLineEdit* field, std::function<double(double)> step,
               std::function<void()> recompute, std::function<void()> prepare = {}, int selection = 10);
 
+    // The minus and plus buttons of a movie-length field: they step the length the field stands for
+    // (stepLength on the shared MovieLength), so that an exact running time moves by whole minutes and
+    // keeps its seconds; the minus stops at kShortestMovieMinutes.
+    void bindMovieLength(QAbstractButton* minus, short minusCode, QAbstractButton* plus, short plusCode,
+                         QLineEdit* field, std::function<void()> recompute, std::function<void()> prepare);
+
     short heldSpin() const { return m_heldSpin; }
 
 private:

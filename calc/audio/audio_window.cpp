@@ -32,7 +32,7 @@ constexpr short kSourcePCode = 3;
 constexpr short kSourceMCode = 4;
 constexpr short kTargetPCode = 5;
 constexpr short kTargetMCode = 6;
-constexpr double kLowestStep = 1; // the minus buttons of the length and the source stop at 1
+constexpr double kLowestStep = 1; // the minus button of the source stops at 1 MB
 constexpr short kAudioOpener = 2; // AppContext::advancedOpener of this window (the video window is 1)
 
 const char* const kInterleavingTip = "Indicates whether Interleaving is being calculated (Advanced)";
@@ -174,19 +174,8 @@ void AudioWindow::bindEvents()
 
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeWindow = [this] { recompute(); };
-    // The length steps from the exact running time that the field shows rounded.
-    m_spins->bind(
-        m_lengthPlus, kMLengthPCode, m_lengthMinutes,
-        [this](double) {
-            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
-        },
-        recomputeWindow, [this] { tidyField(m_lengthMinutes); });
-    m_spins->bind(
-        m_lengthMinus, kMLengthMCode, m_lengthMinutes,
-        [this](double) {
-            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, false, kLowestStep, m_context.format);
-        },
-        recomputeWindow, [this] { tidyField(m_lengthMinutes); });
+    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes, recomputeWindow,
+                             [this] { tidyField(m_lengthMinutes); });
     // The video-only size is not stepped above the target, nor the target below the video-only size.
     m_spins->bind(m_sourcePlus, kSourcePCode, m_sourceSize,
                   [this](double v) { return stepUp(v, sizeBound(fieldText(m_targetSize), m_context.format)); }, recomputeWindow,

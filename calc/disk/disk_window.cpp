@@ -36,8 +36,7 @@ constexpr short kVideo1MCode = 3;
 constexpr short kVideo1PCode = 4;
 constexpr short kVideo2MCode = 5;
 constexpr short kVideo2PCode = 6;
-// The minus buttons stop at 1 minute and 1 kbps; a video size may go down to 0.
-constexpr double kLowestLength = 1;
+// The bitrate minus button stops at 1 kbps; a video size may go down to 0.
 constexpr double kLowestBitrate = 1;
 constexpr double kLowestSize = 0;
 
@@ -237,20 +236,8 @@ void DiskWindow::bindEvents()
     // A spin step recomputes through its field's key release; an emptied field steps from 1.
     m_spins = new SpinButtons(m_context, this);
     const auto up = [](double v) { return stepUp(v, std::nullopt); };
-    // The length steps from the exact running time that the field shows rounded.
-    m_spins->bind(
-        m_lengthMinus, kMLengthMCode, m_lengthMinutes,
-        [this](double) {
-            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, false, kLowestLength,
-                              m_context.format);
-        },
-        [this] { MLength_KeyUp(); }, [this] { fillEmpty(m_lengthMinutes); });
-    m_spins->bind(
-        m_lengthPlus, kMLengthPCode, m_lengthMinutes,
-        [this](double) {
-            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
-        },
-        [this] { MLength_KeyUp(); }, [this] { fillEmpty(m_lengthMinutes); });
+    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes,
+                             [this] { MLength_KeyUp(); }, [this] { fillEmpty(m_lengthMinutes); });
     m_spins->bind(m_bitrateMinus, kVideo1MCode, m_videoBitrate, [](double v) { return stepDown(v, kLowestBitrate); },
                   [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
     m_spins->bind(m_bitratePlus, kVideo1PCode, m_videoBitrate, up, [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });

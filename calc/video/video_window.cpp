@@ -33,7 +33,6 @@ constexpr short kMLengthMCode = 2;
 constexpr short kExtraPCode = 3;
 constexpr short kExtraMCode = 4;
 
-constexpr double kShortestLength = 1; // minutes
 constexpr double kNoExtra = 0;        // MB
 
 // Fields hold at most this many typed characters.
@@ -257,20 +256,8 @@ void VideoWindow::bindEvents()
                         .lostFocus = [this] { MLength_LostFocus(); }});
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeWindow = [this] { recompute(); };
-    // The length steps from the exact running time that the field shows rounded.
-    m_spins->bind(
-        m_lengthPlus, kMLengthPCode, m_lengthMinutes,
-        [this](double) {
-            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, true, std::nullopt, m_context.format);
-        },
-        recomputeWindow, [this] { fillBeforeSpin(m_lengthMinutes, kFillLength); });
-    m_spins->bind(
-        m_lengthMinus, kMLengthMCode, m_lengthMinutes,
-        [this](double) {
-            return stepLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, false, kShortestLength,
-                              m_context.format);
-        },
-        recomputeWindow, [this] { fillBeforeSpin(m_lengthMinutes, kFillLength); });
+    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes, recomputeWindow,
+                             [this] { fillBeforeSpin(m_lengthMinutes, kFillLength); });
     bindField(m_hours, {.keyPress = [this](int) { Time1_KeyPress(); },
                       .keyUp = [this] { Time1_KeyUp(); },
                       .mouseDown = [this] { Time1_MouseDown(); },
