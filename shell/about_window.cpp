@@ -38,7 +38,6 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
 {
     setObjectName(QStringLiteral("AboutWin"));
     setWindowTitle(QStringLiteral("About Calculator"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     m_picture = makeLabel(this, "Image1", QString());
     const QSize pictureSize = artworkSize(QStringLiteral("program"), kPictureWidth);

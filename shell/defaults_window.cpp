@@ -16,7 +16,6 @@ DefaultsWindow::DefaultsWindow(AppContext& context, std::function<void()> onYes,
 {
     setObjectName(QStringLiteral("DefaultW"));
     setWindowTitle(QStringLiteral("Load Default Settings"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     m_question = makeLabel(this, "Label1", QStringLiteral("Are you sure?"));
     m_question->setAlignment(Qt::AlignCenter);

@@ -83,7 +83,6 @@ HelpWindow::HelpWindow(AppContext& context, QWidget* parent) : QWidget(parent, Q
 {
     setObjectName(QStringLiteral("Help"));
     setWindowTitle(QStringLiteral("Quorvel Help"));
-    setAttribute(Qt::WA_DeleteOnClose);
 
     m_manual = new QTextBrowser(this);
     m_manual->setObjectName(QStringLiteral("Manual"));

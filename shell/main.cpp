@@ -16,10 +16,9 @@ int main(int argc, char* argv[])
 
     AppContext context;
     std::unique_ptr<MainWindow> mainWindow;
-    auto* splash = new SplashWindow(context, [&] {
+    new SplashWindow(context, [&] { // shows itself and deletes itself when it closes
         mainWindow = std::make_unique<MainWindow>(context);
         mainWindow->show();
     });
-    splash->setAttribute(Qt::WA_DeleteOnClose);
     return app.exec();
 }

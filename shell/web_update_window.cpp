@@ -25,8 +25,7 @@ WebUpdateWindow::WebUpdateWindow(AppContext& context, QWidget* parent, const QUr
     : QWidget(parent, Qt::Window), m_context(context), m_network(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("WebUpdate"));
-    setWindowTitle(QStringLiteral("Morvane's VLR 2 : Web Update Panel"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(suiteWindowTitle("Web Update Panel"));
 
     m_title = makeLabel(this, "Label1", QStringLiteral("Update Panel :"));
     makeBold(m_title);

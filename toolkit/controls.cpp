@@ -23,6 +23,11 @@ Control* named(Control* control, QAnyStringView name, const QString& toolTip)
 
 } // namespace
 
+QString suiteWindowTitle(const char* name)
+{
+    return QStringLiteral("Morvane's VLR 2 : ") + QString::fromLatin1(name);
+}
+
 QLabel* makeLabel(QWidget* parent, QAnyStringView name, const QString& text, const QString& toolTip)
 {
     return named(new QLabel(text, parent), name, toolTip);

@@ -18,6 +18,10 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 
+// The caption of a window of the suite: the suite's name, " : " and the window's own name
+// ("Morvane's VLR 2 : Video Bitrate Calc").
+QString suiteWindowTitle(const char* name);
+
 // The name of a member of a control array: indexedName("DivX", 1) is "DivX(1)".
 QString indexedName(const char* name, int index);
 

@@ -42,8 +42,7 @@ const char* const kInterleavingTip = "Indicates whether Interleaving is being ca
 AudioWindow::AudioWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("AudioCalc"));
-    setWindowTitle(QStringLiteral("Morvane's VLR 2 : Audio Bitrate Calc"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(suiteWindowTitle("Audio Bitrate Calc"));
     buildControls();
     layOut();
     bindEvents();

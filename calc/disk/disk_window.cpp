@@ -62,8 +62,7 @@ void groupOptions(QWidget* owner, const std::array<QRadioButton*, N>& options)
 DiskWindow::DiskWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("HDCalc"));
-    setWindowTitle(QStringLiteral("Morvane's VLR 2 : HD Space Calc"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(suiteWindowTitle("HD Space Calc"));
     buildControls();
     layOut();
     bindEvents();

@@ -36,8 +36,7 @@ bool producesCharacter(int key)
 QuickWindow::QuickWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("QuickC"));
-    setWindowTitle(QStringLiteral("Morvane's VLR 2 : Quick Convert"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(suiteWindowTitle("Quick Convert"));
     buildControls();
     layOut();
     bindEvents();

@@ -46,8 +46,7 @@ QSlider* makeSlider(QWidget* parent, const char* name, const QString& toolTip)
 ResolutionWindow::ResolutionWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("AspectRa"));
-    setWindowTitle(QStringLiteral("Morvane's VLR 2 : Resolution / Aspect Ratio Calc"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(suiteWindowTitle("Resolution / Aspect Ratio Calc"));
     buildControls();
     layOut();
     bindEvents();

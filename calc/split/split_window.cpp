@@ -44,8 +44,7 @@ void showText(QLineEdit* field, const std::string& text, const QLineEdit* edited
 SplitWindow::SplitWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("AVISplit"));
-    setWindowTitle(QStringLiteral("Morvane's VLR 2 : AVI Splitting Calc"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(suiteWindowTitle("AVI Splitting Calc"));
     buildControls();
     layOut();
     bindEvents();

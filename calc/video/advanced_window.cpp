@@ -30,7 +30,6 @@ AdvancedWindow::AdvancedWindow(AppContext& context, QWidget* parent) : QWidget(p
 {
     setObjectName(QStringLiteral("Advanced"));
     setWindowTitle(QStringLiteral("Advanced"));
-    setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
     layOut();
     // The controls take their state from Settings before their click handling is bound, so that

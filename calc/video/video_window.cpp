@@ -58,8 +58,7 @@ int digitsWidth(const QWidget* widget, int digits)
 VideoWindow::VideoWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("BitrateCalc"));
-    setWindowTitle(QStringLiteral("Morvane's VLR 2 : Video Bitrate Calc"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(suiteWindowTitle("Video Bitrate Calc"));
     buildControls();
     layOut();
     bindEvents();

@@ -68,6 +68,14 @@ protected:
     MessageRecorder recorder;
     std::vector<MessageRecord>& messages = recorder.messages;
     bool& answer = recorder.answer; // the Yes/No answer the user gives
+
+    // Opens the confirmation as "Load Defaults" does: through the registry, which makes it delete
+    // itself when it closes.
+    QWidget* openDefaults(std::function<void()> onYes)
+    {
+        return context.windows.show(QStringLiteral("DefaultW"),
+                                    [&] { return new DefaultsWindow(context, std::move(onYes)); });
+    }
 };
 
 // --- Splash ---------------------------------------------------------------------------------------
@@ -271,8 +279,7 @@ TEST_F(SideWindows, UpdatePanelShowsTheUpdatePage)
 TEST_F(SideWindows, DefaultsYesResetsOnceAndCloses)
 {
     int resets = 0;
-    QPointer<DefaultsWindow> confirm = new DefaultsWindow(context, [&] { ++resets; });
-    confirm->show();
+    QPointer<QWidget> confirm = openDefaults([&] { ++resets; });
     EXPECT_EQ(confirm->objectName(), "DefaultW");
     EXPECT_EQ(confirm->windowTitle(), "Load Default Settings");
     EXPECT_EQ(control<QLabel>(confirm, "Label1")->text(), "Are you sure?");
@@ -281,7 +288,8 @@ TEST_F(SideWindows, DefaultsYesResetsOnceAndCloses)
     EXPECT_EQ(yes->text(), "Yes");
     QTest::mouseClick(yes, Qt::LeftButton);
     EXPECT_EQ(resets, 1);
-    EXPECT_TRUE(waitFor([&] { return confirm.isNull(); })) << "Yes must close the window";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(confirm.isNull()) << "Yes must close the window";
 }
 
 TEST_F(SideWindows, DefaultsNoOrCloseBoxChangesNothing)
@@ -289,8 +297,7 @@ TEST_F(SideWindows, DefaultsNoOrCloseBoxChangesNothing)
     for (const bool useNo : {true, false}) {
         SCOPED_TRACE(useNo ? "No button" : "close box");
         int resets = 0;
-        QPointer<DefaultsWindow> confirm = new DefaultsWindow(context, [&] { ++resets; });
-        confirm->show();
+        QPointer<QWidget> confirm = openDefaults([&] { ++resets; });
         auto* no = control<QPushButton>(confirm, "Command2");
         ASSERT_NE(no, nullptr);
         EXPECT_EQ(no->text(), "No");
@@ -298,7 +305,8 @@ TEST_F(SideWindows, DefaultsNoOrCloseBoxChangesNothing)
             QTest::mouseClick(no, Qt::LeftButton);
         else
             confirm->close();
-        EXPECT_TRUE(waitFor([&] { return confirm.isNull(); }));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(confirm.isNull());
         EXPECT_EQ(resets, 0);
     }
 }
