@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #ifdef _WIN32
 #ifndef NOMINMAX
@@ -96,11 +97,17 @@ FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
     close();
     m_path = path;
     const DWORD access = mode == OpenMode::Read ? GENERIC_READ : (GENERIC_READ | GENERIC_WRITE);
-    const DWORD disposition = mode == OpenMode::Create ? CREATE_ALWAYS : OPEN_EXISTING;
+    const DWORD disposition = mode == OpenMode::Create      ? CREATE_ALWAYS
+                              : mode == OpenMode::CreateNew ? CREATE_NEW
+                                                            : OPEN_EXISTING;
     HANDLE handle = CreateFileW(widePath(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        return failure(static_cast<int>(GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        FileError failed = failure(static_cast<int>(error));
+        failed.exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+        return failed;
+    }
     m_handle = handle;
     return std::nullopt;
 }
@@ -186,15 +193,20 @@ bool BinaryFile::reserve(std::uint64_t bytes)
     return SetFileInformationByHandle(static_cast<HANDLE>(m_handle), FileAllocationInfo, &info, sizeof(info)) != 0;
 }
 
-FileStatus BinaryFile::releaseReserve()
+FileStatus BinaryFile::flush()
 {
-    std::uint64_t bytes = 0;
-    if (FileStatus status = length(bytes))
-        return status;
-    FILE_ALLOCATION_INFO info{};
-    info.AllocationSize.QuadPart = static_cast<LONGLONG>(bytes);
-    if (!SetFileInformationByHandle(static_cast<HANDLE>(m_handle), FileAllocationInfo, &info, sizeof(info)))
+    if (!FlushFileBuffers(static_cast<HANDLE>(m_handle)))
         return failure(static_cast<int>(GetLastError()));
+    return std::nullopt;
+}
+
+FileStatus BinaryFile::identity(FileIdentity& out) const
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(static_cast<HANDLE>(m_handle), &info))
+        return failure(static_cast<int>(GetLastError()));
+    out.device = info.dwVolumeSerialNumber;
+    out.number = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
     return std::nullopt;
 }
 
@@ -220,24 +232,29 @@ bool isRegularFile(const std::string& path)
            !(attributes & FILE_ATTRIBUTE_DEVICE);
 }
 
-bool isSameFile(const std::string& first, const std::string& second)
+std::optional<FileIdentity> identityOf(const std::string& path)
 {
-    auto identify = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        // No access rights are needed to ask for a file's identity.
-        HANDLE handle = CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (handle == INVALID_HANDLE_VALUE)
-            return false;
-        const BOOL ok = GetFileInformationByHandle(handle, &info);
-        CloseHandle(handle);
-        return ok != 0;
-    };
-    BY_HANDLE_FILE_INFORMATION a{};
-    BY_HANDLE_FILE_INFORMATION b{};
-    if (!identify(first, a) || !identify(second, b))
-        return false;
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
+    // No access rights are needed to ask for a file's identity.
+    HANDLE handle = CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const BOOL ok = GetFileInformationByHandle(handle, &info);
+    CloseHandle(handle);
+    if (!ok)
+        return std::nullopt;
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+FileStatus renameOver(const std::string& from, const std::string& to)
+{
+    // Write-through: the call returns when the new name is on the disk.
+    if (MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return std::nullopt;
+    const DWORD error = GetLastError();
+    return FileError{to, systemReason(error), error == ERROR_SHARING_VIOLATION};
 }
 
 bool isUsablePath(const std::string& path)
@@ -262,6 +279,7 @@ FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
     case OpenMode::Read: flags |= O_RDONLY; break;
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL; break;
     }
     // Without blocking, so that a named pipe chosen by mistake is refused instead of waiting for a
     // writer; the flag means nothing for a regular file and is cleared again.
@@ -269,8 +287,11 @@ FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
     do
         fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        return failure(errno);
+    if (fd < 0) {
+        FileError failed = failure(errno);
+        failed.exists = errno == EEXIST;
+        return failed;
+    }
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
@@ -369,18 +390,23 @@ bool BinaryFile::reserve(std::uint64_t bytes)
 #endif
 }
 
-FileStatus BinaryFile::releaseReserve()
+FileStatus BinaryFile::flush()
 {
-    // Cutting a file to its own length frees the blocks set aside past its end.
-    std::uint64_t bytes = 0;
-    if (FileStatus status = length(bytes))
-        return status;
     int result;
     do
-        result = ::ftruncate(m_fd, static_cast<off_t>(bytes));
+        result = ::fsync(m_fd);
     while (result != 0 && errno == EINTR);
     if (result != 0)
         return failure(errno);
+    return std::nullopt;
+}
+
+FileStatus BinaryFile::identity(FileIdentity& out) const
+{
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0)
+        return failure(errno);
+    out = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
     return std::nullopt;
 }
 
@@ -403,14 +429,38 @@ bool isRegularFile(const std::string& path)
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool isSameFile(const std::string& first, const std::string& second)
+std::optional<FileIdentity> identityOf(const std::string& path)
 {
     // stat follows links, so every spelling of a file gives its device and inode.
-    struct stat a {};
-    struct stat b {};
-    if (::stat(first.c_str(), &a) != 0 || ::stat(second.c_str(), &b) != 0)
-        return false;
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
+}
+
+FileStatus renameOver(const std::string& from, const std::string& to)
+{
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        return FileError{to, std::strerror(errno), errno == EBUSY};
+    // The rename is an entry of the folder: it is durable once the folder is flushed.
+    const std::string::size_type slash = to.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : to.substr(0, slash);
+    int fd;
+    do
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return FileError{to, std::strerror(errno)};
+    int result;
+    do
+        result = ::fsync(fd);
+    while (result != 0 && errno == EINTR);
+    const int error = errno;
+    ::close(fd);
+    // Some file systems cannot flush a folder; the rename itself has been done.
+    if (result != 0 && error != EINVAL && error != ENOTSUP)
+        return FileError{to, std::strerror(error)};
+    return std::nullopt;
 }
 
 bool isUsablePath(const std::string& path)
@@ -424,3 +474,35 @@ bool isUsablePath(const std::string& path)
 }
 
 #endif
+
+bool isSameFile(const std::string& first, const std::string& second)
+{
+    const std::optional<FileIdentity> a = identityOf(first);
+    const std::optional<FileIdentity> b = identityOf(second);
+    return a && b && *a == *b;
+}
+
+FileStatus createFileBeside(const std::string& path, BinaryFile& file, std::string& tempPath)
+{
+    constexpr int kTries = 100;
+    constexpr int kRandomDigits = 6;
+    static const char kDigits[] = "0123456789abcdef";
+    std::random_device entropy;
+    std::mt19937 random(entropy());
+    FileStatus last;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        std::string candidate = path + ".";
+        for (int i = 0; i < kRandomDigits; ++i)
+            candidate += kDigits[random() % 16];
+        candidate += ".tmp";
+        last = file.open(candidate, OpenMode::CreateNew);
+        if (!last) {
+            tempPath = candidate;
+            return std::nullopt;
+        }
+        if (!last->exists)
+            break;
+    }
+    last->path = path;
+    return last;
+}

@@ -1,8 +1,9 @@
 #pragma once
 // Binary access to a file by 64-bit byte offset: open, read and write at an offset, length, create,
-// delete, and whether two paths name one file. This is the only place that calls the operating
-// system's file functions (POSIX here, Win32 behind _WIN32); the reader, the scan and the
-// normalization pass see files only through BinaryFile and ByteSource.
+// delete, flush to disk, a new file beside another and its rename over it, and which file a path or
+// a handle names. This is the only place that calls the operating system's file functions (POSIX
+// here, Win32 behind _WIN32); the reader, the scan and the normalization pass see files only
+// through BinaryFile and ByteSource.
 //
 // Paths are UTF-8 text. Failures are values (FileStatus), never exceptions.
 
@@ -17,6 +18,7 @@ struct FileError {
     std::string path;
     std::string reason;
     bool alreadyOpen = false; // the system refused because another handle holds the file
+    bool exists = false;      // OpenMode::CreateNew was refused because the file exists
 };
 // Nothing on success.
 using FileStatus = std::optional<FileError>;
@@ -65,6 +67,15 @@ enum class OpenMode {
     Read,      // an existing file, read only
     ReadWrite, // an existing file, read and write
     Create,    // created when missing, emptied when present; read and write
+    CreateNew, // created, refused when the name exists already; read and write
+};
+
+// Which file a path or an open handle names: its device (volume) and its number on that device. Two
+// names of one file give the same identity; a file put in the place of a deleted one does not.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t number = 0;
+    bool operator==(const FileIdentity&) const = default;
 };
 
 class BinaryFile final : public ByteSource {
@@ -92,8 +103,10 @@ public:
     // file markedly cheaper). Only a hint: false when the system did not do it, and then a lack of
     // room shows when the bytes are written.
     bool reserve(std::uint64_t bytes);
-    // Gives back room set aside by reserve() past the current end of the file.
-    FileStatus releaseReserve();
+    // Returns when the file's bytes are on the disk, not only in the system's cache.
+    FileStatus flush();
+    // The identity of the open file.
+    FileStatus identity(FileIdentity& out) const;
 
 private:
     FileError failure(int code) const;
@@ -116,6 +129,19 @@ bool isRegularFile(const std::string& path);
 // True when both paths name one existing file, whatever their spelling: relative or absolute,
 // through links, and in any case of letters on Windows. False when either does not exist.
 bool isSameFile(const std::string& first, const std::string& second);
+
+// The identity of the file the path names now, through links; nothing when it names none.
+std::optional<FileIdentity> identityOf(const std::string& path);
+
+// Creates a new, empty file in the folder of `path` under a name that no file has there (the name of
+// `path` followed by a random part and ".tmp": "out.wav" gives "out.wav.3f9a1c.tmp"), open for
+// reading and writing; tempPath receives its path. A failure names `path`, the file the user knows.
+FileStatus createFileBeside(const std::string& path, BinaryFile& file, std::string& tempPath);
+
+// Renames `from` over `to` in one step, so that `to` names either its old file or the whole new one
+// and is never missing between them, and flushes the folder so that the new name survives a power
+// cut. Both must be in one folder (on one file system).
+FileStatus renameOver(const std::string& from, const std::string& to);
 
 // True when the path can name a file on this system. A drive-letter path ("C:\Output.wav") is not a
 // place outside Windows.

@@ -115,12 +115,30 @@ std::string readExactly(BinaryFile& file, std::uint64_t offset, unsigned char* b
     return {};
 }
 
-std::string writeAll(BinaryFile& file, std::uint64_t offset, const unsigned char* buffer, std::size_t count)
-{
-    if (FileStatus status = file.writeAt(offset, buffer, count))
-        return failure("write", *status);
-    return {};
-}
+// Where the pass writes, under the name the user knows (a target is written under a temporary
+// name), and how far the bytes written reach: every write goes through here, in file order.
+class Output {
+public:
+    Output(BinaryFile& file, std::string shownPath) : m_file(file), m_shownPath(std::move(shownPath)) {}
+    std::string write(std::uint64_t offset, const unsigned char* buffer, std::size_t count)
+    {
+        m_started = true;
+        if (FileStatus status = m_file.writeAt(offset, buffer, count)) {
+            status->path = m_shownPath;
+            return failure("write", *status);
+        }
+        m_writtenEnd = offset + count;
+        return {};
+    }
+    bool started() const { return m_started; }
+    std::uint64_t writtenEnd() const { return m_writtenEnd; } // the end of the last complete write
+
+private:
+    BinaryFile& m_file;
+    std::string m_shownPath;
+    bool m_started = false;
+    std::uint64_t m_writtenEnd = 0;
+};
 
 struct Region {
     std::uint64_t start;
@@ -128,7 +146,7 @@ struct Region {
 };
 
 // The tail two bytes at a time; with a threshold, a check after each sample.
-std::string mapTail(BinaryFile& in, BinaryFile& out, const GainTable& table, std::uint64_t& offset, std::uint64_t end,
+std::string mapTail(BinaryFile& in, Output& out, const GainTable& table, std::uint64_t& offset, std::uint64_t end,
                     ProgressChecker* checker, bool& aborted)
 {
     for (; end - offset >= 2; offset += 2) {
@@ -136,7 +154,7 @@ std::string mapTail(BinaryFile& in, BinaryFile& out, const GainTable& table, std
         if (std::string error = readExactly(in, offset, sample, 2); !error.empty())
             return error;
         mapSamples(table, sample, 1);
-        if (std::string error = writeAll(out, offset, sample, 2); !error.empty())
+        if (std::string error = out.write(offset, sample, 2); !error.empty())
             return error;
         if (checker && checker->check(offset, kBlockCheckSeconds)) {
             aborted = true;
@@ -146,7 +164,7 @@ std::string mapTail(BinaryFile& in, BinaryFile& out, const GainTable& table, std
     return {};
 }
 
-std::string singleBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table, Region region,
+std::string singleBuffer(BinaryFile& in, Output& out, const GainTable& table, Region region,
                          ProgressChecker& checker, bool& aborted)
 {
     TransferBuffer block(kBlockBytes, region.start);
@@ -156,7 +174,7 @@ std::string singleBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table
         if (std::string error = readExactly(in, offset, block.data(), kBlockBytes); !error.empty())
             return error;
         mapBlock(table, block.data());
-        if (std::string error = writeAll(out, offset, block.data(), kBlockBytes); !error.empty())
+        if (std::string error = out.write(offset, block.data(), kBlockBytes); !error.empty())
             return error;
         if (checker.check(offset, kBlockCheckSeconds)) {
             aborted = true;
@@ -166,7 +184,7 @@ std::string singleBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table
     return mapTail(in, out, table, offset, region.end, nullptr, aborted);
 }
 
-std::string multiBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table, Region region,
+std::string multiBuffer(BinaryFile& in, Output& out, const GainTable& table, Region region,
                         ProgressChecker& checker, bool& aborted)
 {
     TransferBuffer group(kGroupBytes, region.start);
@@ -183,7 +201,7 @@ std::string multiBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table,
         for (std::size_t k = 0; k < kGroupBlocks; ++k)
             mapBlock(table, group.data() + k * kBlockBytes);
         for (std::size_t k = 0; k < kGroupBlocks; ++k) {
-            if (std::string error = writeAll(out, offset + k * kBlockBytes, group.data() + k * kBlockBytes, kBlockBytes);
+            if (std::string error = out.write(offset + k * kBlockBytes, group.data() + k * kBlockBytes, kBlockBytes);
                 !error.empty())
                 return error;
         }
@@ -197,25 +215,41 @@ std::string multiBuffer(BinaryFile& in, BinaryFile& out, const GainTable& table,
         if (std::string error = readExactly(in, offset, group.data(), kBlockBytes); !error.empty())
             return error;
         mapBlock(table, group.data());
-        if (std::string error = writeAll(out, offset, group.data(), kBlockBytes); !error.empty())
+        if (std::string error = out.write(offset, group.data(), kBlockBytes); !error.empty())
             return error;
     }
     return mapTail(in, out, table, offset, region.end, &checker, aborted);
 }
 
-// The source's bytes before the data start, to offset 0 of the target.
-std::string copyHeader(BinaryFile& source, BinaryFile& target, std::uint64_t bytes)
+// The source's bytes from `from` up to `to`, unchanged, to the same offsets of the target.
+std::string copyUnchanged(BinaryFile& source, Output& target, std::uint64_t from, std::uint64_t to)
 {
-    TransferBuffer piece(kBlockBytes, 0);
-    for (std::uint64_t offset = 0; offset < bytes;) {
-        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, bytes - offset));
+    TransferBuffer piece(kBlockBytes, from);
+    for (std::uint64_t offset = from; offset < to;) {
+        const auto count = static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, to - offset));
         if (std::string error = readExactly(source, offset, piece.data(), count); !error.empty())
             return error;
-        if (std::string error = writeAll(target, offset, piece.data(), count); !error.empty())
+        if (std::string error = target.write(offset, piece.data(), count); !error.empty())
             return error;
         offset += count;
     }
     return {};
+}
+
+// What the user must know when an in-place pass fails after it began to write: how far the file
+// now holds normalized samples, as a place in the track.
+std::string partlyNormalizedNote(const WavFormat& format, std::uint64_t normalizedBytes)
+{
+    const double bytesPerSecond = static_cast<double>(format.channels) * format.bitsPerSample / 8 * format.sampleRate;
+    const double seconds = bytesPerSecond > 0 ? static_cast<double>(normalizedBytes) / bytesPerSecond : 0;
+    return "\r\nThe file is now partly normalized, up to " + formatTrackTime(seconds) +
+           " in the track, and should be restored from a copy.";
+}
+
+std::string replacedWhileNormalized(const std::string& path)
+{
+    return "The file \"" + path + "\" was deleted or replaced while it was being normalized: the file now under "
+           "this name does not hold the result.";
 }
 
 } // namespace
@@ -236,14 +270,23 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
     const DataChunk& data = layout.data;
     result.fileLength = data.fileLength;
     source.adviseSequential();
+    // Written in place, the file must still be the one under this name when the pass ends.
+    FileIdentity sourceIdentity;
+    if (FileStatus status = source.identity(sourceIdentity)) {
+        result.error = failure("read", *status);
+        return result;
+    }
 
+    // A target is written under a temporary name beside it and takes the target's name only when it
+    // is complete: until then any old target stays as it was.
     BinaryFile target;
+    std::string tempPath;
     auto finishWithError = [&](std::string error) {
         result.error = std::move(error);
         source.close();
         target.close();
-        if (result.targetCreated)
-            removeFile(job.targetPath); // a half-written target holds no usable result
+        if (!tempPath.empty())
+            removeFile(tempPath);
         return result;
     };
     if (toTarget) {
@@ -251,38 +294,66 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
             return finishWithError("The target \"" + job.targetPath + "\" is the source file itself.");
         if (pathExists(job.targetPath) && !isRegularFile(job.targetPath))
             return finishWithError(failure("replace", FileError{job.targetPath, "it is not a regular file"}));
-        if (FileStatus status = removeFile(job.targetPath))
-            return finishWithError(failure("delete", *status));
-        if (FileStatus status = target.open(job.targetPath, OpenMode::Create))
+        if (FileStatus status = createFileBeside(job.targetPath, target, tempPath))
             return finishWithError(failure("create", *status));
-        result.targetCreated = true;
-        const std::uint64_t headerBytes = std::min(data.dataStart, data.fileLength);
         // The target's final length is known: room for all of it is set aside at once.
-        target.reserve(headerBytes + data.length / 2 * 2);
-        if (std::string error = copyHeader(source, target, headerBytes); !error.empty())
+        target.reserve(data.fileLength);
+    }
+    Output output(toTarget ? target : source, toTarget ? job.targetPath : job.sourcePath);
+    const Region region{data.dataStart, data.dataStart + data.length};
+    if (toTarget) {
+        if (std::string error = copyUnchanged(source, output, 0, std::min(data.dataStart, data.fileLength));
+            !error.empty())
             return finishWithError(error);
     }
-    BinaryFile& output = toTarget ? target : source;
 
     ProgressChecker checker(control, data.fileLength);
-    const Region region{data.dataStart, data.dataStart + data.length};
     bool aborted = false;
     std::string error = job.multiBuffer ? multiBuffer(source, output, *job.table, region, checker, aborted)
                                         : singleBuffer(source, output, *job.table, region, checker, aborted);
-    if (!error.empty())
-        return finishWithError(error);
     const double seconds = checker.elapsed();
-    // An aborted target ends after the part written; the room set aside beyond it goes back.
-    if (FileStatus status = aborted && toTarget ? target.releaseReserve() : std::nullopt)
-        return finishWithError(failure("write", *status));
+    if (!error.empty()) {
+        if (!toTarget && output.started())
+            error += partlyNormalizedNote(layout.format, std::max(output.writtenEnd(), region.start) - region.start);
+        return finishWithError(error);
+    }
+    if (aborted) {
+        // In place the file is normalized up to the last block written, as the abort question warns;
+        // an unfinished target is never put in the place of the old one.
+        result.aborted = true;
+        source.close();
+        target.close();
+        if (!tempPath.empty())
+            removeFile(tempPath);
+        return result;
+    }
 
-    if (FileStatus status = target.close())
-        return finishWithError(failure("write", *status));
-    if (FileStatus status = source.close(); status && !toTarget)
-        return finishWithError(failure("write", *status));
-    result.aborted = aborted;
-    if (!aborted)
-        result.throughput = megabytesPerSecond(data.fileLength, seconds);
+    if (toTarget) {
+        // The target differs from the source only in its samples: the odd last byte of the region,
+        // which belongs to no sample, and the chunks after the region (the file's tags) follow as
+        // they are.
+        const std::uint64_t samplesEnd = region.start + data.length / 2 * 2;
+        if (std::string copyError = copyUnchanged(source, output, samplesEnd, data.fileLength); !copyError.empty())
+            return finishWithError(copyError);
+        if (FileStatus status = target.flush()) {
+            status->path = job.targetPath;
+            return finishWithError(failure("write", *status));
+        }
+        if (FileStatus status = target.close()) {
+            status->path = job.targetPath;
+            return finishWithError(failure("write", *status));
+        }
+        if (FileStatus status = renameOver(tempPath, job.targetPath))
+            return finishWithError(failure("replace", *status));
+        tempPath.clear();
+        source.close();
+    } else {
+        if (FileStatus status = source.close())
+            return finishWithError(failure("write", *status));
+        if (identityOf(job.sourcePath) != std::optional<FileIdentity>(sourceIdentity))
+            return finishWithError(replacedWhileNormalized(job.sourcePath));
+    }
+    result.throughput = megabytesPerSecond(data.fileLength, seconds);
     return result;
 }
 

@@ -3,8 +3,11 @@
 // reaches the chosen percentage of the 16-bit range; skipped when the amplification lies within the
 // tolerance around 100 %. Each sample is replaced through a 65536-entry gain table built once per
 // pass, with no arithmetic per sample. Output goes back into the source's data region, or into a
-// target that receives the source's bytes before the data start unchanged, then the mapped region
-// at the same offsets (chunks after the data region are not written).
+// target that is the source with its samples mapped: every other byte (the header, the odd last
+// byte of the region, the chunks after it) is copied unchanged, at the same offsets. The target is
+// written under a temporary name in its folder and renamed over the old target only when it is
+// complete and flushed to disk; an abort or a failure removes it and leaves any old target as it
+// was.
 //
 // Two strategies read and write the region:
 //  - single buffer: each 64 KiB block read, mapped, written (check 0.25 s after each block); then
@@ -12,7 +15,7 @@
 //  - multi buffer: each 4 MiB group read as 64 blocks, mapped, written as 64 blocks (check 0.5 s
 //    after each group); then the remaining whole blocks one at a time without checks; then the tail
 //    two bytes at a time with a check (0.25 s) after each sample.
-// An odd last byte is never processed: in place it stays, a target does not receive it.
+// An odd last byte is never mapped: in place it stays, a target receives it unchanged.
 //
 // The caller (the window, the benchmark, the tests) decides the gain (chooseGain), settles the
 // target question (checkTarget) and then runs normalizeFile, on any thread.
@@ -108,18 +111,19 @@ struct NormalizeJob {
 };
 
 struct NormalizeResult {
-    std::string error;          // the message when the pass failed; empty otherwise
+    // The message when the pass failed; empty otherwise. In place, once writing had begun, it says
+    // up to which time in the track the file is now normalized.
+    std::string error;
     bool aborted = false;       // ended at a check by the abort flag
-    bool targetCreated = false; // a target file was created (partly written when not completed)
     std::uint64_t fileLength = 0;
     float throughput = 0;       // MB/s of the whole source file length, on completion
     bool completed() const { return error.empty() && !aborted; }
 };
 
 // Opens the source (read-only when writing to a target, else for reading and writing), locates its
-// data, and when a target is named deletes it, creates it anew, copies the bytes before the data
-// start and writes the mapped region there. After a failure a created target is removed, since it
-// holds no usable result; after an abort it keeps the header and the part written.
+// data, and writes the mapped region in place or into a new target (see above). A pass in place
+// that completes checks that the source's path still names the file it wrote, and reports a file
+// deleted or replaced meanwhile as a failure.
 NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& control);
 
 // The statistics message: numbers rounded to two decimals (ties to even) in the user's format,

@@ -37,6 +37,14 @@ std::string formatDuration(double seconds, const NumberFormat& format)
     return text + patternText(secs, "00.###", format);
 }
 
+std::string formatTrackTime(double seconds)
+{
+    constexpr double kLongest = 1e15; // seconds; far beyond any file, and within a whole number
+    const auto whole = seconds > 0 ? static_cast<std::uint64_t>(std::min(seconds, kLongest)) : std::uint64_t(0);
+    auto twoDigits = [](std::uint64_t value) { return (value < 10 ? "0" : "") + std::to_string(value); };
+    return std::to_string(whole / 3600) + ":" + twoDigits(whole / 60 % 60) + ":" + twoDigits(whole % 60);
+}
+
 namespace {
 
 constexpr std::size_t kFormatBlockBytes = 24;

@@ -30,6 +30,8 @@ std::uint32_t bytesToUnsigned(const unsigned char* bytes); // 4 bytes, unsigned 
 // Seconds (not negative) as h:mm:ss with up to three decimals; the decimal separator always shows:
 // 1 gives "0:00:01.", 3725.5 gives "1:02:05.5".
 std::string formatDuration(double seconds, const NumberFormat& format);
+// A place in the track as h:mm:ss in whole seconds, the fraction dropped: 3725.9 gives "1:02:05".
+std::string formatTrackTime(double seconds);
 
 constexpr std::uint64_t kFormatSearchLast = 32767; // the last offset tried for "fmt " without a RIFF header
 constexpr std::uint64_t kDataSearchLast = 65536;   // the last offset tried for "data" at open

@@ -794,11 +794,8 @@ void WavWindow::stopPass()
     m_gate.notify_all();
     if (m_worker.joinable())
         m_worker.join();
-    const Pass pass = m_pass;
+    // The pass removes an unfinished target itself; in place it leaves the source normalized up to
+    // the last block written, as an abort does.
     m_pass = Pass::None;
     m_abort = 0;
-    // A target that was only partly written holds no usable result. A pass in place leaves the
-    // source normalized up to the last block written, as an abort does.
-    if (pass == Pass::Normalize && !m_normalizeResult.completed() && m_normalizeResult.targetCreated)
-        removeFile(m_job.targetPath);
 }

@@ -4,11 +4,15 @@
 
 #include "wav/peak_scan.h"
 #include "wav/wav_reader.h"
+#include "small_file_system.h"
 #include "wav_test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -164,8 +168,9 @@ TestWav makeTestWav(std::size_t regionBytes, unsigned seed)
     return wav;
 }
 
-// The expected output, computed here sample by sample.
-Bytes expectedOutput(const TestWav& wav, double gain, bool inPlace)
+// The expected output, in place or in a target alike: the source with every sample of its region
+// mapped, computed here sample by sample; the odd last byte and the chunk after the region stay.
+Bytes expectedOutput(const TestWav& wav, double gain)
 {
     Bytes out = wav.bytes;
     const std::size_t samples = wav.regionBytes / 2;
@@ -175,10 +180,37 @@ Bytes expectedOutput(const TestWav& wav, double gain, bool inPlace)
         const double y = std::nearbyint(std::clamp(product, -32768.0, 32767.0));
         set16(out, at, static_cast<std::int16_t>(y));
     }
-    if (!inPlace)
-        out.resize(wav.dataStart + samples * 2); // no odd byte, no chunk after the data
     return out;
 }
+
+// The names of the files in a folder, sorted: a pass leaves no temporary file behind.
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+using Names = std::vector<std::string>;
+
+// A pass control whose clock moves 1 s per reading, so that every check reports, and which runs
+// `atFirstCheck` at the first report.
+struct ActAtFirstCheck {
+    explicit ActAtFirstCheck(std::function<void()> act) : atFirstCheck(std::move(act))
+    {
+        control.clock = [this] { return now += 1; };
+        control.progress = [this](const ProgressReport&) {
+            if (reports++ == 0)
+                atFirstCheck();
+        };
+    }
+    std::function<void()> atFirstCheck;
+    double now = 0;
+    int reports = 0;
+    PassControl control;
+};
 
 struct StrategyRow {
     const char* name;
@@ -207,12 +239,13 @@ TEST_P(NormalizeOutput, OutputIsByteExact)
     ASSERT_TRUE(result.completed()) << result.error;
     EXPECT_EQ(result.fileLength, wav.bytes.size());
     if (row.inPlace) {
-        EXPECT_EQ(readBytes(source), expectedOutput(wav, kGain, true));
+        EXPECT_EQ(readBytes(source), expectedOutput(wav, kGain));
     } else {
-        EXPECT_EQ(readBytes(target), expectedOutput(wav, kGain, false));
+        EXPECT_EQ(readBytes(target), expectedOutput(wav, kGain))
+            << "the target differs from the source only in its samples";
         EXPECT_EQ(readBytes(source), wav.bytes) << "the source is only read";
-        EXPECT_TRUE(result.targetCreated);
     }
+    EXPECT_EQ(namesIn(folder.path()), (Names{"source.wav", "target.wav"}));
 }
 
 constexpr std::size_t kB = 65536;
@@ -229,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
         StrategyRow{"multi_in_place_shorter_than_a_block", true, true, 999}),
     [](const ::testing::TestParamInfo<StrategyRow>& info) { return std::string(info.param.name); });
 
-TEST(NormalizePass, AbortAtTheFirstCheckKeepsWhatWasWritten)
+TEST(NormalizePass, AbortAtTheFirstCheckKeepsWhatWasWrittenInPlaceAndTheOldTarget)
 {
     struct Row {
         const char* name;
@@ -251,6 +284,9 @@ TEST(NormalizePass, AbortAtTheFirstCheckKeepsWhatWasWritten)
         const std::string source = folder.file("source.wav");
         const std::string target = folder.file("target.wav");
         writeBytes(source, wav.bytes);
+        const Bytes oldTarget{'o', 'l', 'd'};
+        if (!row.inPlace)
+            writeBytes(target, oldTarget);
         double now = 0;
         AbortFlag abort{0};
         std::vector<ProgressReport> reports;
@@ -270,20 +306,16 @@ TEST(NormalizePass, AbortAtTheFirstCheckKeepsWhatWasWritten)
         ASSERT_EQ(reports.size(), 1u);
         EXPECT_EQ(reports[0].offset, wav.dataStart);
 
-        const Bytes full = expectedOutput(wav, 0.5, true);
+        const Bytes full = expectedOutput(wav, 0.5);
         Bytes expected(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(wav.dataStart + row.written));
         if (row.inPlace) {
             expected.insert(expected.end(), wav.bytes.begin() + static_cast<std::ptrdiff_t>(expected.size()),
                             wav.bytes.end());
             EXPECT_EQ(readBytes(source), expected) << "normalized up to the last block written, unchanged after it";
+            EXPECT_EQ(namesIn(folder.path()), (Names{"source.wav"}));
         } else {
-            EXPECT_EQ(readBytes(target), expected) << "the target holds the header and the part written";
-            // Room for the whole target was set aside when it was created; what lies past the
-            // part written is given back.
-            struct stat info {};
-            ASSERT_EQ(::stat(target.c_str(), &info), 0);
-            EXPECT_LT(static_cast<std::uint64_t>(info.st_blocks) * 512, expected.size() + kB)
-                << "no disk room kept past the end of an aborted target";
+            EXPECT_EQ(readBytes(target), oldTarget) << "an unfinished target never replaces the old one";
+            EXPECT_EQ(namesIn(folder.path()), (Names{"source.wav", "target.wav"})) << "no temporary file is left";
         }
     }
 }
@@ -383,6 +415,214 @@ TEST(NormalizePass, RealFileIsNormalizedToFullScale)
     const ScanResult after = scanPeaks(folder.file("out.wav"), PassControl{});
     EXPECT_TRUE(after.minPeak == -32768 || after.maxPeak == 32767) << after.minPeak << " " << after.maxPeak;
     EXPECT_TRUE(inspectWav(folder.file("out.wav"), "", kPoint).ok());
+}
+
+// A mono file at 1000 Hz (2000 bytes a second, so that a few blocks make whole seconds of track)
+// whose region holds `regionBytes` random bytes; the header stores `storedSize` (by default the
+// region's length).
+Bytes slowWav(std::size_t regionBytes, unsigned seed, std::optional<std::uint32_t> storedSize = std::nullopt)
+{
+    WavSpec spec;
+    spec.channels = 1;
+    spec.rate = 1000;
+    spec.region = randomBytes(regionBytes, seed);
+    spec.dataSize = storedSize;
+    return buildWav(spec);
+}
+constexpr std::size_t kSlowBytesPerSecond = 2000;
+constexpr std::size_t kPlainDataStart = 44; // a file of buildWav without chunks before the data
+
+// The h:mm:ss in a partly-normalized message as seconds; -1 when the message has no such part.
+int partlyNormalizedSeconds(const std::string& message, const std::string& error)
+{
+    const std::string lead = error + "\r\nThe file is now partly normalized, up to ";
+    const std::string tail = " in the track, and should be restored from a copy.";
+    if (message.rfind(lead, 0) != 0 || message.size() < lead.size() + tail.size() ||
+        message.compare(message.size() - tail.size(), tail.size(), tail) != 0)
+        return -1;
+    const std::string time = message.substr(lead.size(), message.size() - lead.size() - tail.size());
+    int h = 0, m = 0, sec = 0;
+    char c1 = 0, c2 = 0;
+    if (std::sscanf(time.c_str(), "%d%c%2d%c%2d", &h, &c1, &m, &c2, &sec) != 5 || c1 != ':' || c2 != ':')
+        return -1;
+    return h * 3600 + m * 60 + sec;
+}
+
+TEST(NormalizeTrackTime, PlacesInTheTrackAreWholeSeconds)
+{
+    EXPECT_EQ(formatTrackTime(0), "0:00:00");
+    EXPECT_EQ(formatTrackTime(32.768), "0:00:32") << "the fraction is dropped, not rounded";
+    EXPECT_EQ(formatTrackTime(3725.9), "1:02:05");
+    EXPECT_EQ(formatTrackTime(36000), "10:00:00");
+    EXPECT_EQ(formatTrackTime(-1), "0:00:00");
+}
+
+TEST(NormalizeTargetSafety, OldTargetStaysWhenTheDiskFillsUp)
+{
+    SmallFileSystem disk(256 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    const Bytes sourceBytes = slowWav(512 * 1024, 3);
+    writeBytes(source, sourceBytes);
+    const std::string target = disk.file("out.wav");
+    const Bytes oldTarget(100 * 1024, 0xAB);
+    writeBytes(target, oldTarget);
+    GainTable table;
+    buildGainTable(2, table);
+    for (const bool multiBuffer : {false, true}) {
+        SCOPED_TRACE(multiBuffer ? "multi buffer" : "single buffer");
+        const NormalizeResult result = normalizeFile({source, target, multiBuffer, &table}, {});
+        EXPECT_EQ(result.error, "Cannot write the file \"" + target + "\": No space left on device.");
+        EXPECT_EQ(readBytes(target), oldTarget) << "the old target is kept whole";
+        EXPECT_EQ(namesIn(disk.path()), (Names{"out.wav"})) << "the unfinished new one is removed";
+        EXPECT_EQ(readBytes(source), sourceBytes);
+    }
+}
+
+TEST(NormalizeTargetSafety, TargetOnAReadOnlyDiskCannotBeCreated)
+{
+    SmallFileSystem disk(64 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    const std::string kept = disk.file("kept.wav");
+    writeBytes(kept, Bytes{'o', 'l', 'd'});
+    ASSERT_TRUE(disk.makeReadOnly());
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    writeBytes(source, slowWav(3 * 65536, 4));
+    GainTable table;
+    buildGainTable(2, table);
+    for (const std::string& target : {disk.file("new.wav"), kept}) {
+        SCOPED_TRACE(target);
+        const NormalizeResult result = normalizeFile({source, target, false, &table}, {});
+        EXPECT_EQ(result.error, "Cannot create the file \"" + target + "\": Read-only file system.");
+    }
+    EXPECT_EQ(readBytes(kept), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(namesIn(disk.path()), (Names{"kept.wav"}));
+}
+
+TEST(NormalizeInPlace, FullDiskHalfwaySaysUpToWhereTheFileIsNormalized)
+{
+    // The first 128 KiB of the region are stored; the rest of its 1 MiB is a hole that takes disk
+    // room only when written, and the disk has 256 KiB in all.
+    SmallFileSystem disk(256 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    constexpr std::size_t kStored = 128 * 1024;
+    constexpr std::size_t kRegion = 1024 * 1024;
+    const std::string source = disk.file("source.wav");
+    const Bytes stored = slowWav(kStored, 5, kRegion);
+    writeBytes(source, stored);
+    std::filesystem::resize_file(source, kPlainDataStart + kRegion);
+    GainTable table;
+    buildGainTable(2, table);
+    for (const bool multiBuffer : {false, true}) {
+        SCOPED_TRACE(multiBuffer ? "multi buffer" : "single buffer");
+        const NormalizeResult result = normalizeFile({source, "", multiBuffer, &table}, {});
+        const int seconds =
+            partlyNormalizedSeconds(result.error, "Cannot write the file \"" + source + "\": No space left on device.");
+        ASSERT_GE(seconds, 0) << result.error;
+        if (!multiBuffer) {
+            // Blocks are written one by one: at least the stored part, at most what the disk holds.
+            EXPECT_GE(seconds, static_cast<int>(kStored / kSlowBytesPerSecond));
+            EXPECT_LE(seconds, static_cast<int>(256 * 1024 / kSlowBytesPerSecond));
+            const Bytes after = readBytes(source);
+            ASSERT_EQ(after.size(), kPlainDataStart + kRegion);
+            for (std::size_t at = kPlainDataStart; at < kPlainDataStart + kStored; at += 2)
+                ASSERT_EQ(get16(after, at), table[static_cast<std::size_t>(get16(stored, at) + 32768)]) << at;
+        }
+    }
+}
+
+TEST(NormalizeInPlace, SourceThatShrinksDuringThePassSaysUpToWhereItIsNormalized)
+{
+    struct Row {
+        const char* name;
+        bool inPlace;
+    } rows[] = {{"in place", true}, {"into a target", false}};
+    GainTable table;
+    buildGainTable(2, table);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const std::string source = folder.file("source.wav");
+        const std::string target = folder.file("target.wav");
+        writeBytes(source, slowWav(4 * kBlockBytes, 6));
+        if (!row.inPlace)
+            writeBytes(target, Bytes{'o', 'l', 'd'});
+        // After the first block, the file loses all but 1000 bytes of its second block.
+        ActAtFirstCheck shrink([&] { std::filesystem::resize_file(source, kPlainDataStart + kBlockBytes + 1000); });
+        const NormalizeResult result =
+            normalizeFile({source, row.inPlace ? "" : target, false, &table}, shrink.control);
+        const std::string error =
+            "Cannot read the file \"" + source + "\": it became shorter while it was being normalized.";
+        if (row.inPlace) {
+            EXPECT_EQ(partlyNormalizedSeconds(result.error, error), 32) << result.error; // 65536 bytes at 2000 a second
+            EXPECT_EQ(result.error, error + "\r\nThe file is now partly normalized, up to 0:00:32 in the track, and "
+                                            "should be restored from a copy.");
+        } else {
+            EXPECT_EQ(result.error, error) << "a source that only was read is not damaged";
+            EXPECT_EQ(readBytes(target), (Bytes{'o', 'l', 'd'}));
+            EXPECT_EQ(namesIn(folder.path()), (Names{"source.wav", "target.wav"}));
+        }
+    }
+}
+
+TEST(NormalizeInPlace, FailureBeforeAnyWriteLeavesTheFileUnchangedAndSaysOnlyWhy)
+{
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    writeBytes(source, slowWav(4 * kBlockBytes, 7));
+    // The file is cut inside its first block after the pass located the data and before it read
+    // that block (the start time is read in between): nothing was written, so nothing is partly
+    // normalized.
+    GainTable table;
+    buildGainTable(2, table);
+    PassControl control;
+    bool cut = false;
+    control.clock = [&] {
+        if (!cut) {
+            cut = true;
+            std::filesystem::resize_file(source, kPlainDataStart + 1000);
+        }
+        return 0.0;
+    };
+    const NormalizeResult result = normalizeFile({source, "", false, &table}, control);
+    EXPECT_EQ(result.error, "Cannot read the file \"" + source + "\": it became shorter while it was being normalized.");
+}
+
+TEST(NormalizeInPlace, SourceDeletedOrReplacedDuringThePassIsReported)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const TempFolder&, const std::string&)> act;
+    } rows[] = {
+        {"deleted", [](const TempFolder&, const std::string& source) { std::filesystem::remove(source); }},
+        {"replaced by another file",
+         [](const TempFolder& folder, const std::string& source) {
+             writeBytes(folder.file("other.wav"), slowWav(1000, 9));
+             std::filesystem::rename(folder.file("other.wav"), source);
+         }},
+    };
+    GainTable table;
+    buildGainTable(2, table);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const std::string source = folder.file("source.wav");
+        writeBytes(source, slowWav(4 * kBlockBytes, 8));
+        ActAtFirstCheck act([&] { row.act(folder, source); });
+        const NormalizeResult result = normalizeFile({source, "", false, &table}, act.control);
+        EXPECT_FALSE(result.completed()) << "never \"successfully normalized\"";
+        EXPECT_EQ(result.error, "The file \"" + source + "\" was deleted or replaced while it was being normalized: "
+                                "the file now under this name does not hold the result.");
+    }
+
+    // The same file under another name (a link) is no replacement.
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    writeBytes(source, slowWav(4 * kBlockBytes, 8));
+    std::filesystem::create_symlink(source, folder.file("link.wav"));
+    EXPECT_TRUE(normalizeFile({folder.file("link.wav"), "", false, &table}, {}).completed());
 }
 
 TEST(NormalizeTexts, StatisticsAndQuestionsReadAsTheUserSeesThem)

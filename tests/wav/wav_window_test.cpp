@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +31,27 @@
 #include <thread>
 
 namespace {
+
+// The names of the files in a folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// True when the folder holds a file written under a temporary name beside the target.
+bool holdsTemporaryBeside(const std::filesystem::path& folder, const std::string& target)
+{
+    for (const std::string& name : namesIn(folder)) {
+        if (name.rfind(target + ".", 0) == 0 && name.size() > target.size() + 4 &&
+            name.compare(name.size() - 4, 4, ".tmp") == 0)
+            return true;
+    }
+    return false;
+}
 
 bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000)
 {
@@ -662,7 +684,7 @@ TEST_F(WavWindowTest, NoToTheAbortQuestionLetsThePassFinish)
     EXPECT_EQ(readBytes(folder.file("out.wav")).size(), readBytes(source).size());
 }
 
-TEST_F(WavWindowTest, ClosingDuringAPassRemovesTheHalfWrittenTarget)
+TEST_F(WavWindowTest, ClosingDuringAPassKeepsTheOldTarget)
 {
     context.settings.OverwriteSource = false;
     context.settings.MultiBuffer = false;
@@ -672,11 +694,12 @@ TEST_F(WavWindowTest, ClosingDuringAPassRemovesTheHalfWrittenTarget)
     open();
     openFile(source);
     scan();
+    writeBytes(folder.file("out.wav"), Bytes{'o', 'l', 'd'});
     HoldingClock clock(3);
     WavWindow::setPassClock([&] { return clock.read(); });
     click("btnNorm");
     ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
-    ASSERT_TRUE(pathExists(folder.file("out.wav")));
+    ASSERT_TRUE(holdsTemporaryBeside(folder.path(), "out.wav")) << "the new target is written under another name";
 
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -684,9 +707,10 @@ TEST_F(WavWindowTest, ClosingDuringAPassRemovesTheHalfWrittenTarget)
     });
     window->close();
     releaser.join();
-    EXPECT_FALSE(pathExists(folder.file("out.wav"))) << "a target that was only partly written is removed";
+    EXPECT_EQ(readBytes(folder.file("out.wav")), (Bytes{'o', 'l', 'd'})) << "the old target stays as it was";
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"out.wav", "source.wav"}));
     EXPECT_EQ(readBytes(source), before);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(messageTexts(), std::vector<QString>{"The file already exists, overwrite it?"});
     QCoreApplication::processEvents();
 }
 
@@ -848,20 +872,20 @@ TEST_F(WavWindowTest, ClosingTheMainWindowDuringAPassStopsItCleanly)
     WavWindow::setPassClock([&] { return clock.read(); });
     click("btnNorm");
     ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
-    ASSERT_TRUE(pathExists(folder.file("out.wav")));
+    ASSERT_TRUE(holdsTemporaryBeside(folder.path(), "out.wav"));
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         clock.release();
     });
     context.windows.closeAll();
     releaser.join();
-    EXPECT_FALSE(pathExists(folder.file("out.wav"))) << "the partly written target is removed";
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"source.wav"})) << "the unfinished target is removed";
     EXPECT_EQ(readBytes(source), before);
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
 }
 
-TEST_F(WavWindowTest, MultiBufferAbortLeavesTheGroupsWritten)
+TEST_F(WavWindowTest, MultiBufferAbortLeavesNoTarget)
 {
     context.settings.OverwriteSource = false;
     context.settings.MultiBuffer = true;
@@ -881,9 +905,7 @@ TEST_F(WavWindowTest, MultiBufferAbortLeavesTheGroupsWritten)
     click("Cancel");
     finishPass();
     ASSERT_EQ(messages.size(), 1u) << "the question only, no statistics";
-    const Bytes out = readBytes(folder.file("out.wav"));
-    EXPECT_EQ(out.size(), 44 + kGroupBytes) << "the header and the first group, then the end";
-    EXPECT_EQ(get16(out, 44 + 20), -32768);
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"source.wav"})) << "an unfinished target is removed";
     EXPECT_FALSE(shown("btnNorm"));
     EXPECT_TRUE(get<QCheckBox>("Mbuffer")->isEnabled());
 }
