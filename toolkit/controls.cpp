@@ -11,6 +11,8 @@ namespace {
 
 // Room around the caption's line height in a minus or plus button, in logical pixels.
 constexpr int kSpinButtonFrame = 8;
+// Room beside a field's text for its frame and inner margins, in logical pixels.
+constexpr int kFieldFrame = 14;
 
 template <typename Control>
 Control* named(Control* control, QAnyStringView name, const QString& toolTip)
@@ -56,6 +58,16 @@ std::array<QRadioButton*, kTvSystems.size()> makeTvSystemOptions(QWidget* parent
                                 QString::fromLatin1(kTvSystems[i].caption),
                                 QString::fromLatin1(kTvSystems[i].description));
     return options;
+}
+
+int fieldWidthForDigits(const QWidget* field, int digits)
+{
+    return fieldWidthForText(field, QString(digits, QLatin1Char('0')));
+}
+
+int fieldWidthForText(const QWidget* field, const QString& text)
+{
+    return QFontMetrics(field->font()).horizontalAdvance(text) + kFieldFrame;
 }
 
 QPushButton* makeSpinButton(QWidget* parent, QAnyStringView name, const QString& caption)

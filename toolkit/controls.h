@@ -38,5 +38,10 @@ std::array<QRadioButton*, kTvSystems.size()> makeTvSystemOptions(QWidget* parent
 // that it sits beside its field at any font. It is never a dialog's default button.
 QPushButton* makeSpinButton(QWidget* parent, QAnyStringView name, const QString& caption);
 
+// The width of an entry field that shows the given number of digits, or the given text, in its own
+// font, with room for its frame and inner margins. Every window sizes its fields through these.
+int fieldWidthForDigits(const QWidget* field, int digits);
+int fieldWidthForText(const QWidget* field, const QString& text);
+
 // The widget's own font, made bold (its family and size are kept).
 void makeBold(QWidget* widget);

@@ -90,9 +90,8 @@ void AudioWindow::buildControls()
 
 void AudioWindow::layOut()
 {
-    const QFontMetrics metrics(font());
     // Room for the eight typed characters and a little more for the program's longer texts.
-    const int fieldWidth = metrics.horizontalAdvance(QStringLiteral("0")) * 11 + 12;
+    const int fieldWidth = fieldWidthForDigits(m_lengthMinutes, 11);
 
     auto* inputs = new QGridLayout(m_inputFrame);
     inputs->setHorizontalSpacing(6);

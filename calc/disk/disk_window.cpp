@@ -132,7 +132,7 @@ void DiskWindow::buildControls()
 void DiskWindow::layOut()
 {
     const QFontMetrics metrics(font());
-    const int fieldWidth = metrics.horizontalAdvance(QStringLiteral("0")) * (kTypedCharacters + 3) + 12;
+    const int fieldWidth = fieldWidthForDigits(m_lengthMinutes, kTypedCharacters + 3);
     for (QLineEdit* field : {m_videoBitrate, m_videoSize, m_lengthMinutes}) {
         field->setFixedWidth(fieldWidth);
         field->setAlignment(Qt::AlignRight);

@@ -90,14 +90,13 @@ void QuickWindow::layOut()
 {
     const QFontMetrics metrics(font());
     const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
-    const int margin = 14; // the field's frame and inner margins
-    m_hours->setFixedWidth(digit * 4 + margin);
-    m_minutes->setFixedWidth(digit * 4 + margin);
-    m_seconds->setFixedWidth(digit * 6 + margin);
-    m_lengthMinutes->setFixedWidth(digit * 10 + margin);
-    m_frames->setFixedWidth(digit * 10 + margin);
-    // Room for the longest texts the sizes take, such as 1.23456789012346E+19.
-    const int sizeWidth = metrics.horizontalAdvance(QStringLiteral("1.23456789012346E+19")) + digit * 2 + margin;
+    m_hours->setFixedWidth(fieldWidthForDigits(m_hours, 4));
+    m_minutes->setFixedWidth(fieldWidthForDigits(m_minutes, 4));
+    m_seconds->setFixedWidth(fieldWidthForDigits(m_seconds, 6));
+    m_lengthMinutes->setFixedWidth(fieldWidthForDigits(m_lengthMinutes, 10));
+    m_frames->setFixedWidth(fieldWidthForDigits(m_frames, 10));
+    // Room for the longest texts the sizes take, such as 1.23456789012346E+19, and two digits more.
+    const int sizeWidth = fieldWidthForText(m_bytes, QStringLiteral("1.23456789012346E+1900"));
     for (QLineEdit* field : {m_gigabytes, m_megabytes, m_kilobytes, m_bytes})
         field->setFixedWidth(sizeWidth);
 

@@ -118,10 +118,10 @@ void SplitWindow::layOut()
     const QFontMetrics metrics(font());
     const int digit = metrics.horizontalAdvance(QLatin1Char('0'));
     // Room for the eight typed characters and a little more; the interval field for its three.
-    const int fieldWidth = digit * 11 + 12;
-    const int intervalWidth = digit * 5 + 12;
+    const int fieldWidth = fieldWidthForDigits(m_aviSize, 11);
+    const int intervalWidth = fieldWidthForDigits(m_keyframeInterval, 5);
     // A range cell holds up to ten digits; it is at least as wide as its column heading.
-    const int cellWidth = std::max(digit * 12 + 12, metrics.horizontalAdvance(m_firstStartCaption->text()) + 8);
+    const int cellWidth = std::max(fieldWidthForDigits(m_ranges[0], 12), metrics.horizontalAdvance(m_firstStartCaption->text()) + 8);
 
     // Video system and key frames.
     auto* codec = new QGridLayout(m_codecFrame);

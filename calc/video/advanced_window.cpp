@@ -55,7 +55,7 @@ void AdvancedWindow::buildControls()
     m_periodPalFrames = makeField(m_interleavingFrame, "Iframe1", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
     m_periodFilmFrames = makeField(m_interleavingFrame, "Iframe2", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
     m_periodNtscFrames = makeField(m_interleavingFrame, "Iframe3", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
-    const int width = QFontMetrics(m_periodTime->font()).horizontalAdvance(QStringLiteral("0000000")) + 14;
+    const int width = fieldWidthForDigits(m_periodTime, 7);
     for (int i = 1; i <= 4; ++i)
         periodField(i)->setFixedWidth(width);
     m_okButton = makeButton(this, "Command1", QStringLiteral("OK"));

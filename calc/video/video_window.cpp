@@ -47,12 +47,6 @@ const QStringList kAudioItems{"0",   "32",  "64",  "96",  "112", "128", "160", "
 const QStringList kCDsItems{"1", "2", "3", "4"};
 const QStringList kCapacityItems{"648", "650", "654", "700", "800", "880"};
 
-// A width that holds the given number of digits with a little room for the frame.
-int digitsWidth(const QWidget* widget, int digits)
-{
-    return QFontMetrics(widget->font()).horizontalAdvance(QString(digits, QLatin1Char('0'))) + 14;
-}
-
 } // namespace
 
 VideoWindow::VideoWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
@@ -110,7 +104,7 @@ void VideoWindow::buildControls()
         m_sizeStats[i] = makeLabel(this, indexedName("Stat", i), QString(), QString::fromLatin1(statTips[i]));
         // A huge figure is cut off rather than widening the window.
         m_sizeStats[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        m_sizeStats[i]->setMinimumWidth(digitsWidth(m_sizeStats[i], 7));
+        m_sizeStats[i]->setMinimumWidth(fieldWidthForDigits(m_sizeStats[i], 7));
     }
 
     // The lists are filled before the load sequence writes the texts: the first item added to an
@@ -119,14 +113,14 @@ void VideoWindow::buildControls()
     m_cdCount->addItems(kCDsItems);
     m_cdCapacity->addItems(kCapacityItems);
 
-    m_lengthMinutes->setFixedWidth(digitsWidth(m_lengthMinutes, 9));
+    m_lengthMinutes->setFixedWidth(fieldWidthForDigits(m_lengthMinutes, 9));
     for (QLineEdit* time : {m_hours, m_minutes})
-        time->setFixedWidth(digitsWidth(time, 3));
-    m_seconds->setFixedWidth(digitsWidth(m_seconds, 6));
+        time->setFixedWidth(fieldWidthForDigits(time, 3));
+    m_seconds->setFixedWidth(fieldWidthForDigits(m_seconds, 6));
     for (QComboBox* list : {m_audioBitrate, m_cdCount, m_cdCapacity})
-        list->setFixedWidth(digitsWidth(list, 5) + 24);
-    m_extraSpace->setFixedWidth(digitsWidth(m_extraSpace, 9));
-    m_videoBitrate->setFixedWidth(digitsWidth(m_videoBitrate, 7));
+        list->setFixedWidth(fieldWidthForDigits(list, 5) + 24);
+    m_extraSpace->setFixedWidth(fieldWidthForDigits(m_extraSpace, 9));
+    m_videoBitrate->setFixedWidth(fieldWidthForDigits(m_videoBitrate, 7));
 
     setTabOrder(m_lengthMinutes, m_hours);
     setTabOrder(m_hours, m_minutes);
