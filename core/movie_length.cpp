@@ -1,11 +1,5 @@
 #include "core/movie_length.h"
 
-namespace {
-
-constexpr double kSecondsPerMinute = 60;
-
-} // namespace
-
 std::string movieLengthText(double minutes, const NumberFormat& format)
 {
     return patternText(minutes, floorOf(minutes) == minutes ? "#" : "#0.###", format);

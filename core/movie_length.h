@@ -12,6 +12,11 @@
 #include <string>
 #include <string_view>
 
+// Units of a running time.
+inline constexpr double kSecondsPerMinute = 60;
+inline constexpr double kMinutesPerHour = 60;
+inline constexpr double kSecondsPerHour = 3600;
+
 // Whole minutes without a separator ("100"), otherwise up to three decimals ("95.5", "1.235"); a
 // length that rounds up to a whole keeps the separator ("100." for 99.9999).
 std::string movieLengthText(double minutes, const NumberFormat& format);

@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr double kSecondsPerMinute = 60;
-constexpr double kSecondsPerHour = 3600;
-constexpr double kMinutesPerHour = 60;
-
 // A seconds text that ends in the decimal point is being typed: it is left for the user to go on.
 bool endsInPoint(std::string_view text, const NumberFormat& format)
 {
@@ -32,13 +28,13 @@ std::string wholeOfLeading(std::string_view text, const NumberFormat& format)
 }
 
 // Carries whole hours out of a minutes field above 60 (a field of exactly 60 keeps it).
-void carryMinutes(TimeFields& f, const NumberFormat& format)
+void carryMinutes(std::string& hours, std::string& minutes, const NumberFormat& format)
 {
-    if (!(number(f.Time2, format) > kMinutesPerHour))
+    if (!(number(minutes, format) > kMinutesPerHour))
         return;
-    const double minutes = nearestWhole(number(f.Time2, format));
-    f.Time1 = plainText(number(f.Time1, format) + std::trunc(minutes / kMinutesPerHour), format);
-    f.Time2 = plainText(std::fmod(minutes, kMinutesPerHour), format);
+    const double whole = nearestWhole(number(minutes, format));
+    hours = plainText(number(hours, format) + std::trunc(whole / kMinutesPerHour), format);
+    minutes = plainText(std::fmod(whole, kMinutesPerHour), format);
 }
 
 } // namespace
@@ -71,6 +67,11 @@ std::string hoursKeyUpText(std::string_view text, const NumberFormat& format)
     return wholeText(t, format);
 }
 
+std::string secondsKeyUpText(std::string_view text, const NumberFormat& format)
+{
+    return limitWhenOver(signFix(repairText(text, format), format), kSecondsLimit, format);
+}
+
 std::string secondsMouseUpText(std::string_view text, const NumberFormat& format)
 {
     return limitWhenOver(text, kSecondsLimit, format);
@@ -95,8 +96,7 @@ void lengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& form
     if (!f.Time3.empty() && !endsInPoint(f.Time3, format))
         f.Time3 = plainText(leadingValue(f.Time3, format), format); // 05.50 becomes 5.5
 
-    double t = (number(f.Time1, format) * kMinutesPerHour + number(f.Time2, format)) +
-               number(f.Time3, format) / kSecondsPerMinute;
+    double t = clockMinutes(f.Time1, f.Time2, f.Time3, format);
     movieLength = t;
     if (t == 0) {
         movieLength = 1;
@@ -127,27 +127,40 @@ void timeFromLength(TimeFields& f, double movieLength, bool secondsTyping, const
         f.Time3 = patternText(leadingValue(plainText(s)), "00.00", format);
 }
 
+double clockMinutes(std::string_view hours, std::string_view minutes, std::string_view seconds,
+                    const NumberFormat& format)
+{
+    return (number(hours, format) * kMinutesPerHour + number(minutes, format)) + number(seconds, format) / kSecondsPerMinute;
+}
+
+void completeClockFields(std::string& hours, std::string& minutes, std::string& seconds, int exempt,
+                         const NumberFormat& format)
+{
+    if (!hours.empty())
+        hours = wholeOfLeading(hours, format);
+    if (!minutes.empty())
+        minutes = wholeOfLeading(minutes, format);
+    if (!seconds.empty() && !endsInPoint(seconds, format))
+        seconds = plainText(leadingValue(seconds, format), format);
+    if (exempt != kExemptHours && hours.empty())
+        hours = "0";
+    if (exempt != kExemptMinutes) {
+        if (minutes.empty())
+            minutes = "0";
+        carryMinutes(hours, minutes, format);
+    }
+    if (exempt != kExemptSeconds && seconds.empty())
+        seconds = "0";
+    // Only above 60: a field that holds exactly 60 keeps it. The fraction of a carried value is lost.
+    if (exempt == kExemptSeconds || !(number(seconds, format) > kSecondsPerMinute))
+        return;
+    const double whole = nearestWhole(number(seconds, format));
+    minutes = plainText(number(minutes, format) + std::trunc(whole / kSecondsPerMinute), format);
+    seconds = plainText(std::fmod(whole, kSecondsPerMinute), format);
+    carryMinutes(hours, minutes, format);
+}
+
 void completeTimeFields(TimeFields& f, int exempt, const NumberFormat& format)
 {
-    if (!f.Time1.empty())
-        f.Time1 = wholeOfLeading(f.Time1, format);
-    if (!f.Time2.empty())
-        f.Time2 = wholeOfLeading(f.Time2, format);
-    if (!f.Time3.empty() && !endsInPoint(f.Time3, format))
-        f.Time3 = plainText(leadingValue(f.Time3, format), format);
-    if (exempt != kExemptHours && f.Time1.empty())
-        f.Time1 = "0";
-    if (exempt != kExemptMinutes) {
-        if (f.Time2.empty())
-            f.Time2 = "0";
-        carryMinutes(f, format);
-    }
-    if (exempt != kExemptSeconds && f.Time3.empty())
-        f.Time3 = "0";
-    if (exempt == kExemptSeconds || !(number(f.Time3, format) > kSecondsPerMinute))
-        return;
-    const double seconds = nearestWhole(number(f.Time3, format));
-    f.Time2 = plainText(number(f.Time2, format) + std::trunc(seconds / kSecondsPerMinute), format);
-    f.Time3 = plainText(std::fmod(seconds, kSecondsPerMinute), format);
-    carryMinutes(f, format);
+    completeClockFields(f.Time1, f.Time2, f.Time3, exempt, format);
 }

@@ -1,4 +1,7 @@
 #pragma once
+// A running time typed as hours, minutes and seconds: the limits and clean-up steps of those three
+// fields, written once for every window that has them (the video bitrate window, the quick converter).
+//
 // The running time of the video bitrate window, held in four texts: whole hours (Time1), whole
 // minutes (Time2), seconds with decimals (Time3) and the length in minutes (MLength). Editing a time
 // field rewrites the minutes field and MovieLength (lengthFromTime); every recompute rewrites the
@@ -6,7 +9,7 @@
 //
 // MLength shows at most three decimals, but MovieLength keeps the exact running time: as long as
 // MLength still shows MovieLength's own text, MovieLength is the length (fieldLength of
-// app/movie_length.h), so that the seconds the user typed come back unchanged ("13" stays 13.00,
+// core/movie_length.h), so that the seconds the user typed come back unchanged ("13" stays 13.00,
 // never 13.02).
 
 #include "core/cleanup.h"
@@ -28,7 +31,7 @@ constexpr double kHoursLimit = 999;
 constexpr double kMinutesLimit = 99;
 constexpr double kSecondsLimit = 99.999;
 
-// Codes of completeTimeFields: the field left as it is when empty.
+// Codes of completeClockFields: the field left as it is when empty.
 enum TimeFieldExempt : int { kExemptNone = 0, kExemptHours = 2, kExemptMinutes = 3, kExemptSeconds = 4 };
 
 // Steps on one time field's text, as the window's events run them. Key press steps see the text
@@ -37,6 +40,7 @@ std::string hoursKeyPressText(std::string_view text, const NumberFormat& format)
 std::string minutesKeyPressText(std::string_view text, const NumberFormat& format); // repair; |whole|; limit 99; whole
 std::string secondsKeyPressText(std::string_view text, const NumberFormat& format); // repair; limit when over 99.999
 std::string hoursKeyUpText(std::string_view text, const NumberFormat& format);      // repair; sign fix; limit 999; whole
+std::string secondsKeyUpText(std::string_view text, const NumberFormat& format);    // repair; sign fix; limit when over 99.999
 std::string secondsMouseUpText(std::string_view text, const NumberFormat& format);  // limit when over 99.999
 // The seconds as the field shows them once the focus has left it: "00.00" (5.5 shows 05.50).
 std::string secondsText(std::string_view text, const NumberFormat& format);
@@ -50,6 +54,14 @@ void lengthFromTime(TimeFields& fields, double& movieLength, const NumberFormat&
 // A minutes text of 0 becomes "1".
 void timeFromLength(TimeFields& fields, double movieLength, bool secondsTyping, const NumberFormat& format);
 
-// Makes the time fields whole (seconds keep decimals), fills the empty ones (but the exempt one) with
-// "0" and carries minutes and seconds above 60 into the next field. Recomputes nothing.
+// The running time in minutes that hours, minutes and seconds texts give: h × 60 + m + s ÷ 60.
+double clockMinutes(std::string_view hours, std::string_view minutes, std::string_view seconds,
+                    const NumberFormat& format);
+
+// Makes the hours, minutes and seconds texts whole (seconds keep decimals, and a seconds text that
+// ends in the decimal separator is left to be typed on), fills the empty ones (but the exempt one) with
+// "0" and carries minutes and seconds above 60 into the next field (exactly 60 stays). Recomputes nothing.
+void completeClockFields(std::string& hours, std::string& minutes, std::string& seconds, int exempt,
+                         const NumberFormat& format);
+// The same on the video bitrate window's time fields.
 void completeTimeFields(TimeFields& fields, int exempt, const NumberFormat& format);

@@ -6,7 +6,6 @@
 namespace {
 
 constexpr double kKilobytesPerMegabyte = 1024;
-constexpr double kSecondsPerMinute = 60;
 // One kilobyte per second is 1024 × 8 bits per second, 8.192 kbps at 1000 bits per kbps.
 constexpr double kKbpsPerKilobytePerSecond = 8.192;
 

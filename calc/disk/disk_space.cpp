@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr double kSecondsPerMinute = 60;
 constexpr double kBitsPerByte = 8;
 constexpr double kBytesPerKilobyte = 1024;
 constexpr double kKilobytesPerMegabyte = 1024;

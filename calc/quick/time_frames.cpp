@@ -1,23 +1,21 @@
 #include "calc/quick/time_frames.h"
 
 #include "core/cleanup.h"
+#include "core/movie_length.h"
+#include "core/time_fields.h"
 #include "core/tv_systems.h"
 
 #include <cmath>
 
 namespace {
 
-constexpr int kExemptNone = 0;
+static_assert(static_cast<int>(QuickTimeField::Time1) == kExemptHours);
+static_assert(static_cast<int>(QuickTimeField::Time2) == kExemptMinutes);
+static_assert(static_cast<int>(QuickTimeField::Time3) == kExemptSeconds);
 
-constexpr double kHoursLimit = 999;
-constexpr double kMinutesLimit = 99;
-constexpr double kSecondsLimit = 99.999;
 constexpr double kMinLimit = 10000;
 constexpr double kFramesLimit = 3000000;
 
-constexpr double kSecondsPerMinute = 60;
-constexpr double kSecondsPerHour = 3600;
-constexpr double kMinutesPerHour = 60;
 
 double number(const std::string& text, const NumberFormat& format)
 {
@@ -32,16 +30,6 @@ void splitSeconds(QuickTimeFields& f, double seconds, const NumberFormat& format
     f.Time2 = plainText(floorOf(seconds / kSecondsPerMinute), format);
     seconds = seconds - number(f.Time2, format) * kSecondsPerMinute;
     f.Time3 = patternText(seconds, "00.00", format);
-}
-
-// Minutes above 60 go into the hours as whole numbers.
-void carryMinutes(QuickTimeFields& f, const NumberFormat& format)
-{
-    if (!(number(f.Time2, format) > kMinutesPerHour))
-        return;
-    const double m = nearestWhole(number(f.Time2, format));
-    f.Time1 = plainText(number(f.Time1, format) + std::trunc(m / kMinutesPerHour), format);
-    f.Time2 = plainText(std::fmod(m, kMinutesPerHour), format);
 }
 
 void chainFromTime(QuickTimeState& state, const NumberFormat& format)
@@ -110,40 +98,16 @@ void timeFromMinutes(QuickTimeState& state, const NumberFormat& format)
 void minutesFromTime(QuickTimeState& state, const NumberFormat& format)
 {
     QuickTimeFields& f = state.fields;
-    const double t = (number(f.Time1, format) * kMinutesPerHour + number(f.Time2, format)) +
-                     number(f.Time3, format) / kSecondsPerMinute;
+    const double t = clockMinutes(f.Time1, f.Time2, f.Time3, format);
     state.MovieLength = t;
     f.Min = t == 0 ? "0" : movieLengthText(t, format);
 }
 
 void completeFields(QuickTimeFields& f, QuickSizeFields& sizes, int exempt, const NumberFormat& format)
 {
-    if (!f.Time1.empty())
-        f.Time1 = plainText(floorOf(leadingValue(f.Time1, format)), format);
-    if (!f.Time2.empty())
-        f.Time2 = plainText(floorOf(leadingValue(f.Time2, format)), format);
-    // A text that ends in the separator is left for the user to go on typing.
-    if (!f.Time3.empty() && f.Time3.back() != '.' && !f.Time3.ends_with(format.decimal))
-        f.Time3 = plainText(leadingValue(f.Time3, format), format);
+    // The time field codes are the clock fields' exempt codes.
+    completeClockFields(f.Time1, f.Time2, f.Time3, exempt, format);
     fillEmptySizes(sizes);
-    if (exempt != static_cast<int>(QuickTimeField::Time1) && f.Time1.empty())
-        f.Time1 = "0";
-    if (exempt != static_cast<int>(QuickTimeField::Time2)) {
-        if (f.Time2.empty())
-            f.Time2 = "0";
-        carryMinutes(f, format);
-    }
-    if (exempt != static_cast<int>(QuickTimeField::Time3)) {
-        if (f.Time3.empty())
-            f.Time3 = "0";
-        // Only above 60: a field that holds exactly 60 keeps it. The fraction of a carried value is lost.
-        if (number(f.Time3, format) > kSecondsPerMinute) {
-            const double s = nearestWhole(number(f.Time3, format));
-            f.Time2 = plainText(number(f.Time2, format) + std::trunc(s / kSecondsPerMinute), format);
-            f.Time3 = plainText(std::fmod(s, kSecondsPerMinute), format);
-            carryMinutes(f, format);
-        }
-    }
     if (exempt != static_cast<int>(QuickTimeField::Min) && f.Min.empty())
         f.Min = "0";
     if (exempt != static_cast<int>(QuickTimeField::Frames) && f.Frames.empty())
@@ -177,19 +141,13 @@ void applyTimeKeyPress(QuickTimeState& state, QuickTimeField field, const Number
     std::string& text = textOf(state.fields, field);
     switch (field) {
     case QuickTimeField::Time1:
-        text = repairText(text, format);
-        text = limitAlways(text, kHoursLimit, format);
-        text = wholeText(text, format);
+        text = hoursKeyPressText(text, format);
         break;
     case QuickTimeField::Time2:
-        text = repairText(text, format);
-        text = absoluteWholeText(text, format);
-        text = limitAlways(text, kMinutesLimit, format);
-        text = wholeText(text, format);
+        text = minutesKeyPressText(text, format);
         break;
     case QuickTimeField::Time3:
-        text = repairText(text, format);
-        text = limitWhenOver(text, kSecondsLimit, format);
+        text = secondsKeyPressText(text, format);
         break;
     case QuickTimeField::Min:
         text = repairText(text, format);
@@ -208,26 +166,19 @@ void applyTimeKeyRelease(QuickTimeState& state, QuickTimeField field, const Numb
     std::string& text = textOf(state.fields, field);
     switch (field) {
     case QuickTimeField::Time1:
-        text = repairText(text, format);
-        text = signFix(text, format);
-        text = limitAlways(text, kHoursLimit, format);
-        text = wholeText(text, format);
+        text = hoursKeyUpText(text, format);
         if (!text.empty())
             chainFromTime(state, format);
         break;
     case QuickTimeField::Time2:
-        text = repairText(text, format);
-        text = absoluteWholeText(text, format);
-        text = limitAlways(text, kMinutesLimit, format);
-        text = wholeText(text, format);
+        // A key release cleans the minutes as a key press does.
+        text = minutesKeyPressText(text, format);
         if (!text.empty())
             chainFromTime(state, format);
         break;
     case QuickTimeField::Time3:
-        text = repairText(text, format);
         // A pasted negative number of seconds turns positive, as the hours do.
-        text = signFix(text, format);
-        text = limitWhenOver(text, kSecondsLimit, format);
+        text = secondsKeyUpText(text, format);
         if (!text.empty())
             chainFromTime(state, format);
         break;
@@ -265,7 +216,7 @@ void applyTimeMouseUp(QuickTimeState& state, QuickTimeField field, const NumberF
     case QuickTimeField::Time2:
         break;
     case QuickTimeField::Time3:
-        text = limitWhenOver(text, kSecondsLimit, format);
+        text = secondsMouseUpText(text, format);
         break;
     case QuickTimeField::Min:
         text = limitWhenOver(text, kMinLimit, format);

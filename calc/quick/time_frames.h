@@ -31,8 +31,9 @@ struct QuickTimeState {
     double frameRate = 0;
 };
 
-// The field codes double as the exempt codes of completeFields (0 is none). The limits: hours 999,
-// minutes 99, seconds 99.999, Min 10000, Frames 3000000.
+// The field codes double as the exempt codes of completeFields (0 is none; the time fields' codes are
+// those of completeClockFields). The limits: Min 10000, Frames 3000000; the time fields' are those of
+// core/time_fields.h.
 enum class QuickTimeField { Time1 = 2, Time2 = 3, Time3 = 4, Min = 5, Frames = 6 };
 
 

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr double kSecondsPerMinute = 60;
-constexpr double kSecondsPerHour = 3600;
 constexpr int kTwoPartCells = 4;   // SetF(0)..SetF(3)
 constexpr int kThreePartCells = 8; // SetF(0)..SetF(7)
 // Whole numbers below this convert to 64-bit integers exactly enough for the key frame count.

@@ -1,6 +1,7 @@
 #include "calc/video/video_bitrate.h"
 
 #include "core/cleanup.h"
+#include "core/movie_length.h"
 
 #include <cmath>
 
@@ -9,7 +10,6 @@ namespace {
 constexpr double kKilobytesPerMegabyte = 1024;
 constexpr double kKilobitsPerMegabyte = 8192; // 1024-bit kilobits in a megabyte
 constexpr double kBitsPerByte = 8;
-constexpr double kSecondsPerMinute = 60;
 constexpr double kBinaryPerDecimalKilobit = 1.024; // 1024 bits per kilobit against 1000
 constexpr double kRateFactorStep = 0.024;
 

@@ -33,6 +33,8 @@ TEST(TimeFields, EventStepsTidyOneField)
         {"seconds at the limit", secondsKeyPressText, "99.999", "99.999"},
         {"seconds being typed", secondsKeyPressText, "12.", "12."},
         {"seconds with letters", secondsKeyPressText, "7s", "7"},
+        {"negative seconds on key release", secondsKeyUpText, "-7.5", "7.5"},
+        {"seconds over the limit on key release", secondsKeyUpText, "120", "12"},
         {"seconds on mouse release", secondsMouseUpText, "150", "15"},
         {"seconds form", secondsText, "5.5", "05.50"},
         {"seconds form of 13", secondsText, "13", "13.00"},
