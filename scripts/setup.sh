@@ -6,7 +6,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl1-mesa-dev fonts-dejavu-core
-          libgtest-dev libbenchmark-dev locales xvfb xauth)
+          libgtest-dev libbenchmark-dev locales xvfb xauth desktop-file-utils appstream)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()

@@ -1,0 +1,52 @@
+#pragma once
+// Who the program is to the desktop and on its command line, and where it keeps its settings file.
+// - describeApplication(): the name, version, organisation, desktop file name and window icon that
+//   every window shares, set once at start-up (tests call it too).
+// - The command line takes --help and --version only; both are answered before any window opens,
+//   and anything else is refused (the program is configured by its settings file alone).
+// - settingsFolderFor(): a copy of the program in a folder of its own (built, unpacked, carried on
+//   a stick) keeps "Quorvel.ini" beside the executable when it can create files there, and always
+//   when a file is already there; an installed program, or one whose folder it cannot write, keeps
+//   it in the user's configuration folder, which the first save creates.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The name of the desktop file and of the icon, "org.quorvel.Quorvel".
+extern const char* const kApplicationId;
+
+void describeApplication();
+
+struct CommandLineReply {
+    int exitCode = 0;
+    std::string text; // for standard output when exitCode is 0, else for standard error
+};
+
+// Before Qt sees the arguments (arguments[0] is the program): the help or the version when asked
+// for, anywhere on the line; otherwise nothing, and the program starts.
+std::optional<CommandLineReply> replyToOptions(const std::vector<std::string>& arguments);
+
+// After Qt has taken its own options (such as -platform): an error for the first one left, or nothing.
+std::optional<CommandLineReply> replyToLeftoverArguments(const std::vector<std::string>& arguments);
+
+// The two places the settings file may live.
+struct SettingsPlaces {
+    std::filesystem::path programFolder; // the executable's folder
+    std::filesystem::path configFolder;  // the user's configuration folder for the program
+    bool installedTree = false;          // the executable sits in an installed tree, its menu entry beside
+};
+
+using FolderProbe = std::function<bool(const std::filesystem::path& folder)>;
+
+// The folder that holds "Quorvel.ini". canCreateFiles tells whether a folder takes new files.
+std::filesystem::path settingsFolderFor(const SettingsPlaces& places, const FolderProbe& canCreateFiles);
+
+// The running program's places: its folder, QStandardPaths' AppConfigLocation, and whether the
+// folder is the bin folder of an installed tree (the installed desktop file found beside it).
+SettingsPlaces runningProgramPlaces();
+
+// settingsFolderFor() for the running program, asking the operating system about its folder.
+std::filesystem::path runningProgramSettingsFolder();
