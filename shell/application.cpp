@@ -89,6 +89,8 @@ std::filesystem::path settingsFolderFor(const SettingsPlaces& places, const Fold
         return places.programFolder;
     if (!places.installedTree && canCreateFiles(places.programFolder))
         return places.programFolder;
+    // Made now for the start-up's first save; a failure shows in that save's message.
+    std::filesystem::create_directories(places.configFolder, error);
     return places.configFolder;
 }
 

@@ -7,7 +7,7 @@
 // - settingsFolderFor(): a copy of the program in a folder of its own (built, unpacked, carried on
 //   a stick) keeps "Quorvel.ini" beside the executable when it can create files there, and always
 //   when a file is already there; an installed program, or one whose folder it cannot write, keeps
-//   it in the user's configuration folder, which the first save creates.
+//   it in the user's configuration folder, made for the first save.
 
 #include <filesystem>
 #include <functional>
@@ -41,7 +41,8 @@ struct SettingsPlaces {
 
 using FolderProbe = std::function<bool(const std::filesystem::path& folder)>;
 
-// The folder that holds "Quorvel.ini". canCreateFiles tells whether a folder takes new files.
+// The folder that holds "Quorvel.ini"; the configuration folder is created when it is the one.
+// canCreateFiles tells whether a folder takes new files.
 std::filesystem::path settingsFolderFor(const SettingsPlaces& places, const FolderProbe& canCreateFiles);
 
 // The running program's places: its folder, QStandardPaths' AppConfigLocation, and whether the

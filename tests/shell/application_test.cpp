@@ -1,0 +1,205 @@
+// The program as the desktop and the command line see it: --help and --version, unknown arguments,
+// its name and icon, and where the settings file lives (beside a copy of the program in a folder it
+// can write or that already holds the file; otherwise in the user's configuration folder).
+#include "core/settings.h"
+#include "platform/folder_access.h"
+#include "shell/application.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of its own under the system's temporary folder, removed with the test.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::random_device random;
+        m_path = fs::temp_directory_path() / ("quorvel-app-" + std::to_string(random()));
+        fs::create_directories(m_path);
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(m_path, ignored);
+    }
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+TEST(CommandLine, HelpAndVersionAreAnsweredWherever)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        bool answered;
+        const char* startOfText;
+    };
+    const Row rows[] = {
+        {"no argument starts the program", {"quorvel"}, false, ""},
+        {"--version", {"quorvel", "--version"}, true, "Quorvel " QUORVEL_VERSION "\n"},
+        {"--help", {"quorvel", "--help"}, true, "Usage: quorvel [--help | --version]"},
+        {"-h", {"/usr/bin/quorvel", "-h"}, true, "Usage: quorvel [--help | --version]"},
+        {"help wins over version", {"quorvel", "--version", "--help"}, true, "Usage: quorvel"},
+        {"behind a Qt option", {"quorvel", "-platform", "offscreen", "--version"}, true, "Quorvel "},
+        {"a Qt option alone is left to Qt", {"quorvel", "-platform", "offscreen"}, false, ""},
+        {"a look-alike is not the option", {"quorvel", "--versions"}, false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto answer = replyToOptions(row.arguments);
+        ASSERT_EQ(answer.has_value(), row.answered);
+        if (!answer)
+            continue;
+        EXPECT_EQ(answer->exitCode, 0);
+        EXPECT_EQ(answer->text.rfind(row.startOfText, 0), 0u) << answer->text;
+    }
+}
+
+TEST(CommandLine, VersionIsTheProjectVersionOnOneLine)
+{
+    const auto answer = replyToOptions({"quorvel", "--version"});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->text, "Quorvel 2.91\n");
+}
+
+TEST(CommandLine, HelpNamesBothOptionsAndTheSettingsFile)
+{
+    const auto answer = replyToOptions({"quorvel", "--help"});
+    ASSERT_TRUE(answer);
+    for (const char* part : {"--help", "--version", "Quorvel.ini", "no other options"})
+        EXPECT_NE(answer->text.find(part), std::string::npos) << part;
+}
+
+TEST(CommandLine, AnArgumentLeftAfterQtIsRefusedByName)
+{
+    EXPECT_FALSE(replyToLeftoverArguments({"quorvel"}));
+    const auto answer = replyToLeftoverArguments({"quorvel", "movie.avi", "--x"});
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->exitCode, 2);
+    EXPECT_NE(answer->text.find("'movie.avi'"), std::string::npos) << answer->text;
+    EXPECT_NE(answer->text.find("--help"), std::string::npos) << answer->text;
+}
+
+TEST(Application, NameVersionDesktopFileAndIconAreSet)
+{
+    describeApplication();
+    EXPECT_EQ(QApplication::applicationName(), "Quorvel");
+    EXPECT_EQ(QApplication::applicationVersion(), QUORVEL_VERSION);
+    EXPECT_EQ(QApplication::organizationDomain(), "quorvel.example.org");
+    EXPECT_EQ(QApplication::desktopFileName(), "org.quorvel.Quorvel");
+    const QIcon icon = QApplication::windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    // Square at every size a window manager asks for (the wordmark would come out 16x6).
+    for (int side : {16, 32, 48})
+        EXPECT_EQ(icon.pixmap(QSize(side, side)).size(), QSize(side, side)) << side;
+}
+
+TEST(Application, ConfigurationFolderFollowsXdgConfigHome)
+{
+    TemporaryFolder config;
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(config.path().string()));
+    describeApplication();
+    const SettingsPlaces places = runningProgramPlaces();
+    if (before.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", before);
+    EXPECT_EQ(places.configFolder, config.path() / "Quorvel");
+    EXPECT_FALSE(places.installedTree); // a build folder has no installed menu entry beside it
+}
+
+// Folders the probe is asked about, and what it answers for each.
+struct ProbeAnswers {
+    std::vector<fs::path> writable;
+    std::vector<fs::path> asked;
+    bool operator()(const fs::path& folder)
+    {
+        asked.push_back(folder);
+        return std::find(writable.begin(), writable.end(), folder) != writable.end();
+    }
+};
+
+TEST(SettingsLocation, ProgramFolderWhenWritableOrHoldingTheFile)
+{
+    TemporaryFolder program;
+    TemporaryFolder config;
+    const fs::path configFolder = config.path() / "Quorvel";
+    struct Row {
+        const char* name;
+        bool fileBesideProgram;
+        bool programFolderWritable;
+        bool installed;
+        bool portable; // the file stays beside the program
+    };
+    const Row rows[] = {
+        {"writable copy: beside the program", false, true, false, true},
+        {"read-only copy: configuration folder", false, false, false, false},
+        {"read-only copy that holds a file: beside it", true, false, false, true},
+        {"installed, writable by this user: configuration folder", false, true, true, false},
+        {"installed with a file beside it: that file", true, true, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(SettingsPath(program.path()));
+        if (row.fileBesideProgram)
+            std::ofstream(SettingsPath(program.path())) << "1\r\n";
+        ProbeAnswers probe;
+        if (row.programFolderWritable)
+            probe.writable.push_back(program.path());
+        const SettingsPlaces places{program.path(), configFolder, row.installed};
+        const fs::path chosen = settingsFolderFor(places, std::ref(probe));
+        EXPECT_EQ(chosen, row.portable ? program.path() : configFolder);
+    }
+}
+
+TEST(SettingsLocation, AReadOnlyFolderIsSeenAsSuch)
+{
+    TemporaryFolder folder;
+    EXPECT_TRUE(CanCreateFilesIn(folder.path()));
+    EXPECT_FALSE(CanCreateFilesIn(folder.path() / "missing"));
+    std::ofstream(folder.path() / "plain-file") << "x";
+    EXPECT_FALSE(CanCreateFilesIn(folder.path() / "plain-file"));
+    fs::permissions(folder.path(), fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    if (CanCreateFilesIn(folder.path()))
+        GTEST_SKIP() << "this user writes into folders without write permission (root); the installed-tree "
+                        "test runs the program as another user for this case";
+    const SettingsPlaces places{folder.path(), folder.path() / "config", false};
+    EXPECT_EQ(settingsFolderFor(places, CanCreateFilesIn), folder.path() / "config");
+}
+
+TEST(SettingsLocation, TheConfigurationFolderIsMadeForTheFirstSave)
+{
+    TemporaryFolder program;
+    TemporaryFolder config;
+    const fs::path folder = config.path() / "deeper" / "Quorvel";
+    const SettingsPlaces places{program.path(), folder, true};
+    ASSERT_EQ(settingsFolderFor(places, CanCreateFilesIn), folder);
+    Settings settings;
+    ResetSettings(settings);
+    EXPECT_FALSE(WriteSettings(settings, 1, folder));
+    std::ifstream in(SettingsPath(folder), std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(bytes, SettingsText(settings, 1));
+}
+
+} // namespace
