@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -19,11 +20,13 @@ int milliseconds(float seconds)
     return std::max(1, static_cast<int>(std::lround(static_cast<double>(seconds) * 1000.0)));
 }
 
-// Sends any mouse button's press and release on a spin button to the controller.
+// Sends any mouse button's press and release on a spin button to the controller, and Space as one
+// step; the button's own Space handling (a click on the release) is kept from running.
 class SpinEventFilter : public QObject {
 public:
-    SpinEventFilter(QObject* parent, std::function<void()> onPress, std::function<void()> onRelease)
-        : QObject(parent), m_press(std::move(onPress)), m_release(std::move(onRelease))
+    SpinEventFilter(QObject* parent, std::function<void()> onPress, std::function<void()> onRelease,
+                    std::function<void()> onSpace)
+        : QObject(parent), m_press(std::move(onPress)), m_release(std::move(onRelease)), m_space(std::move(onSpace))
     {
     }
 
@@ -32,6 +35,15 @@ public:
         auto* button = static_cast<QAbstractButton*>(watched);
         if (!button->isEnabled())
             return false;
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() != Qt::Key_Space || key->modifiers() != Qt::NoModifier)
+                return false;
+            // Held down, the key's repeats do nothing: one press, one step.
+            if (event->type() == QEvent::KeyPress && !key->isAutoRepeat())
+                m_space();
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
             m_press();
             m_down = true;
@@ -45,8 +57,51 @@ public:
 private:
     std::function<void()> m_press;
     std::function<void()> m_release;
+    std::function<void()> m_space;
     bool m_down = false;
 };
+
+// Up and Down in a field bound to spin buttons: each press (and each repeat of a held key) runs the
+// step of the button bound to that key.
+class FieldArrowFilter : public QObject {
+public:
+    explicit FieldArrowFilter(QLineEdit* field) : QObject(field), m_field(field) {}
+
+    void bindKey(int key, std::function<void()> step) { (key == Qt::Key_Up ? m_up : m_down) = std::move(step); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        const std::function<void()>& step =
+            key->key() == Qt::Key_Up ? m_up : key->key() == Qt::Key_Down ? m_down : m_none;
+        if (!step || !m_field->isEnabled() || m_field->isReadOnly())
+            return false;
+        if (event->type() == QEvent::KeyPress)
+            step();
+        return true; // the field's own handling of the arrow (a caret move) would undo nothing but is not wanted
+    }
+
+private:
+    QLineEdit* m_field;
+    std::function<void()> m_up;
+    std::function<void()> m_down;
+    const std::function<void()> m_none;
+};
+
+// The key a spin button's caption stands for in its field: Up for "+", Down for "-".
+int arrowKeyFor(const QAbstractButton* button)
+{
+    const QString caption = button->text().trimmed();
+    if (caption == QLatin1String("+"))
+        return Qt::Key_Up;
+    if (caption == QLatin1String("-") || caption == QChar(0x2212))
+        return Qt::Key_Down;
+    return 0;
+}
 
 } // namespace
 
@@ -64,7 +119,38 @@ void SpinButtons::bind(QAbstractButton* button, short code, QLineEdit* field, st
     const std::size_t index = m_spins.size() - 1;
     button->setFocusPolicy(Qt::StrongFocus);
     button->installEventFilter(new SpinEventFilter(
-        button, [this, index] { press(m_spins[index]); }, [this, index] { release(m_spins[index]); }));
+        button, [this, index] { press(m_spins[index]); }, [this, index] { release(m_spins[index]); },
+        [this, index] { keyStep(m_spins[index]); }));
+    bindArrowKey(index);
+}
+
+void SpinButtons::bindArrowKey(std::size_t index)
+{
+    const Spin& spin = m_spins[index];
+    const int key = arrowKeyFor(spin.button);
+    if (!key)
+        return;
+    // One filter per field carries both of its keys.
+    QObject*& filter = m_arrowFilters[spin.field];
+    if (!filter) {
+        filter = new FieldArrowFilter(spin.field);
+        spin.field->installEventFilter(filter);
+    }
+    static_cast<FieldArrowFilter*>(filter)->bindKey(key, [this, index] {
+        if (m_spins[index].button->isEnabled())
+            keyStep(m_spins[index]);
+    });
+}
+
+void SpinButtons::keyStep(const Spin& spin)
+{
+    if (m_heldSpin != 0 || m_active)
+        return;
+    // A press and its release at once: HeldSpin is set while the step and the recompute run.
+    m_heldSpin = spin.code;
+    stepOnce(spin);
+    spin.recompute();
+    m_heldSpin = 0;
 }
 
 void SpinButtons::bindMovieLength(QAbstractButton* minus, short minusCode, QAbstractButton* plus, short plusCode,

@@ -2,9 +2,13 @@
 // The minus and plus buttons of a window. A press steps the field once and recomputes at once; held
 // for SpinRepeatDelay it steps every SpinRepeatInterval until the release, recomputing once after
 // the last step and giving the field the focus; the release clears HeldSpin and focuses the field.
+// From the keyboard: Space on a button steps once as a click does (the focus stays on the button,
+// so that Space can be pressed again), and Up and Down in the field step it as the "+" and the "-"
+// button beside it do (same bound, same recompute), once per key press or auto-repeat.
 // Timers on a monotonic clock drive the repeat: nothing busy-waits and no event loop is nested.
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -25,6 +29,7 @@ public:
     // window gives, read at the time of the step). prepare, if set, runs before each press reads the
     // field (a window refills an empty field there). selection: the field's focus selection length,
     // applied when the repeat ends and the field already has the focus.
+    // A button captioned "+" also takes the field's Up key, one captioned "-" its Down key.
     void bind(QAbstractButton* button, short code, QLineEdit* field, std::function<double(double)> step,
               std::function<void()> recompute, std::function<void()> prepare = {}, int selection = 10);
 
@@ -49,10 +54,14 @@ private:
     void press(const Spin& spin);
     void release(const Spin& spin);
     void stepOnce(const Spin& spin);
+    // One step and its recompute from the keyboard; nothing while a mouse press is being handled.
+    void keyStep(const Spin& spin);
+    void bindArrowKey(std::size_t index);
     void repeatTick();
 
     AppContext& m_context;
     std::vector<Spin> m_spins;
+    QHash<QLineEdit*, QObject*> m_arrowFilters; // a field's Up and Down keys, owned by the field
     short m_heldSpin = 0;
     const Spin* m_active = nullptr;
     QTimer m_timer;

@@ -287,6 +287,106 @@ TEST_F(SpinTest, HeldAtTheBoundStaysThere)
     EXPECT_EQ(form.first->text(), "699.5");
 }
 
+// The keyboard on a field with a minus and a plus button, bound as the windows bind theirs: the
+// field's own key handlers first, then the buttons with a lower bound of 1 and an upper one of 700.
+class SpinKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetContext(context);
+        window.setObjectName("Keys");
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(field);
+        layout->addWidget(minus);
+        layout->addWidget(plus);
+        bindField(field, {.keyUp = [this] { ++keyUps; }});
+        spins = new SpinButtons(context, &window);
+        spins->bind(plus, 1, field, [](double v) { return StepUp(v, 700.0); }, [this] { ++recomputes; });
+        spins->bind(minus, 2, field, [](double v) { return StepDown(v, 1.0); }, [this] { ++recomputes; });
+        field->setText("100");
+        window.show();
+        ASSERT_TRUE(activate(&window));
+    }
+    AppContext context;
+    QWidget window;
+    QLineEdit* field = makeField(&window, "Field", "", "");
+    QPushButton* minus = new QPushButton("-", &window);
+    QPushButton* plus = new QPushButton("+", &window);
+    SpinButtons* spins = nullptr;
+    int recomputes = 0;
+    int keyUps = 0;
+};
+
+TEST_F(SpinKeyboardTest, SpaceOnAButtonStepsOnceAsAClickDoes)
+{
+    plus->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(plus, Qt::Key_Space);
+    EXPECT_EQ(field->text(), "101");
+    EXPECT_EQ(recomputes, 1);
+    EXPECT_EQ(spins->heldSpin(), 0);
+    EXPECT_TRUE(plus->hasFocus()); // ready for the next Space
+    // Held down: the key's repeats add nothing.
+    QTest::keyPress(plus, Qt::Key_Space);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QApplication::sendEvent(plus, &repeat);
+    }
+    QTest::keyRelease(plus, Qt::Key_Space);
+    EXPECT_EQ(field->text(), "102");
+    minus->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(minus, Qt::Key_Space);
+    EXPECT_EQ(field->text(), "101");
+    EXPECT_EQ(recomputes, 3);
+}
+
+TEST_F(SpinKeyboardTest, UpAndDownInTheFieldStepAsPlusAndMinusDo)
+{
+    struct Row {
+        const char* name;
+        const char* start;
+        Qt::Key key;
+        const char* after;
+    };
+    const Row rows[] = {
+        {"Up steps as plus", "100", Qt::Key_Up, "101"},
+        {"Down steps as minus", "100", Qt::Key_Down, "99"},
+        {"Up stops at the plus button's bound", "700", Qt::Key_Up, "700"},
+        {"Up below the bound keeps the fraction", "699.5", Qt::Key_Up, "699.5"},
+        {"Down stops at the minus button's bound", "1", Qt::Key_Down, "1"},
+        {"Down from a fraction", "2.5", Qt::Key_Down, "1.5"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        field->setText(row.start);
+        field->setFocus(Qt::TabFocusReason);
+        recomputes = 0;
+        QTest::keyClick(field, row.key);
+        EXPECT_EQ(field->text(), row.after);
+        EXPECT_EQ(recomputes, 1);
+    }
+    // A held key steps with each repeat, as a held arrow key moves a caret.
+    field->setText("100");
+    QTest::keyPress(field, Qt::Key_Up);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(field, &repeat);
+    QTest::keyRelease(field, Qt::Key_Up);
+    EXPECT_EQ(field->text(), "102");
+}
+
+TEST_F(SpinKeyboardTest, ArrowsStepNothingWhileTheButtonOrFieldIsDisabled)
+{
+    plus->setEnabled(false);
+    field->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(field, Qt::Key_Up);
+    EXPECT_EQ(field->text(), "100");
+    QTest::keyClick(field, Qt::Key_Down); // the minus button is still enabled
+    EXPECT_EQ(field->text(), "99");
+    field->setReadOnly(true);
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(field->text(), "99");
+    EXPECT_EQ(recomputes, 1);
+}
+
 TEST(Messages, TheHookSeesEveryBox)
 {
     QList<MessageRecord> seen;
