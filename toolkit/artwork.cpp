@@ -1,5 +1,6 @@
 #include "toolkit/artwork.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -8,9 +9,13 @@ QString artworkPath(const QString& name)
     return QStringLiteral(":/images/%1.svg").arg(name);
 }
 
-QPixmap artworkPixmap(const QString& name, const QSize& size, qreal devicePixelRatio)
+QPixmap artworkPixmap(const QString& name, const QSize& size, qreal devicePixelRatio, const QColor& ink)
 {
-    QSvgRenderer renderer(artworkPath(name));
+    QFile file(artworkPath(name));
+    QByteArray drawing = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (ink.isValid())
+        drawing.replace("currentColor", ink.name(QColor::HexRgb).toLatin1());
+    QSvgRenderer renderer(drawing);
     QPixmap pixmap(size * devicePixelRatio);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);

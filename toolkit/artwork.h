@@ -3,6 +3,7 @@
 // resolution, split, normalize, adremove, program). They are drawn at the size they are shown and
 // at the screen's pixel ratio, so they stay crisp at any scale.
 
+#include <QColor>
 #include <QIcon>
 #include <QPixmap>
 #include <QSize>
@@ -12,8 +13,10 @@
 QString artworkPath(const QString& name);
 
 // The drawing rendered into a pixmap of the given logical size (its aspect ratio kept, centred on a
-// transparent background) at the given device pixel ratio.
-QPixmap artworkPixmap(const QString& name, const QSize& size, qreal devicePixelRatio = 1.0);
+// transparent background) at the given device pixel ratio. Parts drawn in "currentColor" (the
+// wordmark's name, which stands on the window's background) take the ink colour when one is given.
+QPixmap artworkPixmap(const QString& name, const QSize& size, qreal devicePixelRatio = 1.0,
+                      const QColor& ink = QColor());
 
 // The drawing's natural size (its view box) scaled to the given width.
 QSize artworkSize(const QString& name, int width);
