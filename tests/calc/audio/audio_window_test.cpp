@@ -404,13 +404,31 @@ TEST_F(AudioWindowTest, SpinStepsWithADecimalComma)
     EXPECT_EQ(context.settings.VideoSize, 551.5);
 }
 
-TEST_F(AudioWindowTest, KeyboardDoesNotStep)
+TEST_F(AudioWindowTest, KeyboardStepsAsTheButtonsDo)
 {
+    // The results after one click on "+", then the same reached by Space on "+" and by Up in the field.
     open();
+    QTest::mouseClick(button("SourceP"), Qt::LeftButton);
+    const std::string afterClick = text("Result");
+    EXPECT_EQ(text("Source"), "551");
+    QTest::mouseClick(button("SourceM"), Qt::LeftButton);
+    ASSERT_EQ(text("Source"), "550");
+
     QPushButton* plus = button("SourceP");
-    plus->setFocus();
+    plus->setFocus(Qt::TabFocusReason);
     QTest::keyClick(plus, Qt::Key_Space);
+    EXPECT_EQ(text("Source"), "551");
+    EXPECT_EQ(text("Result"), afterClick);
+    EXPECT_EQ(context.settings.VideoSize, 551);
+
+    auto* source = control<QLineEdit>(window, "Source");
+    source->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(source, Qt::Key_Down);
     EXPECT_EQ(text("Source"), "550");
+    QTest::keyClick(source, Qt::Key_Up);
+    EXPECT_EQ(text("Source"), "551");
+    EXPECT_EQ(text("Result"), afterClick);
+    EXPECT_EQ(context.settings.VideoSize, 551);
 }
 
 TEST_F(AudioWindowTest, OverheadWindowSetsTheIndicatorThroughTheOpenerInterface)
