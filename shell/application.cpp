@@ -85,7 +85,7 @@ std::optional<CommandLineReply> replyToLeftoverArguments(const std::vector<std::
 std::filesystem::path settingsFolderFor(const SettingsPlaces& places, const FolderProbe& canCreateFiles)
 {
     std::error_code error;
-    if (std::filesystem::exists(SettingsPath(places.programFolder), error))
+    if (std::filesystem::exists(settingsPath(places.programFolder), error))
         return places.programFolder;
     if (!places.installedTree && canCreateFiles(places.programFolder))
         return places.programFolder;

@@ -159,9 +159,9 @@ TEST(SettingsLocation, ProgramFolderWhenWritableOrHoldingTheFile)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        fs::remove(SettingsPath(program.path()));
+        fs::remove(settingsPath(program.path()));
         if (row.fileBesideProgram)
-            std::ofstream(SettingsPath(program.path())) << "1\r\n";
+            std::ofstream(settingsPath(program.path())) << "1\r\n";
         ProbeAnswers probe;
         if (row.programFolderWritable)
             probe.writable.push_back(program.path());
@@ -195,11 +195,11 @@ TEST(SettingsLocation, TheConfigurationFolderIsMadeForTheFirstSave)
     const SettingsPlaces places{program.path(), folder, true};
     ASSERT_EQ(settingsFolderFor(places, CanCreateFilesIn), folder);
     Settings settings;
-    ResetSettings(settings);
-    EXPECT_FALSE(WriteSettings(settings, 1, folder));
-    std::ifstream in(SettingsPath(folder), std::ios::binary);
+    resetSettings(settings);
+    EXPECT_FALSE(writeSettings(settings, 1, folder));
+    std::ifstream in(settingsPath(folder), std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    EXPECT_EQ(bytes, SettingsText(settings, 1));
+    EXPECT_EQ(bytes, settingsText(settings, 1));
 }
 
 } // namespace

@@ -301,8 +301,8 @@ protected:
         layout->addWidget(plus);
         bindField(field, {.keyUp = [this] { ++keyUps; }});
         spins = new SpinButtons(context, &window);
-        spins->bind(plus, 1, field, [](double v) { return StepUp(v, 700.0); }, [this] { ++recomputes; });
-        spins->bind(minus, 2, field, [](double v) { return StepDown(v, 1.0); }, [this] { ++recomputes; });
+        spins->bind(plus, 1, field, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
+        spins->bind(minus, 2, field, [](double v) { return stepDown(v, 1.0); }, [this] { ++recomputes; });
         field->setText("100");
         window.show();
         ASSERT_TRUE(activate(&window));
