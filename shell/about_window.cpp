@@ -4,6 +4,8 @@
 #include "toolkit/artwork.h"
 #include "toolkit/controls.h"
 #include "toolkit/messages.h"
+#include "toolkit/theme_colors.h"
+#include "toolkit/window_keys.h"
 
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -21,14 +23,6 @@ constexpr int kPictureWidth = 240;
 const QString kMakerSiteAddress = QStringLiteral(QUORVEL_MAKER_SITE);
 const QString kMakerMailAddress = QStringLiteral(QUORVEL_MAKER_MAIL);
 
-// An address the user clicks on: drawn as a link, with the hand cursor.
-void makeLink(QLabel* label)
-{
-    label->setCursor(Qt::PointingHandCursor);
-    label->setStyleSheet(QStringLiteral("color: #1a5fb4; text-decoration: underline;"));
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-}
-
 } // namespace
 
 AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
@@ -41,8 +35,8 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
 
     m_picture = makeLabel(this, "Image1", QString());
     const QSize pictureSize = artworkSize(QStringLiteral("program"), kPictureWidth);
-    m_picture->setPixmap(artworkPixmap(QStringLiteral("program"), pictureSize, devicePixelRatioF()));
-    m_picture->setMinimumSize(pictureSize);
+    showArtwork(m_picture, QStringLiteral("program"), pictureSize);
+    m_picture->setAccessibleName(QStringLiteral("Quorvel"));
     m_picture->setAlignment(Qt::AlignCenter);
 
     m_purpose = makeLabel(this, "Label9",
@@ -55,13 +49,13 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
                        QStringLiteral("Created by the Quorvel team, with thanks to everyone who sent in ideas "
                                       "and bug reports."));
     m_credit->setWordWrap(true);
-    m_credit->setStyleSheet(QStringLiteral("color: #5a6472;"));
+    showAsSecondaryText(m_credit);
     m_emailCaption = makeLabel(this, "Label3", QStringLiteral("E-Mail :"));
     m_email = makeLabel(this, "email", kMakerMailAddress);
     m_websiteCaption = makeLabel(this, "Label2", QStringLiteral("URL :"));
     m_website = makeLabel(this, "website", QStringLiteral("URL"));
-    makeLink(m_email);
-    makeLink(m_website);
+    showAsLink(m_email);
+    showAsLink(m_website);
 
     auto* addresses = new QGridLayout;
     addresses->setHorizontalSpacing(10);
@@ -98,6 +92,7 @@ void AboutWindow::bindEvents()
 {
     m_email->installEventFilter(this);
     m_website->installEventFilter(this);
+    bindWindowKeys(this); // Escape closes; there is no button for Enter
 }
 
 bool AboutWindow::eventFilter(QObject* watched, QEvent* event)

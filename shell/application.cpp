@@ -2,12 +2,16 @@
 
 #include "core/settings.h"
 #include "platform/folder_access.h"
+#include "shell/main_window.h"
+#include "shell/splash_window.h"
+#include "toolkit/app_context.h"
 #include "toolkit/artwork.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUrl>
 
 const char* const kApplicationId = QUORVEL_APP_ID;
@@ -56,6 +60,19 @@ void describeApplication()
     QApplication::setOrganizationDomain(QUrl(QStringLiteral(QUORVEL_MAKER_SITE)).host());
     QApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QApplication::setWindowIcon(artworkIcon(QStringLiteral("icon")));
+}
+
+void startProgram(AppContext& context, std::unique_ptr<MainWindow>& mainWindow)
+{
+    auto* splash = new SplashWindow(context, [&context, &mainWindow] {
+        // The splash closes right after this returns; the main window follows on the next turn of
+        // the event loop.
+        QTimer::singleShot(0, [&context, &mainWindow] {
+            mainWindow = std::make_unique<MainWindow>(context);
+            mainWindow->show();
+        });
+    });
+    splash->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 std::optional<CommandLineReply> replyToOptions(const std::vector<std::string>& arguments)

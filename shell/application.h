@@ -11,14 +11,23 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+class MainWindow;
+struct AppContext;
 
 // The name of the desktop file and of the icon, "org.quorvel.Quorvel".
 extern const char* const kApplicationId;
 
 void describeApplication();
+
+// The start-up order: the splash window waits and closes, and only then is the main window made
+// (which loads the settings and reports a problem with them), so that no message stands behind the
+// splash. mainWindow holds the main window once it exists.
+void startProgram(AppContext& context, std::unique_ptr<MainWindow>& mainWindow);
 
 struct CommandLineReply {
     int exitCode = 0;

@@ -1,11 +1,14 @@
 #include "shell/help_window.h"
 
 #include "toolkit/app_context.h"
+#include "toolkit/theme_colors.h"
+#include "toolkit/window_keys.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -13,6 +16,8 @@
 namespace {
 
 const QString kHelpFolder = QStringLiteral(":/help");
+const QColor kHeadingNavy(0x1f, 0x3b, 0x5c);    // the artwork's navy
+const QColor kSubheadingBlue(0x2c, 0x4f, 0x78);
 
 QString readSection(const QString& path)
 {
@@ -88,14 +93,27 @@ HelpWindow::HelpWindow(AppContext& context, QWidget* parent) : QWidget(parent, Q
     m_manual->setObjectName(QStringLiteral("Manual"));
     m_manual->setOpenExternalLinks(true);
     m_manual->document()->setDocumentMargin(14);
-    m_manual->document()->setDefaultStyleSheet(
-        QStringLiteral("h1 { color: #1f3b5c; } h2 { color: #1f3b5c; margin-top: 18px; } "
-                       "h3 { color: #2c4f78; } td, th { padding: 2px 8px; }"));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_manual);
     resize(760, 640);
 
-    m_manual->setHtml(manualHtml());
+    // The headings take the program's navy where it reads on the page, else the page's text colour;
+    // links take the palette's link colour. The manual is laid out again for a new colour scheme.
+    followPalette(this, [this] {
+        const QPalette colours = m_manual->palette();
+        const QColor page = colours.color(QPalette::Base);
+        const QColor text = colours.color(QPalette::Text);
+        const QString heading = readableAccent(kHeadingNavy, page, text).name();
+        const QString subheading = readableAccent(kSubheadingBlue, page, text).name();
+        m_manual->document()->setDefaultStyleSheet(
+            QStringLiteral("h1 { color: %1; } h2 { color: %1; margin-top: 18px; } h3 { color: %2; } "
+                           "td, th { padding: 2px 8px; }")
+                .arg(heading, subheading));
+        const int scrolled = m_manual->verticalScrollBar()->value();
+        m_manual->setHtml(manualHtml());
+        m_manual->verticalScrollBar()->setValue(scrolled);
+    });
+    bindWindowKeys(this); // Escape closes; there is no button for Enter
 }

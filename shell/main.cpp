@@ -4,7 +4,6 @@
 #include "toolkit/app_context.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
-#include "shell/splash_window.h"
 
 #include <QApplication>
 
@@ -40,9 +39,6 @@ int main(int argc, char* argv[])
 
     AppContext context;
     std::unique_ptr<MainWindow> mainWindow;
-    new SplashWindow(context, [&] { // shows itself and deletes itself when it closes
-        mainWindow = std::make_unique<MainWindow>(context);
-        mainWindow->show();
-    });
+    startProgram(context, mainWindow);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "shell/about_window.h"
+#include "shell/application.h"
 #include "toolkit/app_context.h"
 #include "toolkit/artwork.h"
 #include "toolkit/controls.h"
@@ -23,6 +24,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QUrl>
@@ -33,10 +35,13 @@ namespace {
 const QString kMakerSite = QStringLiteral(QUORVEL_MAKER_SITE);
 constexpr int kPictureSize = 40; // logical pixels of a picture button's drawing
 
-QToolButton* makePictureButton(QWidget* parent, const char* name, const QString& picture, const QString& toolTip)
+// accessibleName: what a screen reader says for the button, which has a picture and no caption.
+QToolButton* makePictureButton(QWidget* parent, const char* name, const QString& picture, const QString& toolTip,
+                               const QString& accessibleName)
 {
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(accessibleName);
     button->setIcon(artworkIcon(picture));
     button->setIconSize(QSize(kPictureSize, kPictureSize));
     button->setAutoRaise(false);
@@ -60,7 +65,6 @@ MainWindow::MainWindow(AppContext& context, RunRegistry* registry, QWidget* pare
 {
     setObjectName(QStringLiteral("MainProg"));
     setWindowTitle(QStringLiteral("Morvane's Velloran 2.91 DX"));
-    setWindowIcon(artworkIcon(QStringLiteral("program")));
     if (!m_registry) {
         m_ownRegistry = systemRunRegistry();
         m_registry = m_ownRegistry.get();
@@ -73,7 +77,7 @@ MainWindow::MainWindow(AppContext& context, RunRegistry* registry, QWidget* pare
     m_context.spinRepeatDelay = 0.5f;
     m_context.format = systemNumberFormat();
     if (m_context.appPath.empty())
-        m_context.appPath = QCoreApplication::applicationDirPath().toStdString();
+        m_context.appPath = runningProgramSettingsFolder();
     const LoadOutcome outcome = startSettings(m_context.settings, m_context.appPath);
     m_saveOnExit->setChecked(outcome.saveOnExit == 1);
     m_settingsFileKept = outcome.fileKept;
@@ -91,11 +95,16 @@ void MainWindow::buildControls()
 {
     m_calculatorsFrame = new QGroupBox(QStringLiteral("Calculators"), this);
     m_calculatorsFrame->setObjectName(QStringLiteral("Calculators"));
-    m_videoButton = makePictureButton(m_calculatorsFrame, "VideoBC", QStringLiteral("video"), {});
-    m_diskButton = makePictureButton(m_calculatorsFrame, "HDC", QStringLiteral("disk"), {});
-    m_audioButton = makePictureButton(m_calculatorsFrame, "AudioBC", QStringLiteral("audio"), {});
-    m_resolutionButton = makePictureButton(m_calculatorsFrame, "RAR", QStringLiteral("resolution"), {});
-    m_splitButton = makePictureButton(m_calculatorsFrame, "AVISplitC", QStringLiteral("split"), {});
+    m_videoButton = makePictureButton(m_calculatorsFrame, "VideoBC", QStringLiteral("video"), {},
+                                      QStringLiteral("Video bitrate calculator"));
+    m_diskButton = makePictureButton(m_calculatorsFrame, "HDC", QStringLiteral("disk"), {},
+                                     QStringLiteral("Disk space calculator"));
+    m_audioButton = makePictureButton(m_calculatorsFrame, "AudioBC", QStringLiteral("audio"), {},
+                                      QStringLiteral("Audio bitrate calculator"));
+    m_resolutionButton = makePictureButton(m_calculatorsFrame, "RAR", QStringLiteral("resolution"), {},
+                                           QStringLiteral("Resolution and aspect ratio calculator"));
+    m_splitButton = makePictureButton(m_calculatorsFrame, "AVISplitC", QStringLiteral("split"), {},
+                                      QStringLiteral("AVI splitting calculator"));
     m_quickButton = makeButton(m_calculatorsFrame, "QuickCon", QStringLiteral("Quick Converter"));
     m_quickButton->setEnabled(false);
     m_systemCalculatorButton = makeButton(m_calculatorsFrame, "WinCalc", QStringLiteral("Windows Calculator"));
@@ -125,9 +134,11 @@ void MainWindow::buildControls()
     m_toolsFrame = new QGroupBox(QStringLiteral("Tools"), this);
     m_toolsFrame->setObjectName(QStringLiteral("Tools"));
     m_normalizerButton = makePictureButton(m_toolsFrame, "Normalize", QStringLiteral("normalize"),
-                                  QStringLiteral("Easily normalize any 16bit PCM WAV file"));
+                                  QStringLiteral("Easily normalize any 16bit PCM WAV file"),
+                                           QStringLiteral("WAV normalizer"));
     m_disablerButton = makePictureButton(m_toolsFrame, "Adremove", QStringLiteral("adremove"),
-                                 QStringLiteral("Disable DivX 5 pro GAIN spyware"));
+                                 QStringLiteral("Disable DivX 5 pro GAIN spyware"),
+                                         QStringLiteral("Advertising component disabler"));
     m_disablerButton->setEnabled(true);
     auto* toolsLayout = new QVBoxLayout(m_toolsFrame);
     toolsLayout->addWidget(m_normalizerButton, 0, Qt::AlignHCenter);
@@ -186,6 +197,20 @@ void MainWindow::bindEvents()
     connect(m_websiteButton, &QPushButton::clicked, this, [this] { Webs_Click(); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { SaveSettings_Click(); });
     connect(m_defaultsButton, &QPushButton::clicked, this, [this] { Defaults_Click(); });
+
+    // Keys that work in every window of the program: F1 the help, Ctrl+W closes the active window
+    // (the main window too, which ends the program), Ctrl+Q closes the main window.
+    const auto programKey = [this](const QKeySequence& key, std::function<void()> action) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    programKey(QKeySequence(Qt::Key_F1), [this] { HelpWin_Click(); });
+    programKey(QKeySequence(Qt::CTRL | Qt::Key_W), [] {
+        if (QWidget* active = QApplication::activeWindow())
+            active->close();
+    });
+    programKey(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
 }
 
 void MainWindow::enableLauncher(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create,
@@ -298,6 +323,13 @@ QString MainWindow::settingsErrorText(const SettingsError& error)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A second close while the exit save's message is open (the close box again, Ctrl+Q) is the
+    // same action: it saves and reports nothing more.
+    if (m_closing) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
     // After a start-up that kept an unreadable file the box is clear, so this runs only when the user
     // ticked it again.
     if (m_saveOnExit->isChecked())

@@ -55,6 +55,7 @@ private:
     void Defaults_Click();
 
     AppContext& m_context;
+    bool m_closing = false; // the shutdown has begun
     std::unique_ptr<RunRegistry> m_ownRegistry;
     RunRegistry* m_registry;
 

@@ -3,6 +3,7 @@
 #include "toolkit/app_context.h"
 #include "toolkit/artwork.h"
 #include "toolkit/controls.h"
+#include "toolkit/theme_colors.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -30,13 +31,14 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void()> onDone, QW
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_StyledBackground); // draws the frame of the captionless window
-    setStyleSheet(QStringLiteral("#Splash { background: white; border: 1px solid #6b7a8f; }"));
+    // The palette's colours, so that a dark colour scheme reads as well as a light one.
+    setStyleSheet(QStringLiteral("#Splash { background: palette(window); border: 1px solid palette(mid); }"));
 
     m_picture = makeLabel(this, "Image1", QString());
     m_picture->setAlignment(Qt::AlignCenter);
     const QSize pictureSize = artworkSize(QStringLiteral("program"), kPictureWidth);
-    m_picture->setPixmap(artworkPixmap(QStringLiteral("program"), pictureSize, devicePixelRatioF()));
-    m_picture->setMinimumSize(pictureSize);
+    showArtwork(m_picture, QStringLiteral("program"), pictureSize);
+    m_picture->setAccessibleName(QStringLiteral("Quorvel"));
 
     m_version = makeLabel(this, "Label1", QStringLiteral("Version 2.91 DX"));
     QFont versionFont = m_version->font();
@@ -48,7 +50,7 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void()> onDone, QW
 
     m_credit = makeLabel(this, "Label3",
                        QStringLiteral("Created by the Quorvel team, for everyone who puts a DVD on a CD."));
-    m_credit->setStyleSheet(QStringLiteral("color: #5a6472;"));
+    showAsSecondaryText(m_credit);
 
     for (QLabel* label : {m_version, m_website, m_credit}) {
         label->setAlignment(Qt::AlignCenter);
@@ -149,8 +151,8 @@ void SplashWindow::endWait(bool closeWindow)
         return;
     m_ended = true;
     m_wait.stop();
-    // The main window is shown before the splash closes, so the program never stands without a
-    // visible window (which would end it).
+    // The hand-over comes first; the caller decides when the main window follows (the program
+    // makes it once the splash has closed).
     if (auto onDone = std::exchange(m_onDone, nullptr))
         onDone();
     if (closeWindow)

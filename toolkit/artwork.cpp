@@ -1,6 +1,10 @@
 #include "toolkit/artwork.h"
 
+#include "toolkit/theme_colors.h"
+
 #include <QFile>
+#include <QLabel>
+#include <QPointer>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -28,6 +32,18 @@ QPixmap artworkPixmap(const QString& name, const QSize& size, qreal devicePixelR
     painter.setRenderHint(QPainter::Antialiasing);
     renderer.render(&painter, target);
     return pixmap;
+}
+
+void showArtwork(QLabel* label, const QString& name, const QSize& size)
+{
+    QWidget* window = label->window();
+    const QPointer<QLabel> target(label);
+    followPalette(window, [window, target, name, size] {
+        if (target)
+            target->setPixmap(artworkPixmap(name, size, target->devicePixelRatioF(),
+                                            window->palette().color(QPalette::WindowText)));
+    });
+    label->setMinimumSize(size);
 }
 
 QSize artworkSize(const QString& name, int width)

@@ -9,6 +9,8 @@
 #include <QSize>
 #include <QString>
 
+class QLabel;
+
 // ":/images/<name>.svg"
 QString artworkPath(const QString& name);
 
@@ -20,6 +22,10 @@ QPixmap artworkPixmap(const QString& name, const QSize& size, qreal devicePixelR
 
 // The drawing's natural size (its view box) scaled to the given width.
 QSize artworkSize(const QString& name, int width);
+
+// Shows the drawing in the label at the given logical size and the label's pixel ratio, its
+// "currentColor" parts in the window's text colour, drawn again when the palette changes.
+void showArtwork(QLabel* label, const QString& name, const QSize& size);
 
 // An icon that renders the drawing at whatever size it is asked for.
 QIcon artworkIcon(const QString& name);

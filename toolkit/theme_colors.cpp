@@ -1,7 +1,9 @@
 #include "toolkit/theme_colors.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 
 #include <cmath>
@@ -34,7 +36,9 @@ public:
 
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (event->type() == QEvent::PaletteChange && !m_applying) {
+        const bool newPalette =
+            event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange;
+        if (newPalette && !m_applying) {
             // What apply sets may change the palette again; that change needs no second pass.
             m_applying = true;
             m_apply();
@@ -75,4 +79,27 @@ void followPalette(QWidget* widget, std::function<void()> apply)
 {
     apply();
     widget->installEventFilter(new PaletteFollower(widget, std::move(apply)));
+}
+
+void showAsSecondaryText(QLabel* label)
+{
+    QWidget* window = label->window();
+    const QPointer<QLabel> target(label);
+    followPalette(window, [window, target] {
+        if (!target)
+            return;
+        QPalette colours = target->palette();
+        colours.setColor(QPalette::WindowText, mutedTextColor(window->palette()));
+        target->setPalette(colours);
+    });
+}
+
+void showAsLink(QLabel* label)
+{
+    label->setCursor(Qt::PointingHandCursor);
+    label->setForegroundRole(QPalette::Link);
+    QFont underlined = label->font();
+    underlined.setUnderline(true);
+    label->setFont(underlined);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
 }

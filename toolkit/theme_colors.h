@@ -9,6 +9,7 @@
 
 #include <functional>
 
+class QLabel;
 class QWidget;
 
 // The contrast ratio of two colours (1 to 21), as accessibility guidelines measure it.
@@ -23,3 +24,9 @@ QColor mutedTextColor(const QPalette& palette);
 
 // Runs apply now and again after every change of the widget's palette (a new colour scheme).
 void followPalette(QWidget* widget, std::function<void()> apply);
+
+// A label of secondary text (a credit line) in mutedTextColor() of its window, following the palette.
+void showAsSecondaryText(QLabel* label);
+
+// A label the user clicks to open an address: the palette's link colour, underlined, the hand cursor.
+void showAsLink(QLabel* label);

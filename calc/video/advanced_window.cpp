@@ -3,6 +3,7 @@
 #include "calc/video/advanced_opener.h"
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
+#include "toolkit/window_keys.h"
 #include "toolkit/field_events.h"
 #include "calc/video/overheads.h"
 
@@ -129,6 +130,8 @@ void AdvancedWindow::bindEvents()
     for (QLineEdit* field : {m_periodPalFrames, m_periodFilmFrames, m_periodNtscFrames})
         bindField(field, {.gotFocus = [this, field] { Iframe_GotFocus(field); }});
     connect(m_okButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    // Escape closes the window as its close box does, without applying; Enter presses OK.
+    bindWindowKeys(this, {}, m_okButton);
 }
 
 QLineEdit* AdvancedWindow::periodField(int option) const
