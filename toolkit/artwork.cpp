@@ -8,6 +8,12 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+namespace {
+
+const QColor kArtworkNavy(0x1f, 0x3b, 0x5c); // the drawings' own colour for the name
+
+} // namespace
+
 QString artworkPath(const QString& name)
 {
     return QStringLiteral(":/images/%1.svg").arg(name);
@@ -39,9 +45,12 @@ void showArtwork(QLabel* label, const QString& name, const QSize& size)
     QWidget* window = label->window();
     const QPointer<QLabel> target(label);
     followPalette(window, [window, target, name, size] {
-        if (target)
-            target->setPixmap(artworkPixmap(name, size, target->devicePixelRatioF(),
-                                            window->palette().color(QPalette::WindowText)));
+        if (!target)
+            return;
+        const QPalette& colours = window->palette();
+        const QColor ink = readableAccent(kArtworkNavy, colours.color(QPalette::Window),
+                                          colours.color(QPalette::WindowText));
+        target->setPixmap(artworkPixmap(name, size, target->devicePixelRatioF(), ink));
     });
     label->setMinimumSize(size);
 }

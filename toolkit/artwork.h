@@ -24,7 +24,8 @@ QPixmap artworkPixmap(const QString& name, const QSize& size, qreal devicePixelR
 QSize artworkSize(const QString& name, int width);
 
 // Shows the drawing in the label at the given logical size and the label's pixel ratio, its
-// "currentColor" parts in the window's text colour, drawn again when the palette changes.
+// "currentColor" parts in the drawings' navy where that reads on the window's background and in the
+// window's text colour where it would not; drawn again when the palette changes.
 void showArtwork(QLabel* label, const QString& name, const QSize& size);
 
 // An icon that renders the drawing at whatever size it is asked for.
