@@ -10,6 +10,10 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,12 +21,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -131,6 +137,7 @@ void WavWindow::buildControls()
 
     m_percent = makeField(this, "PercNorm", QStringLiteral("100"),
                          QStringLiteral("Normalize to a percentage of the 16bit sample range"));
+    m_percent->setAcceptDrops(false); // a file dropped there is for the window, not a text to insert
     m_scanButton = makeButton(this, "btnScan", QStringLiteral("Scan for Peaks"), QStringLiteral("Scan file for peaks"));
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ProgBar"));
@@ -262,6 +269,7 @@ void WavWindow::bindEvents()
     bindField(m_percent, std::move(percent));
     connect(m_scanButton, &QPushButton::clicked, this, [this] { btnScan_Click(); });
     connect(m_openButton, &QPushButton::clicked, this, [this] { btnOpen_Click(); });
+    setAcceptDrops(true);
     connect(m_normalizeButton, &QPushButton::clicked, this, [this] { btnNorm_Click(); });
     connect(m_abortButton, &QPushButton::clicked, this, [this] { Cancel_Click(); });
 }
@@ -425,6 +433,11 @@ void WavWindow::btnOpen_Click()
                                       QStringLiteral("WAV files (*.wav);;All Files (*.*)"), m_dialogFileName});
     if (chosen.isEmpty())
         return;
+    openChosenFile(chosen);
+}
+
+void WavWindow::openChosenFile(const QString& chosen)
+{
     m_dialogFileName = chosen;
     const InspectOutcome outcome = inspectWav(toStd(chosen), toStd(QFileInfo(chosen).fileName()), m_context.format);
     if (!outcome.ok()) {
@@ -447,11 +460,52 @@ void WavWindow::btnOpen_Click()
     // A header whose data size was not used says so where the file's facts are explained.
     m_infoFrame->setToolTip(outcome.info.sizeNote.empty() ? kFileInfoTip
                                                      : kFileInfoTip + QLatin1Char('\n') + toQt(outcome.info.sizeNote));
-    settings.LastSource = toStd(chosen);
+    m_context.settings.LastSource = toStd(chosen);
     m_scanButton->show();
     showFileControls(true);
     m_normalizeButton->hide();
     showPeakLabels(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A file dropped onto the window
+
+QString WavWindow::droppableWavFile(const QMimeData* data) const
+{
+    if (passRunning() || !data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return {};
+    const QString path = urls.front().toLocalFile();
+    if (!path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
+        return {};
+    return path;
+}
+
+void WavWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppableWavFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void WavWindow::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (!droppableWavFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void WavWindow::dropEvent(QDropEvent* event)
+{
+    const QString path = droppableWavFile(event->mimeData());
+    if (path.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    openChosenFile(QDir::toNativeSeparators(path));
 }
 
 // ---------------------------------------------------------------------------------------------

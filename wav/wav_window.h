@@ -5,7 +5,7 @@
 // MultiBuffer, LastSource, TargetPath). The scan and the normalization run on a worker thread
 // through the engine (wav/peak_scan.h, wav/normalize.h); the worker reports at the engine's check
 // points and the window shows percentage, bar and remaining time. No recompute routine: each button
-// runs its pass.
+// runs its pass. A WAV file dropped onto the window is opened as Open WAV opens a chosen one.
 
 #include <QString>
 #include <QWidget>
@@ -21,6 +21,10 @@
 #include "wav/peak_scan.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -54,8 +58,16 @@ public:
     // True while a scan or a normalization runs.
     bool passRunning() const { return m_pass != Pass::None; }
 
+    // The one WAV file a drag carries (a local file named *.wav, in any case), or an empty text when
+    // it carries anything else or a pass is running.
+    QString droppableWavFile(const QMimeData* data) const;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // A WAV file dropped onto the window is opened as Open WAV opens the file chosen in its dialog.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     enum class Pass { None, Scan, Normalize };
@@ -75,6 +87,7 @@ private:
     void PercNorm_Change();
     void btnScan_Click();
     void btnOpen_Click();
+    void openChosenFile(const QString& path); // Open WAV after its dialog: inspect and show the file
     void btnNorm_Click();
     void Cancel_Click();
 

@@ -20,11 +20,15 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
+#include <QUrl>
+#include <QDropEvent>
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -189,6 +193,25 @@ protected:
         const std::string path = folder.file(name);
         writeBytes(path, buildWav(spec));
         return path;
+    }
+    // Drags the files over a control of the window and drops them there, as a file manager does
+    // (Qt hands the drag on from the control to the window). True when the window took the drop.
+    bool dropOnto(const char* controlName, const QStringList& paths)
+    {
+        QWidget* target = get<QWidget>(controlName);
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+        const QPointF at = QRectF(target->rect()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
     }
     std::vector<QString> messageTexts() const
     {
@@ -454,6 +477,56 @@ TEST_F(WavWindowTest, RejectedFileReturnsToNoFileAndKeepsTheName)
     click("btnOpen");
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(context.settings.LastSource, fixturePath("stereo16.wav").string());
+}
+
+TEST_F(WavWindowTest, ADroppedWavFileOpensAsOpenWavDoes)
+{
+    const std::string upper = folder.file("LOUD.WAV");
+    std::filesystem::copy_file(fixturePath("mono16.wav"), upper);
+    open();
+    const QString stereo = QString::fromStdString(fixturePath("stereo16.wav").string());
+    ASSERT_TRUE(dropOnto("WavInfo1", {stereo}));
+    EXPECT_EQ(label("WavInfo1")->text(), "stereo16.wav");
+    EXPECT_TRUE(shown("btnScan"));
+    EXPECT_TRUE(shown("WavInfo5"));
+    EXPECT_EQ(context.settings.LastSource, stereo.toStdString());
+    EXPECT_TRUE(dialogs.empty()) << "a drop needs no dialog";
+
+    // Onto the percentage field too (the file is not typed into it), and the name's case does not matter.
+    ASSERT_TRUE(dropOnto("PercNorm", {QString::fromStdString(upper)}));
+    EXPECT_EQ(label("WavInfo1")->text(), "LOUD.WAV");
+    EXPECT_EQ(get<QLineEdit>("PercNorm")->text(), "100");
+
+    // A file Open WAV rejects gets the same message and the same state.
+    ASSERT_TRUE(dropOnto("Frame1", {QString::fromStdString(fixturePath("u8.wav").string())}));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "This program only accepts 16bit PCM WAV files. This file has 8 bits per sample.");
+    EXPECT_FALSE(shown("btnScan"));
+    EXPECT_EQ(context.settings.LastSource, upper);
+}
+
+TEST_F(WavWindowTest, OnlyOneWavFileIsTakenAndNotDuringAPass)
+{
+    const std::string source = halfScaleFile("source.wav", 8);
+    const std::string text = folder.file("notes.txt");
+    std::ofstream(text) << "not a sound";
+    open();
+    EXPECT_FALSE(dropOnto("WavInfo1", {QString::fromStdString(text)}));
+    EXPECT_FALSE(dropOnto("WavInfo1", {QString::fromStdString(source), QString::fromStdString(source)}));
+    EXPECT_EQ(label("WavInfo1")->text(), "No File Loaded");
+    EXPECT_TRUE(messages.empty());
+
+    openFile(source);
+    HoldingClock clock(4);
+    WavWindow::setPassClock([&] { return clock.read(); });
+    click("btnScan");
+    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    EXPECT_FALSE(dropOnto("WavInfo1", {QString::fromStdString(fixturePath("stereo16.wav").string())}))
+        << "a running pass keeps its file";
+    click("Cancel");
+    clock.release();
+    finishPass();
+    EXPECT_EQ(label("WavInfo1")->text(), "source.wav");
 }
 
 TEST_F(WavWindowTest, WrappedDataSizeShowsTheTrueDurationAndSaysSoInFileInfo)
