@@ -204,6 +204,7 @@ protected:
         for (const QString& path : paths)
             urls << QUrl::fromLocalFile(path);
         data.setUrls(urls);
+        data.setText(paths.join(QLatin1Char('\n'))); // file managers offer the names as text too
         const QPointF at = QRectF(target->rect()).center();
         QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
