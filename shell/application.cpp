@@ -64,7 +64,7 @@ void describeApplication()
 
 void startProgram(AppContext& context, std::unique_ptr<MainWindow>& mainWindow)
 {
-    auto* splash = new SplashWindow(context, [&context, &mainWindow] {
+    new SplashWindow(context, [&context, &mainWindow] { // shows itself and deletes itself when it closes
         // The splash closes right after this returns; the main window follows on the next turn of
         // the event loop.
         QTimer::singleShot(0, [&context, &mainWindow] {
@@ -72,7 +72,6 @@ void startProgram(AppContext& context, std::unique_ptr<MainWindow>& mainWindow)
             mainWindow->show();
         });
     });
-    splash->setAttribute(Qt::WA_DeleteOnClose);
 }
 
 std::optional<CommandLineReply> replyToOptions(const std::vector<std::string>& arguments)
