@@ -7,6 +7,8 @@ build=${1:-$here/build}
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl1-mesa-dev fonts-dejavu-core
           libgtest-dev libbenchmark-dev locales xvfb xauth desktop-file-utils appstream)
+# The size budget's check against real encodes (bench/run_budget_check.sh).
+packages+=(ffmpeg mkvtoolnix)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()

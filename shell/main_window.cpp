@@ -105,6 +105,8 @@ void MainWindow::buildControls()
                                            QStringLiteral("Resolution and aspect ratio calculator"));
     m_splitButton = makePictureButton(m_calculatorsFrame, "AVISplitC", QStringLiteral("split"), {},
                                       QStringLiteral("AVI splitting calculator"));
+    m_budgetButton = makePictureButton(m_calculatorsFrame, "SizeBudgetC", QStringLiteral("budget"), {},
+                                       QStringLiteral("Size budget calculator"));
     m_quickButton = makeButton(m_calculatorsFrame, "QuickCon", QStringLiteral("Quick Converter"));
     m_quickButton->setEnabled(false);
     m_systemCalculatorButton = makeButton(m_calculatorsFrame, "WinCalc", QStringLiteral("Windows Calculator"));
@@ -116,6 +118,7 @@ void MainWindow::buildControls()
         {m_audioButton, "Calculate the optimal MP3/WMA bitrate after encoding the video."},
         {m_resolutionButton, "Calculate a suitable resolution for video based on the Aspect Ratio."},
         {m_splitButton, "Calculate which frames to delete for spliting the AVI to 2 or 3 parts."},
+        {m_budgetButton, "Calculate the video bitrate that fills a disc or a size limit in MKV, MP4, TS or AVI."},
     };
     int row = 0;
     for (const auto& [button, text] : pictures) {
@@ -176,7 +179,7 @@ void MainWindow::buildControls()
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     // Tab order follows the control list.
-    QWidget* order[] = {m_videoButton, m_diskButton, m_audioButton, m_resolutionButton, m_splitButton, m_quickButton, m_systemCalculatorButton, m_normalizerButton, m_disablerButton,
+    QWidget* order[] = {m_videoButton, m_diskButton, m_audioButton, m_resolutionButton, m_splitButton, m_budgetButton, m_quickButton, m_systemCalculatorButton, m_normalizerButton, m_disablerButton,
                         m_helpButton, m_updateButton, m_aboutButton, m_websiteButton, m_saveButton, m_defaultsButton, m_saveOnExit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -184,7 +187,7 @@ void MainWindow::buildControls()
 
 void MainWindow::bindEvents()
 {
-    const QuorvelWindowButtons buttons{m_videoButton, m_diskButton, m_audioButton, m_resolutionButton, m_splitButton, m_quickButton, m_normalizerButton};
+    const QuorvelWindowButtons buttons{m_videoButton, m_diskButton, m_audioButton, m_resolutionButton, m_splitButton, m_budgetButton, m_quickButton, m_normalizerButton};
     registerCalculatorWindows(buttons, [this](QAbstractButton* button, const QString& kind,
                                               std::function<QWidget*()> create, bool guarded) {
         enableLauncher(button, kind, std::move(create), guarded);

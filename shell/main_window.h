@@ -66,6 +66,7 @@ private:
     QToolButton* m_audioButton; // AudioBC
     QToolButton* m_resolutionButton; // RAR
     QToolButton* m_splitButton; // AVISplitC
+    QToolButton* m_budgetButton; // SizeBudgetC
     QPushButton* m_quickButton; // QuickCon
     QPushButton* m_systemCalculatorButton; // WinCalc
     QGroupBox* m_toolsFrame; // Tools

@@ -2,6 +2,7 @@
 
 #include "toolkit/app_context.h"
 #include "calc/audio/audio_window.h"
+#include "calc/budget/budget_window.h"
 #include "calc/disk/disk_window.h"
 #include "calc/quick/quick_window.h"
 #include "calc/resolution/resolution_window.h"
@@ -16,6 +17,7 @@ void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const Enable
     enable(buttons.disk, QStringLiteral("HDCalc"), [ctx] { return new DiskWindow(*ctx); }, false);
     enable(buttons.audio, QStringLiteral("AudioCalc"), [ctx] { return new AudioWindow(*ctx); }, false);
     enable(buttons.split, QStringLiteral("AVISplit"), [ctx] { return new SplitWindow(*ctx); }, false);
+    enable(buttons.budget, QStringLiteral("SizeBudget"), [ctx] { return new BudgetWindow(*ctx); }, false);
     enable(buttons.quick, QStringLiteral("QuickC"), [ctx] { return new QuickWindow(*ctx); }, false);
     // The resolution window and the normalizer use optional platform parts: guarded opening.
     enable(buttons.resolution, QStringLiteral("AspectRa"), [ctx] { return new ResolutionWindow(*ctx); }, true);

@@ -16,6 +16,7 @@ struct QuorvelWindowButtons {
     QAbstractButton* audio;      // AudioBC
     QAbstractButton* resolution; // RAR
     QAbstractButton* split;      // AVISplitC
+    QAbstractButton* budget;     // SizeBudgetC
     QAbstractButton* quick;      // QuickCon
     QAbstractButton* normalizer; // Normalize
 };

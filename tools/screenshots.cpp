@@ -70,7 +70,7 @@ int main(int argc, char* argv[])
     main.show();
     QTest::qWait(200);
 
-    const char* launchers[] = {"VideoBC", "HDC", "AudioBC", "RAR", "AVISplitC", "QuickCon", "Normalize",
+    const char* launchers[] = {"VideoBC", "HDC", "AudioBC", "RAR", "AVISplitC", "SizeBudgetC", "QuickCon", "Normalize",
                                "About", "Update", "Defaults", "HelpWin"};
     for (const char* name : launchers) {
         auto* button = main.findChild<QAbstractButton*>(QString::fromLatin1(name));

@@ -1,0 +1,619 @@
+#include "calc/budget/budget.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace budget {
+
+namespace {
+
+constexpr double kBitsPerByte = 8;
+constexpr double kBitsPerKilobit = 1000; // ffmpeg's "k"
+constexpr double kBytesPerKbpsSecond = kBitsPerKilobit / kBitsPerByte;
+constexpr double kAudioSampleRate = 48000; // every codec's frame length is taken at 48 kHz
+
+// --- Matroska (ffmpeg's muxer; the fixed part also holds the room mkvmerge reserves) ---------------
+// A SimpleBlock: its ID (1 byte) and size (1 to 8 bytes), then track number, time code and flags (4).
+constexpr double kMkvBlockIdBytes = 1;
+constexpr double kMkvBlockHeaderBytes = 4;
+// A cluster: ID 4, size 3, CRC-32 element 6, time stamp element 4.
+constexpr double kMkvClusterBytes = 17;
+// ffmpeg closes a cluster after 5 seconds and opens one at every video key frame.
+constexpr double kMkvClusterSeconds = 5;
+// A cue point (time, track, cluster position, relative position) per video key frame.
+constexpr double kMkvCueBytes = 20;
+// EBML head, seek head, segment information, tags and the void space mkvmerge keeps for its index.
+constexpr double kMkvFileBytes = 5120;
+constexpr double kMkvTrackBytes = 256; // a track entry with its codec private data and tags
+
+// --- MP4 (ISO base media file; ffmpeg's muxer) ---------------------------------------------------
+constexpr double kMp4SampleSizeBytes = 4;   // stsz, every video and audio frame
+constexpr double kMp4CompositionBytes = 8;  // ctts, every video frame when frames are reordered
+constexpr double kMp4SyncSampleBytes = 4;   // stss, every key frame
+constexpr double kMp4ChunkOffsetBytes = 4;  // stco
+constexpr double kMp4ChunkOffset64Bytes = 8; // co64, once a file passes 4 GiB
+constexpr double kMp4SampleToChunkBytes = 12; // stsc, an entry wherever the samples per chunk change
+constexpr double kMp4FileBytes = 512;       // ftyp, mdat header, moov, mvhd, udta
+constexpr double kMp4TrackBytes = 384;      // trak down to stsd, with the codec's configuration
+constexpr double k32BitOffsetLimit = 4294967296.0; // 2^32 bytes
+
+// --- Fragmented MP4 (ffmpeg's frag_keyframe: one fragment per video key frame) -------------------
+constexpr double kFragmentBytes = 32;          // moof 8, mfhd 16, mdat header 8
+constexpr double kFragmentTrackBytes = 80;     // traf 8, tfhd 28, tfdt 20, trun header 24
+constexpr double kFragmentIndexBytes = 19;     // the fragment's entry in each track's tfra
+constexpr double kFragmentSampleBytes = 4;     // trun: the size of every frame
+constexpr double kFragmentCompositionBytes = 4; // trun: the composition offset of reordered frames
+
+// --- MPEG transport stream (ffmpeg's muxer) ------------------------------------------------------
+constexpr double kTsPacketBytes = 188;
+constexpr double kM2tsPacketBytes = 192;   // a 4-byte arrival time stamp before every packet
+constexpr double kTsPayloadBytes = 184;    // a packet's 4-byte header leaves this much
+// The last packet of every PES is filled up by adaptation-field stuffing: half a payload on average.
+constexpr double kTsMeanStuffingBytes = kTsPayloadBytes / 2;
+constexpr double kPesHeaderBytes = 14;           // with a presentation time
+constexpr double kPesHeaderWithDtsBytes = 19;    // with a decoding time as well (reordered frames)
+constexpr double kTsPcrBytes = 8;                // adaptation field carrying a clock reference
+constexpr double kTsPcrPeriodSeconds = 0.02;
+// Program tables: PAT and PMT every 0.1 s, SDT every 0.5 s, one packet each, written at the first
+// video frame past the period.
+constexpr double kTsPatPeriodSeconds = 0.1;
+constexpr double kTsSdtPeriodSeconds = 0.5;
+// Audio frames are gathered into one PES up to 2930 bytes, or 0.7 s of sound.
+constexpr double kTsAudioPesBytes = 2930;
+constexpr double kTsAudioPesSeconds = 0.7;
+constexpr double kAdtsHeaderBytes = 7;     // every AAC frame carries its own header in a TS
+constexpr double kOpusTsHeaderBytes = 3;   // the Opus control header before every frame
+constexpr double kH264DelimiterBytes = 6;  // the access unit delimiter the muxer puts before a frame
+constexpr double kHevcDelimiterBytes = 7;
+constexpr double kH264ParameterSetBytes = 40; // SPS and PPS repeated before every key frame
+constexpr double kHevcParameterSetBytes = 100; // VPS, SPS and PPS
+// An M2TS file ends on a whole aligned unit of 32 packets: half of one on average.
+constexpr double kM2tsAlignedUnitPackets = 32;
+
+// --- AVI (ffmpeg's muxer, OpenDML past 1 GiB) --------------------------------------------------
+constexpr double kAviChunkHeaderBytes = 8;
+constexpr double kAviMeanPadBytes = 0.5;   // chunks are padded to an even length
+constexpr double kAviIndexEntryBytes = 16; // idx1, for the chunks of the first RIFF
+constexpr double kAviOpenDmlEntryBytes = 8; // ix## standard index, once the file passes 1 GiB
+constexpr double kAviRiffBytes = 1073741824.0; // 1 GiB: ffmpeg starts a new RIFF-AVIX there
+constexpr double kAviRiffHeaderBytes = 24;
+constexpr double kAviRiffStreamIndexBytes = 32; // an ix## header per stream and RIFF
+constexpr double kAviFileBytes = 1516;     // RIFF, hdrl, avih, INFO and padding
+constexpr double kAviStreamBytes = 4228;   // strl with the room kept for the OpenDML super index
+
+// --- Quality --------------------------------------------------------------------------------------
+// Bits per pixel at which each codec gives a good picture of calm content (MPEG-4 ASP, H.264, HEVC,
+// AV1). Rough rules of thumb: content moves the rate needed by half or more.
+constexpr std::array<double, kVideoCodecCount> kGoodBitsPerPixel{0.2, 0.07, 0.0482, 0.036};
+
+constexpr std::array<const char*, kContainerCount> kContainerNames{"MKV",       "MP4",     "MP4 fragmented",
+                                                                   "MPEG-TS",   "M2TS",    "AVI"};
+constexpr std::array<const char*, kAudioCodecCount> kAudioCodecNames{"AAC",  "AC-3", "E-AC-3", "DTS",
+                                                                     "Opus", "MP3",  "FLAC",   "PCM"};
+constexpr std::array<const char*, kVideoCodecCount> kVideoCodecNames{"MPEG-4 ASP", "H.264", "HEVC", "AV1"};
+constexpr std::array<const char*, kSizeUnitCount> kSizeUnitNames{"MB", "MiB", "GB", "GiB"};
+
+// CDs count 2048-byte sectors (74, 80 and 90 minutes); the DVD-9 preset is the smaller of the two
+// dual-layer formats; upload caps count MB of 10^6 bytes, the smaller reading of a cap.
+constexpr std::array<TargetPreset, 16> kPresets{{
+    {"CD 650 MB", 681984000.0},
+    {"CD 700 MB", 737280000.0},
+    {"CD 800 MB", 829440000.0},
+    {"DVD-5 DVD+R", 4700372992.0},
+    {"DVD-5 DVD-R", 4707319808.0},
+    {"DVD-9", 8543666176.0},
+    {"BD-25", 25025314816.0},
+    {"BD-50", 50050629632.0},
+    {"BD-100", 100103356416.0},
+    {"FAT32 file limit", 4294967295.0},
+    {"Upload 8 MB", 8e6},
+    {"Upload 10 MB", 10e6},
+    {"Upload 25 MB", 25e6},
+    {"Upload 50 MB", 50e6},
+    {"Upload 64 MB", 64e6},
+    {"Upload 100 MB", 100e6},
+}};
+
+// A count of whole things that the quantity reaches: 1500.0000000001 frames are 1500, not 1501.
+double wholeCount(double quantity)
+{
+    if (!(quantity > 0))
+        return 0;
+    return std::ceil(quantity * (1 - 1e-12));
+}
+
+// The length of an EBML size field for a payload of that many bytes.
+double ebmlSizeLength(double bytes)
+{
+    double length = 1;
+    double limit = 127; // 2^7 - 1 (all ones is reserved for "unknown")
+    while (bytes >= limit && length < 8) {
+        ++length;
+        limit = limit * 128 + 127;
+    }
+    return length;
+}
+
+double meanFrameBytes(double bytes, double frames)
+{
+    return frames > 0 ? bytes / frames : 0;
+}
+
+double totalAudioFrames(const StreamLayout& layout)
+{
+    double frames = 0;
+    for (const auto& track : layout.audio)
+        frames += track.frames;
+    return frames;
+}
+
+double streamCount(const StreamLayout& layout)
+{
+    return 1 + static_cast<double>(layout.audio.size());
+}
+
+double mkvOverhead(const StreamLayout& s)
+{
+    const auto block = [](double frameBytes) {
+        return kMkvBlockIdBytes + ebmlSizeLength(frameBytes + kMkvBlockHeaderBytes) + kMkvBlockHeaderBytes;
+    };
+    double bytes = s.videoFrames * block(meanFrameBytes(s.videoBytes, s.videoFrames));
+    for (const auto& track : s.audio)
+        bytes += track.frames * block(meanFrameBytes(track.bytes, track.frames));
+    const double clusters = wholeCount(s.seconds / kMkvClusterSeconds) + s.keyFrames;
+    bytes += clusters * kMkvClusterBytes + s.keyFrames * kMkvCueBytes;
+    bytes += s.parts * (kMkvFileBytes + streamCount(s) * kMkvTrackBytes);
+    return bytes;
+}
+
+// Entries of a sample-to-chunk table for samples spread over chunks as evenly as interleaving does:
+// 1.875 samples a chunk are runs of 2 broken by a 1 every eighth chunk, two changes per break.
+double sampleToChunkEntries(double samples, double chunks)
+{
+    if (!(chunks > 0))
+        return 0;
+    const double perChunk = samples / chunks;
+    const double fraction = perChunk - std::floor(perChunk);
+    return 1 + chunks * 2 * std::min(fraction, 1 - fraction);
+}
+
+double mp4Overhead(const StreamLayout& s)
+{
+    const double offsetBytes = s.partBytes >= k32BitOffsetLimit ? kMp4ChunkOffset64Bytes : kMp4ChunkOffsetBytes;
+    const bool reordered = s.bFrames && s.codec != VideoCodec::Av1;
+    double bytes = s.videoFrames * (kMp4SampleSizeBytes + (reordered ? kMp4CompositionBytes : 0));
+    bytes += s.keyFrames * kMp4SyncSampleBytes;
+    // ffmpeg writes packets in time order, so a chunk is a run of one track's frames between
+    // another track's: a video frame stands alone as soon as one audio track has more frames.
+    double mostAudioFrames = 0;
+    for (const auto& track : s.audio) {
+        const double chunks = std::min(track.frames, s.videoFrames);
+        bytes += track.frames * kMp4SampleSizeBytes + chunks * offsetBytes +
+                 sampleToChunkEntries(track.frames, chunks) * kMp4SampleToChunkBytes;
+        mostAudioFrames = std::max(mostAudioFrames, track.frames);
+    }
+    if (!s.audio.empty()) {
+        const double chunks = std::min(s.videoFrames, mostAudioFrames);
+        bytes += chunks * offsetBytes + sampleToChunkEntries(s.videoFrames, chunks) * kMp4SampleToChunkBytes;
+    }
+    bytes += s.parts * (kMp4FileBytes + streamCount(s) * kMp4TrackBytes);
+    return bytes;
+}
+
+double fragmentedMp4Overhead(const StreamLayout& s)
+{
+    const bool reordered = s.bFrames && s.codec != VideoCodec::Av1;
+    const double fragments = std::max(s.keyFrames, s.parts);
+    double bytes = s.videoFrames * (kFragmentSampleBytes + (reordered ? kFragmentCompositionBytes : 0));
+    bytes += totalAudioFrames(s) * kFragmentSampleBytes;
+    bytes += fragments * (kFragmentBytes + streamCount(s) * (kFragmentTrackBytes + kFragmentIndexBytes));
+    bytes += s.parts * (kMp4FileBytes + streamCount(s) * kMp4TrackBytes);
+    return bytes;
+}
+
+// Seconds between two program tables written at the first video frame past their period.
+double tablePeriod(double periodSeconds, double frameRate)
+{
+    return std::max(1.0, std::ceil(periodSeconds * frameRate * (1 - 1e-12))) / frameRate;
+}
+
+double transportStreamOverhead(const StreamLayout& s, double packetBytes)
+{
+    const bool h264 = s.codec == VideoCodec::H264;
+    const bool hevc = s.codec == VideoCodec::Hevc;
+    const bool reordered = s.bFrames && s.codec != VideoCodec::Av1;
+    // The elementary streams grow by what a transport stream needs inside them.
+    double elementary = s.videoBytes;
+    elementary += s.videoFrames * (h264 ? kH264DelimiterBytes : hevc ? kHevcDelimiterBytes : 0);
+    elementary += s.keyFrames * (h264 ? kH264ParameterSetBytes : hevc ? kHevcParameterSetBytes : 0);
+    // One PES per video frame; the clock reference rides on video frames at most every 20 ms.
+    double pesHeaders = s.videoFrames * (reordered ? kPesHeaderWithDtsBytes : kPesHeaderBytes);
+    double pesCount = s.videoFrames;
+    const double pcrPerSecond = s.frameRate / std::max(1.0, std::ceil(kTsPcrPeriodSeconds * s.frameRate));
+    pesHeaders += s.seconds * pcrPerSecond * kTsPcrBytes;
+    for (const auto& track : s.audio) {
+        const double frameHeader = track.codec == AudioCodec::Aac    ? kAdtsHeaderBytes
+                                   : track.codec == AudioCodec::Opus ? kOpusTsHeaderBytes
+                                                                     : 0;
+        const double frameBytes = meanFrameBytes(track.bytes, track.frames) + frameHeader;
+        const double byBytes = frameBytes > 0 ? std::floor(kTsAudioPesBytes / frameBytes) : 1;
+        const double bySeconds = std::floor(kTsAudioPesSeconds / audioFrameSeconds(track.codec));
+        const double framesPerPes = std::max(1.0, std::min(byBytes, bySeconds));
+        const double pes = wholeCount(track.frames / framesPerPes);
+        elementary += track.bytes + track.frames * frameHeader;
+        pesHeaders += pes * kPesHeaderBytes;
+        pesCount += pes;
+    }
+    const double packets = (elementary + pesHeaders + pesCount * kTsMeanStuffingBytes) / kTsPayloadBytes;
+    const double tablesPerSecond =
+        2 / tablePeriod(kTsPatPeriodSeconds, s.frameRate) + 1 / tablePeriod(kTsSdtPeriodSeconds, s.frameRate);
+    double tablePackets = s.seconds * tablesPerSecond + s.parts * 3; // each part starts with its tables
+    double bytes = (packets + tablePackets) * packetBytes;
+    if (packetBytes == kM2tsPacketBytes)
+        bytes += s.parts * kM2tsAlignedUnitPackets / 2 * packetBytes;
+    double streamBytes = s.videoBytes;
+    for (const auto& track : s.audio)
+        streamBytes += track.bytes;
+    return bytes - streamBytes;
+}
+
+double aviOverhead(const StreamLayout& s)
+{
+    // ffmpeg writes every video frame and every audio packet as a chunk of its own.
+    const double chunks = s.videoFrames + totalAudioFrames(s);
+    double bytes = chunks * (kAviChunkHeaderBytes + kAviMeanPadBytes);
+    const double riffsPerPart = std::max(1.0, wholeCount(s.partBytes / kAviRiffBytes));
+    if (riffsPerPart > 1) {
+        // The old index covers the first RIFF only; the OpenDML index covers every chunk.
+        bytes += chunks * (kAviIndexEntryBytes / riffsPerPart + kAviOpenDmlEntryBytes);
+        bytes += s.parts * riffsPerPart * (kAviRiffHeaderBytes + streamCount(s) * kAviRiffStreamIndexBytes);
+    } else {
+        bytes += chunks * kAviIndexEntryBytes;
+    }
+    bytes += s.parts * (kAviFileBytes + streamCount(s) * kAviStreamBytes);
+    return bytes;
+}
+
+bool finite(double value)
+{
+    return std::isfinite(value);
+}
+
+bool sensible(const BudgetInputs& in)
+{
+    const auto positive = [](double v) { return finite(v) && v > 0; };
+    if (!positive(in.seconds) || !positive(in.frameRate) || !positive(in.targetBytes) || !positive(in.parts) ||
+        !positive(in.keyFrameInterval))
+        return false;
+    if (!(in.seconds * in.frameRate >= 1)) // not even one frame
+        return false;
+    if (!finite(in.marginPercent) || in.marginPercent < 0 || in.marginPercent >= 100)
+        return false;
+    if (!finite(in.extrasBytes) || in.extrasBytes < 0 || !finite(in.width) || !finite(in.height))
+        return false;
+    if (in.audio.size() > static_cast<std::size_t>(kMaxAudioTracks))
+        return false;
+    for (const auto& track : in.audio) {
+        const double amount = track.passthroughBytes ? *track.passthroughBytes : track.kbps;
+        if (!finite(amount) || amount < 0)
+            return false;
+    }
+    return true;
+}
+
+double trackBytes(const AudioTrack& track, double seconds)
+{
+    if (track.passthroughBytes)
+        return *track.passthroughBytes;
+    return track.kbps * kBytesPerKbpsSecond * seconds;
+}
+
+// Whole kilobits per second as ffmpeg reads them, without a locale.
+std::string numberText(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    return std::string(buffer, result.ptr);
+}
+
+std::string kbpsText(double kbps)
+{
+    return numberText(kbps) + "k";
+}
+
+const char* encoderName(VideoCodec codec)
+{
+    switch (codec) {
+    case VideoCodec::Mpeg4Asp:
+        return "mpeg4";
+    case VideoCodec::H264:
+        return "libx264";
+    case VideoCodec::Hevc:
+        return "libx265";
+    case VideoCodec::Av1:
+        return "libaom-av1";
+    }
+    return "libx264";
+}
+
+const char* audioEncoderName(AudioCodec codec)
+{
+    switch (codec) {
+    case AudioCodec::Aac:
+        return "aac";
+    case AudioCodec::Ac3:
+        return "ac3";
+    case AudioCodec::Eac3:
+        return "eac3";
+    case AudioCodec::Dts:
+        return "dca";
+    case AudioCodec::Opus:
+        return "libopus";
+    case AudioCodec::Mp3:
+        return "libmp3lame";
+    case AudioCodec::Flac:
+        return "flac";
+    case AudioCodec::Pcm:
+        return "pcm_s16le";
+    }
+    return "aac";
+}
+
+const char* outputName(Container container)
+{
+    switch (container) {
+    case Container::Mkv:
+        return "output.mkv";
+    case Container::Mp4:
+    case Container::Mp4Fragmented:
+        return "output.mp4";
+    case Container::MpegTs:
+        return "output.ts";
+    case Container::M2ts:
+        return "output.m2ts";
+    case Container::Avi:
+        return "output.avi";
+    }
+    return "output.mkv";
+}
+
+// The video options shared by both passes.
+std::string videoOptions(const BudgetInputs& in, double kbps, int pass)
+{
+    std::string text = std::string("-c:v ") + encoderName(in.codec) + " -b:v " + kbpsText(kbps);
+    text += " -g " + numberText(std::floor(in.keyFrameInterval));
+    if (in.codec != VideoCodec::Av1) {
+        if (!in.bFrames)
+            text += " -bf 0";
+        else if (in.codec == VideoCodec::Mpeg4Asp)
+            text += " -bf 2"; // ffmpeg's MPEG-4 encoder makes none unless asked
+    }
+    if (in.codec == VideoCodec::Hevc)
+        text += " -x265-params pass=" + std::to_string(pass); // libx265 ignores -pass
+    else
+        text += " -pass " + std::to_string(pass);
+    return text;
+}
+
+} // namespace
+
+const std::array<const char*, kContainerCount>& containerNames()
+{
+    return kContainerNames;
+}
+
+const std::array<const char*, kAudioCodecCount>& audioCodecNames()
+{
+    return kAudioCodecNames;
+}
+
+const std::array<const char*, kVideoCodecCount>& videoCodecNames()
+{
+    return kVideoCodecNames;
+}
+
+const std::array<const char*, kSizeUnitCount>& sizeUnitNames()
+{
+    return kSizeUnitNames;
+}
+
+double unitBytes(SizeUnit unit)
+{
+    switch (unit) {
+    case SizeUnit::MB:
+        return 1e6;
+    case SizeUnit::MiB:
+        return 1048576.0; // 2^20
+    case SizeUnit::GB:
+        return 1e9;
+    case SizeUnit::GiB:
+        return 1073741824.0; // 2^30
+    }
+    return 1e6;
+}
+
+SizeUnit sizeFamily(SizeUnit unit)
+{
+    return unit == SizeUnit::MiB || unit == SizeUnit::GiB ? SizeUnit::MiB : SizeUnit::MB;
+}
+
+std::span<const TargetPreset> targetPresets()
+{
+    return kPresets;
+}
+
+std::optional<double> presetBytes(std::string_view name)
+{
+    for (const auto& preset : kPresets) {
+        if (name == preset.name)
+            return preset.bytes;
+    }
+    return std::nullopt;
+}
+
+const std::array<const char*, 8>& frameRateItems()
+{
+    static const std::array<const char*, 8> items{"23.976", "24", "25", "29.97", "30", "50", "59.94", "60"};
+    return items;
+}
+
+double audioFrameSeconds(AudioCodec codec)
+{
+    switch (codec) {
+    case AudioCodec::Aac:
+        return 1024 / kAudioSampleRate;
+    case AudioCodec::Ac3:
+    case AudioCodec::Eac3: // six blocks of 256 samples
+        return 1536 / kAudioSampleRate;
+    case AudioCodec::Dts:
+        return 512 / kAudioSampleRate;
+    case AudioCodec::Opus:
+        return 0.02;
+    case AudioCodec::Mp3:
+        return 1152 / kAudioSampleRate;
+    case AudioCodec::Flac: // the encoder chooses; 4096 samples is the usual block
+        return 4096 / kAudioSampleRate;
+    case AudioCodec::Pcm: // no frames of its own: the packets ffmpeg hands on
+        return 1024 / kAudioSampleRate;
+    }
+    return 1024 / kAudioSampleRate;
+}
+
+StreamLayout layoutFor(const BudgetInputs& in, double videoBytes)
+{
+    StreamLayout layout;
+    layout.seconds = in.seconds;
+    layout.frameRate = in.frameRate;
+    layout.videoFrames = wholeCount(in.seconds * in.frameRate);
+    layout.keyFrames = std::max(1.0, wholeCount(layout.videoFrames / std::max(1.0, std::floor(in.keyFrameInterval))));
+    layout.videoBytes = videoBytes;
+    layout.partBytes = in.targetBytes;
+    layout.parts = std::floor(in.parts);
+    layout.bFrames = in.bFrames;
+    layout.codec = in.codec;
+    for (const auto& track : in.audio)
+        layout.audio.push_back({track.codec, wholeCount(in.seconds / audioFrameSeconds(track.codec)),
+                                trackBytes(track, in.seconds)});
+    return layout;
+}
+
+double containerOverhead(Container container, const StreamLayout& layout)
+{
+    switch (container) {
+    case Container::Mkv:
+        return mkvOverhead(layout);
+    case Container::Mp4:
+        return mp4Overhead(layout);
+    case Container::Mp4Fragmented:
+        return fragmentedMp4Overhead(layout);
+    case Container::MpegTs:
+        return transportStreamOverhead(layout, kTsPacketBytes);
+    case Container::M2ts:
+        return transportStreamOverhead(layout, kM2tsPacketBytes);
+    case Container::Avi:
+        return aviOverhead(layout);
+    }
+    return 0;
+}
+
+BudgetFigures computeBudget(const BudgetInputs& in)
+{
+    if (!sensible(in) || std::floor(in.parts) < 1)
+        return {};
+    BudgetFigures figures;
+    for (const auto& track : in.audio)
+        figures.audioBytes += trackBytes(track, in.seconds);
+    const double usable = in.targetBytes * std::floor(in.parts) * (1 - in.marginPercent / 100);
+    const double room = usable - in.extrasBytes - figures.audioBytes;
+    if (!finite(room))
+        return {};
+    const auto overhead = [&](double videoBytes) { return containerOverhead(in.container, layoutFor(in, videoBytes)); };
+
+    // The overhead grows a little with the video (TS packets, longer block sizes), so the video is
+    // found by a few rounds of "what is left once the overhead of this much video is taken off";
+    // only a size whose overhead still fits is kept.
+    double video = 0;
+    double candidate = room;
+    for (int round = 0; round < 6 && candidate > 0; ++round) {
+        const double next = room - overhead(candidate);
+        if (next > 0 && next + overhead(next) <= room)
+            video = std::max(video, next);
+        candidate = next;
+    }
+    const double secondsKbps = in.seconds * kBytesPerKbpsSecond;
+    const double kbps = std::floor(video / secondsKbps);
+    if (!(kbps >= 1)) {
+        figures.fit = Fit::DoesNotFit;
+        figures.overheadBytes = overhead(0);
+        figures.totalBytes = figures.audioBytes + in.extrasBytes + figures.overheadBytes;
+    } else {
+        figures.fit = Fit::Fits;
+        figures.videoKbps = kbps;
+        figures.videoBytes = kbps * secondsKbps;
+        figures.overheadBytes = overhead(figures.videoBytes);
+        figures.totalBytes = figures.videoBytes + figures.audioBytes + in.extrasBytes + figures.overheadBytes;
+        const double pixelsPerSecond = in.width * in.height * in.frameRate;
+        if (pixelsPerSecond > 0)
+            figures.bitsPerPixel = kbps * kBitsPerKilobit / pixelsPerSecond;
+    }
+    for (double value : {figures.videoKbps, figures.videoBytes, figures.audioBytes, figures.overheadBytes,
+                         figures.totalBytes, figures.bitsPerPixel}) {
+        if (!finite(value))
+            return {};
+    }
+    return figures;
+}
+
+std::string qualityWord(VideoCodec codec, double bitsPerPixel)
+{
+    if (!(bitsPerPixel > 0) || !finite(bitsPerPixel))
+        return {};
+    const double ratio = bitsPerPixel / kGoodBitsPerPixel[static_cast<std::size_t>(codec)];
+    if (ratio < 0.4)
+        return "Poor";
+    if (ratio < 0.75)
+        return "Fair";
+    if (ratio < 1.4)
+        return "Good";
+    if (ratio < 3)
+        return "Very Good";
+    return "Excellent";
+}
+
+std::string commandLine(const BudgetInputs& in, const BudgetFigures& figures, std::string_view nullDevice)
+{
+    if (figures.fit != Fit::Fits)
+        return {};
+    const std::string input = "ffmpeg -y -i input.mkv ";
+    std::string first = input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, 1) + " -an -f null " + std::string(nullDevice);
+
+    std::string second = input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, 2);
+    bool experimental = false;
+    for (std::size_t i = 0; i < in.audio.size(); ++i)
+        second += " -map 0:a:" + std::to_string(i);
+    for (std::size_t i = 0; i < in.audio.size(); ++i) {
+        const auto& track = in.audio[i];
+        const std::string index = std::to_string(i);
+        if (track.passthroughBytes) {
+            second += " -c:a:" + index + " copy";
+            continue;
+        }
+        second += " -c:a:" + index + " " + audioEncoderName(track.codec);
+        if (track.codec != AudioCodec::Flac && track.codec != AudioCodec::Pcm)
+            second += " -b:a:" + index + " " + kbpsText(track.kbps);
+        experimental = experimental || track.codec == AudioCodec::Dts; // ffmpeg's DTS encoder
+    }
+    if (in.audio.empty())
+        second += " -an";
+    if (experimental)
+        second += " -strict -2";
+    if (in.container == Container::Mp4Fragmented)
+        second += " -movflags +frag_keyframe+empty_moov+default_base_moof";
+    second += " ";
+    second += outputName(in.container);
+    return first + " && " + second;
+}
+
+} // namespace budget

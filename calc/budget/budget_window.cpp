@@ -1,0 +1,878 @@
+#include "calc/budget/budget_window.h"
+
+#include "core/cleanup.h"
+#include "core/movie_length.h"
+#include "core/time_fields.h"
+#include "toolkit/app_context.h"
+#include "toolkit/controls.h"
+#include "toolkit/field_events.h"
+#include "toolkit/messages.h"
+#include "toolkit/spin_buttons.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace budget;
+
+namespace {
+
+// Spin codes of the window's minus and plus buttons (HeldSpin).
+constexpr short kPartsPCode = 1;
+constexpr short kPartsMCode = 2;
+constexpr short kMarginPCode = 3;
+constexpr short kMarginMCode = 4;
+constexpr short kExtrasPCode = 5;
+constexpr short kExtrasMCode = 6;
+
+// Room for a list's drop-down arrow beside its text, in logical pixels.
+constexpr int kListArrowWidth = 24;
+
+// Fields hold at most this many typed characters.
+constexpr int kHoursChars = 2;
+constexpr int kMinutesChars = 2;
+constexpr int kSecondsChars = 5;
+constexpr int kFrameRateChars = 7;
+constexpr int kPartsChars = 2;
+constexpr int kMarginChars = 5;
+constexpr int kKeyIntChars = 4;
+constexpr int kRateChars = 7;
+constexpr int kSizeChars = 10;
+constexpr int kPictureChars = 5;
+
+constexpr int kCommandLines = 4; // lines of the command line shown without scrolling
+
+#ifdef Q_OS_WIN
+const char* const kNullDevice = "NUL";
+#else
+const char* const kNullDevice = "/dev/null";
+#endif
+
+const char* const kTargetTip =
+    "A preset, or a size in the unit beside it. Presets are exact byte counts: CDs count 2048-byte "
+    "sectors (CD 700 MB is 737,280,000 bytes, 703.1 MiB), DVDs and BDs their recordable bytes (DVD-9 "
+    "the smaller of the two dual-layer kinds), the FAT32 limit is 4 GiB less one byte, and upload caps "
+    "count MB of 1,000,000 bytes.";
+const char* const kUnitTip =
+    "Unit of a typed size: MB = 1,000,000 bytes, MiB = 1,048,576 bytes, GB = 1,000,000,000 bytes, "
+    "GiB = 1,073,741,824 bytes. The window's other sizes follow it: MB with MB and GB, MiB with MiB and GiB.";
+const char* const kQualityTip =
+    "A very rough word from the bits per pixel for the chosen codec: content, encoder settings, film "
+    "grain and bit depth can move the bitrate a picture needs by half or more.";
+const char* const kCommandTip =
+    "Two-pass ffmpeg command line at this bitrate: replace input.mkv by your source and output.* by "
+    "the file to make. The first pass only writes the encoder's statistics; the second makes the file.";
+
+QLineEdit* makeNumberField(QWidget* parent, const QString& name, const QString& toolTip, int chars)
+{
+    const QByteArray latin = name.toLatin1();
+    QLineEdit* field = makeField(parent, latin.constData(), QString(), toolTip, chars);
+    field->setAlignment(Qt::AlignRight);
+    field->setFixedWidth(fieldWidthForDigits(field, chars + 1));
+    return field;
+}
+
+QComboBox* makeList(QWidget* parent, const char* name, const QString& toolTip, const char* const* items, int count)
+{
+    QComboBox* list = makeCombo(parent, name, false, toolTip);
+    for (int i = 0; i < count; ++i)
+        list->addItem(QString::fromLatin1(items[i]));
+    return list;
+}
+
+template <std::size_t N>
+QComboBox* makeList(QWidget* parent, const char* name, const QString& toolTip, const std::array<const char*, N>& items)
+{
+    return makeList(parent, name, toolTip, items.data(), static_cast<int>(N));
+}
+
+QString sizeUnitName(int targetUnit)
+{
+    return QString::fromLatin1(sizeFamilyName(targetUnit));
+}
+
+} // namespace
+
+BudgetWindow::BudgetWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+{
+    setObjectName(QStringLiteral("SizeBudget"));
+    setWindowTitle(QStringLiteral("Size Budget"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    buildControls();
+    layOut();
+    bindEvents();
+    load();
+}
+
+void BudgetWindow::buildControls()
+{
+    m_movieFrame = new QGroupBox(QStringLiteral("Movie"), this);
+    m_movieFrame->setObjectName(QStringLiteral("MovieF"));
+    m_hours = makeField(m_movieFrame, "Time1", QString(), QStringLiteral("Movie running time (Hours)"), kHoursChars);
+    m_minutes = makeField(m_movieFrame, "Time2", QString(), QStringLiteral("Movie running time (Minutes)"), kMinutesChars);
+    m_seconds = makeField(m_movieFrame, "Time3", QString(), QStringLiteral("Movie running time (Seconds)"), kSecondsChars);
+    m_frameRate = makeCombo(m_movieFrame, "FrameRate", true,
+                          QStringLiteral("Frames per second of the video (23.976 film, 25 PAL, 29.97 NTSC)"));
+    for (const char* item : frameRateItems())
+        m_frameRate->addItem(QString::fromLatin1(item));
+    setTypingLimit(m_frameRate, kFrameRateChars);
+
+    m_targetFrame = new QGroupBox(QStringLiteral("Target"), this);
+    m_targetFrame->setObjectName(QStringLiteral("TargetF"));
+    m_target = makeCombo(m_targetFrame, "Target", true, QString::fromLatin1(kTargetTip));
+    for (const TargetPreset& preset : targetPresets()) {
+        m_target->addItem(QString::fromLatin1(preset.name));
+        m_target->setItemData(m_target->count() - 1,
+                            QStringLiteral("%1 bytes").arg(QLocale::system().toString(static_cast<qlonglong>(preset.bytes))),
+                            Qt::ToolTipRole);
+    }
+    m_targetUnit = makeList(m_targetFrame, "TargetUnit", QString::fromLatin1(kUnitTip), sizeUnitNames());
+    m_parts = makeNumberField(m_targetFrame, QStringLiteral("Parts"),
+                            QStringLiteral("Number of discs or parts the movie is spread over, each of the target size"),
+                            kPartsChars);
+    m_partsDown = makeSpinButton(m_targetFrame, "PartsM", QStringLiteral("-"));
+    m_partsUp = makeSpinButton(m_targetFrame, "PartsP", QStringLiteral("+"));
+    m_margin = makeNumberField(m_targetFrame, QStringLiteral("Margin"),
+                             QStringLiteral("Space kept free, in percent of the whole target (encoders miss by a "
+                                            "percent or two)"),
+                             kMarginChars);
+    m_marginDown = makeSpinButton(m_targetFrame, "MarginM", QStringLiteral("-"));
+    m_marginUp = makeSpinButton(m_targetFrame, "MarginP", QStringLiteral("+"));
+
+    m_containerFrame = new QGroupBox(QStringLiteral("Container"), this);
+    m_containerFrame->setObjectName(QStringLiteral("ContainerF"));
+    m_container = makeList(m_containerFrame, "Container",
+                         QStringLiteral("The file format; each adds an overhead of its own (MPEG-TS and M2TS the most)"),
+                         containerNames());
+    m_bFrames = makeCheck(m_containerFrame, "BFrames", QStringLiteral("B-frames"),
+                        QStringLiteral("Reordered frames: MP4 and the transport streams keep a second time stamp "
+                                       "for every frame"));
+    m_keyInterval = makeNumberField(m_containerFrame, QStringLiteral("KeyInt"),
+                             QStringLiteral("Frames between key frames (the encoder's -g); scene cuts add a few more"),
+                             kKeyIntChars);
+
+    m_audioFrame = new QGroupBox(QStringLiteral("Audio and extras"), this);
+    m_audioFrame->setObjectName(QStringLiteral("AudioF"));
+    m_passthroughHeader = makeLabel(m_audioFrame, "ASizeHeader", QString());
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        const QString number = QString::number(i + 1);
+        const QByteArray codecName = indexedName("ACodec", i).toLatin1();
+        m_audioCodecs[i] = makeList(m_audioFrame, codecName.constData(),
+                             QStringLiteral("Codec of audio track %1 (its frame length is taken at 48 kHz)").arg(number),
+                             audioCodecNames());
+        m_audioRates[i] = makeNumberField(m_audioFrame, indexedName("ARate", i),
+                                   QStringLiteral("Bitrate of audio track %1 in kbps (1000 bits per second); empty "
+                                                  "for no track")
+                                       .arg(number),
+                                   kRateChars);
+        m_audioSizes[i] = makeNumberField(m_audioFrame, indexedName("ASize", i),
+                                   QStringLiteral("Size of audio track %1 when it is passed through (the demuxed "
+                                                  "track's size); a size wins over the bitrate")
+                                       .arg(number),
+                                   kSizeChars);
+    }
+    m_extrasCaption = makeLabel(m_audioFrame, "ExtrasLabel", QString());
+    m_extras = makeNumberField(m_audioFrame, QStringLiteral("Extras"),
+                             QStringLiteral("Space for subtitles, chapters, menus and other extras"), kSizeChars);
+    m_extrasDown = makeSpinButton(m_audioFrame, "ExtrasM", QStringLiteral("-"));
+    m_extrasUp = makeSpinButton(m_audioFrame, "ExtrasP", QStringLiteral("+"));
+
+    m_videoFrame = new QGroupBox(QStringLiteral("Video"), this);
+    m_videoFrame->setObjectName(QStringLiteral("VideoF"));
+    m_width = makeNumberField(m_videoFrame, QStringLiteral("Width"), QStringLiteral("Picture width in pixels"), kPictureChars);
+    m_height = makeNumberField(m_videoFrame, QStringLiteral("Height"), QStringLiteral("Picture height in pixels"), kPictureChars);
+    m_codec = makeList(m_videoFrame, "Codec",
+                     QStringLiteral("Video codec: the encoder of the command line and the scale of the quality word"),
+                     videoCodecNames());
+
+    m_resultFrame = new QGroupBox(QStringLiteral("Budget"), this);
+    m_resultFrame->setObjectName(QStringLiteral("ResultF"));
+    m_videoBitrate = makeField(m_resultFrame, "VBitrate", QString(),
+                         QStringLiteral("Video bitrate for the encoder in kbps (1000 bits per second), rounded down"));
+    m_videoBitrate->setReadOnly(true);
+    m_videoBitrate->setAlignment(Qt::AlignRight);
+    makeBold(m_videoBitrate);
+    m_videoBitrate->setFixedWidth(fieldWidthForDigits(m_videoBitrate, 9));
+    m_videoSize = makeLabel(m_resultFrame, "VSize", QString(), QStringLiteral("Size of the video stream"));
+    m_audioTotal = makeLabel(m_resultFrame, "ATotal", QString(), QStringLiteral("Size of every audio track together"));
+    m_overhead = makeLabel(m_resultFrame, "Overhead", QString(),
+                         QStringLiteral("The container's own bytes: headers, indexes, packet and frame headers"));
+    m_total = makeLabel(m_resultFrame, "Total", QString(),
+                      QStringLiteral("Video, audio, extras and overhead together: the size of all parts"));
+    m_bitsPerPixel = makeLabel(m_resultFrame, "Bpp", QString(),
+                    QStringLiteral("Bits per pixel: the video bitrate divided by width x height x frame rate"));
+    m_quality = makeLabel(m_resultFrame, "Quality", QString(), QString::fromLatin1(kQualityTip));
+    makeBold(m_quality);
+    makeBold(m_total);
+    for (QLabel* figure : {m_videoSize, m_audioTotal, m_overhead, m_total, m_bitsPerPixel, m_quality}) {
+        figure->setMinimumWidth(fieldWidthForDigits(figure, 11));
+        figure->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    m_command = new QPlainTextEdit(m_resultFrame);
+    m_command->setObjectName(QStringLiteral("Command"));
+    m_command->setToolTip(QString::fromLatin1(kCommandTip));
+    m_command->setReadOnly(true);
+    m_command->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    m_command->setTabChangesFocus(true);
+    m_command->setFixedHeight(QFontMetrics(m_command->font()).lineSpacing() * kCommandLines + 12);
+    m_copyCommand = makeButton(m_resultFrame, "CopyCommand", QStringLiteral("Copy"),
+                             QStringLiteral("Copy the command line to the clipboard"));
+    m_copyCommand->setAutoDefault(false);
+}
+
+void BudgetWindow::layOut()
+{
+    for (QLineEdit* time : {m_hours, m_minutes})
+        time->setFixedWidth(fieldWidthForDigits(time, 3));
+    m_seconds->setFixedWidth(fieldWidthForDigits(m_seconds, 6));
+    for (QLineEdit* time : {m_hours, m_minutes, m_seconds})
+        time->setAlignment(Qt::AlignRight);
+    m_frameRate->setFixedWidth(fieldWidthForDigits(m_frameRate, 7) + kListArrowWidth);
+    m_target->setMinimumWidth(fieldWidthForText(m_target, QStringLiteral("FAT32 file limit")) + kListArrowWidth);
+
+    const auto label = [](QWidget* parent, const char* name, const char* text, QWidget* buddy) {
+        QLabel* caption = makeLabel(parent, name, QString::fromUtf8(text));
+        caption->setBuddy(buddy);
+        return caption;
+    };
+
+    auto* movie = new QGridLayout(m_movieFrame);
+    movie->addWidget(label(m_movieFrame, "TimeLabel", "Running time (h:m:s):", m_hours), 0, 0);
+    auto* time = new QHBoxLayout;
+    time->setSpacing(2);
+    time->addWidget(m_hours);
+    time->addWidget(new QLabel(QStringLiteral(":"), m_movieFrame));
+    time->addWidget(m_minutes);
+    time->addWidget(new QLabel(QStringLiteral(":"), m_movieFrame));
+    time->addWidget(m_seconds);
+    time->addStretch(1);
+    movie->addLayout(time, 0, 1);
+    movie->addWidget(label(m_movieFrame, "FrameRateLabel", "Frame rate (fps):", m_frameRate), 1, 0);
+    movie->addWidget(m_frameRate, 1, 1, Qt::AlignLeft);
+    movie->setColumnStretch(1, 1);
+
+    auto* target = new QGridLayout(m_targetFrame);
+    target->addWidget(label(m_targetFrame, "TargetLabel", "Target size:", m_target), 0, 0);
+    auto* size = new QHBoxLayout;
+    size->addWidget(m_target, 1);
+    size->addWidget(m_targetUnit);
+    target->addLayout(size, 0, 1, 1, 4);
+    target->addWidget(label(m_targetFrame, "PartsLabel", "Discs or parts:", m_parts), 1, 0);
+    target->addWidget(m_parts, 1, 1);
+    target->addWidget(m_partsDown, 1, 2);
+    target->addWidget(m_partsUp, 1, 3);
+    target->addWidget(label(m_targetFrame, "MarginLabel", "Safety margin (%):", m_margin), 2, 0);
+    target->addWidget(m_margin, 2, 1);
+    target->addWidget(m_marginDown, 2, 2);
+    target->addWidget(m_marginUp, 2, 3);
+    target->setColumnStretch(4, 1);
+
+    auto* container = new QGridLayout(m_containerFrame);
+    container->addWidget(label(m_containerFrame, "ContainerLabel", "Format:", m_container), 0, 0);
+    container->addWidget(m_container, 0, 1, Qt::AlignLeft);
+    container->addWidget(m_bFrames, 0, 2);
+    container->addWidget(label(m_containerFrame, "KeyIntLabel", "Key-frame interval (frames):", m_keyInterval), 1, 0, 1, 2);
+    container->addWidget(m_keyInterval, 1, 2, Qt::AlignLeft);
+    container->setColumnStretch(3, 1);
+
+    auto* video = new QGridLayout(m_videoFrame);
+    video->addWidget(label(m_videoFrame, "PictureLabel", "Picture (pixels):", m_width), 0, 0);
+    auto* picture = new QHBoxLayout;
+    picture->addWidget(m_width);
+    picture->addWidget(new QLabel(QStringLiteral("\u00d7"), m_videoFrame));
+    picture->addWidget(m_height);
+    picture->addStretch(1);
+    video->addLayout(picture, 0, 1);
+    video->addWidget(label(m_videoFrame, "CodecLabel", "Codec:", m_codec), 1, 0);
+    video->addWidget(m_codec, 1, 1, Qt::AlignLeft);
+    video->setColumnStretch(1, 1);
+
+    auto* audio = new QGridLayout(m_audioFrame);
+    audio->setHorizontalSpacing(6);
+    audio->addWidget(makeLabel(m_audioFrame, "TrackHeader", QStringLiteral("Track")), 0, 0);
+    audio->addWidget(makeLabel(m_audioFrame, "ACodecHeader", QStringLiteral("Codec")), 0, 1);
+    audio->addWidget(makeLabel(m_audioFrame, "ARateHeader", QStringLiteral("kbps")), 0, 2, Qt::AlignRight);
+    audio->addWidget(m_passthroughHeader, 0, 3, 1, 3, Qt::AlignLeft);
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        QLabel* number = makeLabel(m_audioFrame, indexedName("TrackLabel", i), QString::number(i + 1));
+        number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        audio->addWidget(number, i + 1, 0);
+        audio->addWidget(m_audioCodecs[i], i + 1, 1);
+        audio->addWidget(m_audioRates[i], i + 1, 2);
+        audio->addWidget(m_audioSizes[i], i + 1, 3);
+    }
+    m_extrasCaption->setBuddy(m_extras);
+    audio->addWidget(m_extrasCaption, kMaxAudioTracks + 1, 0, 1, 3);
+    audio->addWidget(m_extras, kMaxAudioTracks + 1, 3);
+    audio->addWidget(m_extrasDown, kMaxAudioTracks + 1, 4);
+    audio->addWidget(m_extrasUp, kMaxAudioTracks + 1, 5);
+    audio->setRowStretch(kMaxAudioTracks + 2, 1);
+
+    auto* results = new QGridLayout(m_resultFrame);
+    results->addWidget(label(m_resultFrame, "VBitrateLabel", "Video bitrate:", m_videoBitrate), 0, 0);
+    auto* bitrate = new QHBoxLayout;
+    bitrate->addWidget(m_videoBitrate);
+    bitrate->addWidget(new QLabel(QStringLiteral("kbps"), m_resultFrame));
+    bitrate->addStretch(1);
+    results->addLayout(bitrate, 0, 1);
+    results->addWidget(label(m_resultFrame, "QualityLabel", "Quality:", m_quality), 0, 2);
+    results->addWidget(m_quality, 0, 3);
+    results->addWidget(label(m_resultFrame, "BppLabel", "Bits per pixel:", m_bitsPerPixel), 0, 4);
+    results->addWidget(m_bitsPerPixel, 0, 5);
+    results->addWidget(label(m_resultFrame, "VSizeLabel", "Video:", m_videoSize), 1, 0);
+    results->addWidget(m_videoSize, 1, 1);
+    results->addWidget(label(m_resultFrame, "ATotalLabel", "Audio:", m_audioTotal), 1, 2);
+    results->addWidget(m_audioTotal, 1, 3);
+    results->addWidget(label(m_resultFrame, "OverheadLabel", "Overhead:", m_overhead), 1, 4);
+    results->addWidget(m_overhead, 1, 5);
+    results->addWidget(label(m_resultFrame, "TotalLabel", "Total:", m_total), 2, 4);
+    results->addWidget(m_total, 2, 5);
+    auto* commandRow = new QHBoxLayout;
+    commandRow->addWidget(label(m_resultFrame, "CommandLabel", "ffmpeg, two passes:", m_command));
+    commandRow->addStretch(1);
+    commandRow->addWidget(m_copyCommand);
+    results->addLayout(commandRow, 3, 0, 1, 6);
+    results->addWidget(m_command, 4, 0, 1, 6);
+    for (int column : {1, 3, 5})
+        results->setColumnStretch(column, 1);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_movieFrame);
+    left->addWidget(m_targetFrame);
+    left->addWidget(m_containerFrame);
+    left->addWidget(m_videoFrame);
+    left->addStretch(1);
+    auto* grid = new QGridLayout(this);
+    grid->addLayout(left, 0, 0);
+    grid->addWidget(m_audioFrame, 0, 1);
+    grid->addWidget(m_resultFrame, 1, 0, 1, 2);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Tab order follows the control list; spin buttons last.
+    std::vector<QWidget*> order{m_hours, m_minutes, m_seconds, m_frameRate, m_target, m_targetUnit, m_parts, m_margin, m_container,
+                                m_bFrames, m_keyInterval};
+    for (int i = 0; i < kMaxAudioTracks; ++i)
+        order.insert(order.end(), {m_audioCodecs[i], m_audioRates[i], m_audioSizes[i]});
+    order.insert(order.end(), {m_extras, m_width, m_height, m_codec, m_videoBitrate, m_command, m_copyCommand, m_partsDown, m_partsUp,
+                               m_marginDown, m_marginUp, m_extrasDown, m_extrasUp});
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+void BudgetWindow::bindEvents()
+{
+    bindField(m_hours, {.keyPress = [this](int) { Time1_KeyPress(); },
+                      .keyUp = [this] { Time1_KeyUp(); },
+                      .mouseDown = [this] { Time1_MouseDown(); },
+                      .gotFocus = [this] { Time1_GotFocus(); },
+                      .lostFocus = [this] { Time1_LostFocus(); }});
+    bindField(m_minutes, {.keyPress = [this](int) { Time2_KeyPress(); },
+                      .keyUp = [this] { Time2_KeyUp(); },
+                      .mouseDown = [this] { Time2_MouseDown(); },
+                      .gotFocus = [this] { Time2_GotFocus(); },
+                      .lostFocus = [this] { Time2_LostFocus(); }});
+    bindField(m_seconds, {.keyPress = [this](int) { Time3_KeyPress(); },
+                      .keyUp = [this] { Time3_KeyUp(); },
+                      .mouseDown = [this] { Time3_MouseDown(); },
+                      .mouseUp = [this] { Time3_MouseUp(); },
+                      .gotFocus = [this] { Time3_GotFocus(); },
+                      .lostFocus = [this] { Time3_LostFocus(); }});
+    bindField(m_frameRate, {.keyUp = [this] { FrameRate_Change(); },
+                          .lostFocus = [this] { FrameRate_LostFocus(); },
+                          .click = [this] { FrameRate_Change(); }});
+    bindField(m_target, {.keyUp = [this] { Target_Change(); },
+                       .lostFocus = [this] { Target_LostFocus(); },
+                       .click = [this] { Target_Change(); }});
+    bindField(m_targetUnit, {.click = [this] { TargetUnit_Click(); }});
+    bindField(m_parts, {.keyUp = [this] { Parts_KeyUp(); },
+                      .mouseUp = [this] { Parts_KeyUp(); },
+                      .gotFocus = [this] { Parts_GotFocus(); },
+                      .lostFocus = [this] { Parts_LostFocus(); }});
+    bindField(m_margin, {.keyUp = [this] { Margin_KeyUp(); },
+                       .mouseUp = [this] { Margin_KeyUp(); },
+                       .gotFocus = [this] { Margin_GotFocus(); },
+                       .lostFocus = [this] { Margin_LostFocus(); }});
+    bindField(m_container, {.click = [this] { Container_Click(); }});
+    bindCheck(m_bFrames, [this] { BFrames_Click(); });
+    bindField(m_keyInterval, {.keyUp = [this] { KeyInt_KeyUp(); },
+                       .mouseUp = [this] { KeyInt_KeyUp(); },
+                       .gotFocus = [this] { KeyInt_GotFocus(); },
+                       .lostFocus = [this] { KeyInt_LostFocus(); }});
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        bindField(m_audioCodecs[i], {.click = [this, i] { ACodec_Click(i); }});
+        bindField(m_audioRates[i], {.keyUp = [this, i] { ARate_KeyUp(i); },
+                             .mouseUp = [this, i] { ARate_KeyUp(i); },
+                             .gotFocus = [this, i] { ARate_GotFocus(i); },
+                             .lostFocus = [this, i] { ARate_LostFocus(i); }});
+        bindField(m_audioSizes[i], {.keyUp = [this, i] { ASize_KeyUp(i); },
+                             .mouseUp = [this, i] { ASize_KeyUp(i); },
+                             .gotFocus = [this, i] { ASize_GotFocus(i); },
+                             .lostFocus = [this, i] { ASize_LostFocus(i); }});
+    }
+    bindField(m_extras, {.keyUp = [this] { Extras_KeyUp(); },
+                       .mouseUp = [this] { Extras_KeyUp(); },
+                       .gotFocus = [this] { Extras_GotFocus(); },
+                       .lostFocus = [this] { Extras_LostFocus(); }});
+    bindField(m_width, {.keyUp = [this] { Width_KeyUp(); },
+                      .mouseUp = [this] { Width_KeyUp(); },
+                      .gotFocus = [this] { Width_GotFocus(); },
+                      .lostFocus = [this] { Width_LostFocus(); }});
+    bindField(m_height, {.keyUp = [this] { Height_KeyUp(); },
+                       .mouseUp = [this] { Height_KeyUp(); },
+                       .gotFocus = [this] { Height_GotFocus(); },
+                       .lostFocus = [this] { Height_LostFocus(); }});
+    bindField(m_codec, {.click = [this] { Codec_Click(); }});
+    connect(m_copyCommand, &QPushButton::clicked, this, [this] { CopyCommand_Click(); });
+
+    // Each step recomputes; an emptied field steps from its fallback.
+    m_spins = new SpinButtons(m_context, this);
+    const auto recomputeNow = [this] { recompute(); };
+    m_spins->bind(m_partsUp, kPartsPCode, m_parts, [](double v) { return stepUp(v, kPartsLimit); }, recomputeNow,
+                  [this] { fillBeforeSpin(m_parts, Refill::Parts); });
+    m_spins->bind(m_partsDown, kPartsMCode, m_parts, [](double v) { return stepDown(v, 1.0); }, recomputeNow,
+                  [this] { fillBeforeSpin(m_parts, Refill::Parts); });
+    m_spins->bind(m_marginUp, kMarginPCode, m_margin, [](double v) { return stepUp(v, kMarginLimit); }, recomputeNow,
+                  [this] { fillBeforeSpin(m_margin, Refill::Margin); });
+    m_spins->bind(m_marginDown, kMarginMCode, m_margin, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
+                  [this] { fillBeforeSpin(m_margin, Refill::Margin); });
+    m_spins->bind(m_extrasUp, kExtrasPCode, m_extras, [](double v) { return stepUp(v, kSizeLimit); }, recomputeNow,
+                  [this] { fillBeforeSpin(m_extras, Refill::Extras); });
+    m_spins->bind(m_extrasDown, kExtrasMCode, m_extras, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
+                  [this] { fillBeforeSpin(m_extras, Refill::Extras); });
+}
+
+void BudgetWindow::load()
+{
+    Settings& s = m_context.settings;
+    m_secondsTyping = 0;
+    if (!(s.MovieLength > 0))
+        s.MovieLength = kShortestMovieMinutes;
+    // No folder is known only where a test or tool builds the window without a main window.
+    if (!m_context.appPath.empty()) {
+        const BudgetLoad loaded = loadBudgetSettings(m_context.appPath);
+        m_record = loaded.settings;
+        if (loaded.problem) {
+            showNotice(this, QStringLiteral("The size budget file ") +
+                             QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
+                             QStringLiteral(" could not be read: ") + QString::fromStdString(*loaded.problem) +
+                             QStringLiteral(".\nThe window uses the default for what could not be read; the file "
+                                            "is written again when the window closes."));
+        }
+    }
+    writeFields(fieldsFromSettings(m_record, s.MovieLength, s.HorzRes, s.VertRes, m_context.format));
+    recompute();
+}
+
+void BudgetWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_context.appPath.empty()) {
+        if (auto error = writeBudgetSettings(m_record, m_context.appPath)) {
+            showNotice(this, QStringLiteral("The size budget file ") +
+                             QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
+                             QStringLiteral(" could not be written: ") + QString::fromStdString(*error) +
+                             QStringLiteral("."));
+        }
+    }
+    event->accept();
+}
+
+// Texts in and out
+
+BudgetFields BudgetWindow::readFields() const
+{
+    BudgetFields f;
+    f.time = {fieldText(m_hours), fieldText(m_minutes), fieldText(m_seconds),
+              movieLengthText(m_context.settings.MovieLength, m_context.format)};
+    f.FrameRate = fieldText(m_frameRate);
+    f.Target = fieldText(m_target);
+    f.TargetUnit = m_targetUnit->currentIndex();
+    f.Parts = fieldText(m_parts);
+    f.Margin = fieldText(m_margin);
+    f.Container = m_container->currentIndex();
+    f.BFrames = m_bFrames->isChecked();
+    f.KeyInt = fieldText(m_keyInterval);
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        f.ACodec[i] = m_audioCodecs[i]->currentIndex();
+        f.ARate[i] = fieldText(m_audioRates[i]);
+        f.ASize[i] = fieldText(m_audioSizes[i]);
+    }
+    f.Extras = fieldText(m_extras);
+    f.Width = fieldText(m_width);
+    f.Height = fieldText(m_height);
+    f.Codec = m_codec->currentIndex();
+    return f;
+}
+
+void BudgetWindow::writeFields(const BudgetFields& f)
+{
+    setFieldText(m_hours, f.time.Time1);
+    setFieldText(m_minutes, f.time.Time2);
+    setFieldText(m_seconds, f.time.Time3);
+    setFieldText(m_frameRate, f.FrameRate);
+    setFieldText(m_target, f.Target);
+    m_targetUnit->setCurrentIndex(f.TargetUnit);
+    setFieldText(m_parts, f.Parts);
+    setFieldText(m_margin, f.Margin);
+    m_container->setCurrentIndex(f.Container);
+    {
+        const QSignalBlocker quiet(m_bFrames); // the box is set, not clicked
+        m_bFrames->setChecked(f.BFrames);
+    }
+    setFieldText(m_keyInterval, f.KeyInt);
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        m_audioCodecs[i]->setCurrentIndex(f.ACodec[i]);
+        setFieldText(m_audioRates[i], f.ARate[i]);
+        setFieldText(m_audioSizes[i], f.ASize[i]);
+    }
+    setFieldText(m_extras, f.Extras);
+    setFieldText(m_width, f.Width);
+    setFieldText(m_height, f.Height);
+    m_codec->setCurrentIndex(f.Codec);
+
+    const QString unit = sizeUnitName(f.TargetUnit);
+    setLabelText(m_passthroughHeader, toStd(QStringLiteral("Passed through (%1)").arg(unit)));
+    setLabelText(m_extrasCaption, toStd(QStringLiteral("Subtitles and extras (%1):").arg(unit)));
+    setFieldText(m_videoBitrate, f.VBitrate);
+    setLabelText(m_videoSize, f.VSize);
+    setLabelText(m_audioTotal, f.ATotal);
+    setLabelText(m_overhead, f.Overhead);
+    setLabelText(m_total, f.Total);
+    setLabelText(m_bitsPerPixel, f.Bpp);
+    setLabelText(m_quality, f.Quality);
+    const QString command = toQt(f.Command);
+    if (m_command->toPlainText() != command)
+        m_command->setPlainText(command);
+    m_copyCommand->setEnabled(!command.isEmpty());
+}
+
+void BudgetWindow::recompute()
+{
+    BudgetFields f = readFields();
+    recomputeBudget(f, m_record, m_context.settings.MovieLength, m_secondsTyping == 1, m_context.format, kNullDevice);
+    writeFields(f);
+}
+
+void BudgetWindow::fillEmptyFields()
+{
+    BudgetFields f = readFields();
+    budget::fillEmptyFields(f);
+    writeFields(f);
+}
+
+void BudgetWindow::lengthFromTime()
+{
+    BudgetFields f = readFields();
+    ::lengthFromTime(f.time, m_context.settings.MovieLength, m_context.format);
+    writeFields(f);
+    recompute();
+}
+
+void BudgetWindow::completeTimeFields(int exempt)
+{
+    BudgetFields f = readFields();
+    ::completeTimeFields(f.time, exempt, m_context.format);
+    writeFields(f);
+}
+
+void BudgetWindow::chainIfFilled(const QLineEdit* field)
+{
+    if (!field->text().isEmpty())
+        lengthFromTime();
+}
+
+void BudgetWindow::fillBeforeSpin(QLineEdit* field, Refill refill)
+{
+    if (field->text().isEmpty())
+        setFieldText(field, refillText(refill));
+}
+
+// m_hours, m_minutes, m_seconds: the running time, as in the video bitrate window ("fill others" is the
+// fill-empty step of this window's other fields).
+
+void BudgetWindow::Time1_KeyPress()
+{
+    setFieldText(m_hours, hoursKeyPressText(fieldText(m_hours), m_context.format));
+}
+
+void BudgetWindow::Time1_KeyUp()
+{
+    fillEmptyFields();
+    setFieldText(m_hours, hoursKeyUpText(fieldText(m_hours), m_context.format));
+    chainIfFilled(m_hours);
+}
+
+void BudgetWindow::Time1_MouseDown()
+{
+    completeTimeFields(kExemptHours);
+    fillEmptyFields();
+    chainIfFilled(m_hours);
+}
+
+void BudgetWindow::Time1_GotFocus()
+{
+    focusSelect(m_hours);
+}
+
+void BudgetWindow::Time1_LostFocus()
+{
+    completeTimeFields(kExemptNone);
+    chainIfFilled(m_hours);
+}
+
+void BudgetWindow::Time2_KeyPress()
+{
+    setFieldText(m_minutes, minutesKeyPressText(fieldText(m_minutes), m_context.format));
+}
+
+void BudgetWindow::Time2_KeyUp()
+{
+    fillEmptyFields();
+    chainIfFilled(m_minutes);
+}
+
+void BudgetWindow::Time2_MouseDown()
+{
+    completeTimeFields(kExemptMinutes);
+    fillEmptyFields();
+    chainIfFilled(m_minutes);
+}
+
+void BudgetWindow::Time2_GotFocus()
+{
+    focusSelect(m_minutes);
+}
+
+void BudgetWindow::Time2_LostFocus()
+{
+    completeTimeFields(kExemptNone);
+    chainIfFilled(m_hours);
+}
+
+void BudgetWindow::Time3_KeyPress()
+{
+    setFieldText(m_seconds, secondsKeyPressText(fieldText(m_seconds), m_context.format));
+}
+
+void BudgetWindow::Time3_KeyUp()
+{
+    fillEmptyFields();
+    m_secondsTyping = 1; // the recompute leaves the seconds as typed
+    chainIfFilled(m_seconds);
+    m_secondsTyping = 0;
+}
+
+void BudgetWindow::Time3_MouseDown()
+{
+    completeTimeFields(kExemptSeconds);
+    fillEmptyFields();
+    chainIfFilled(m_seconds);
+}
+
+void BudgetWindow::Time3_MouseUp()
+{
+    setFieldText(m_seconds, secondsMouseUpText(fieldText(m_seconds), m_context.format));
+}
+
+void BudgetWindow::Time3_GotFocus()
+{
+    focusSelect(m_seconds);
+}
+
+void BudgetWindow::Time3_LostFocus()
+{
+    completeTimeFields(kExemptNone);
+    chainIfFilled(m_seconds);
+    setFieldText(m_seconds, secondsText(fieldText(m_seconds), m_context.format));
+}
+
+// The lists and the other fields: every edit recomputes; leaving a field refills the empty ones.
+
+void BudgetWindow::FrameRate_Change()
+{
+    recompute();
+}
+
+void BudgetWindow::FrameRate_LostFocus()
+{
+    fillEmptyFields();
+    recompute();
+}
+
+void BudgetWindow::Target_Change()
+{
+    recompute();
+}
+
+void BudgetWindow::Target_LostFocus()
+{
+    fillEmptyFields();
+    recompute();
+}
+
+void BudgetWindow::TargetUnit_Click()
+{
+    recompute();
+}
+
+void BudgetWindow::Parts_GotFocus()
+{
+    focusSelect(m_parts);
+}
+
+void BudgetWindow::Parts_KeyUp()
+{
+    recompute();
+}
+
+void BudgetWindow::Parts_LostFocus()
+{
+    fillEmptyFields();
+    recompute();
+}
+
+void BudgetWindow::Margin_GotFocus()
+{
+    focusSelect(m_margin);
+}
+
+void BudgetWindow::Margin_KeyUp()
+{
+    recompute();
+}
+
+void BudgetWindow::Margin_LostFocus()
+{
+    fillEmptyFields();
+    recompute();
+}
+
+void BudgetWindow::Container_Click()
+{
+    recompute();
+}
+
+void BudgetWindow::BFrames_Click()
+{
+    recompute();
+}
+
+void BudgetWindow::KeyInt_GotFocus()
+{
+    focusSelect(m_keyInterval);
+}
+
+void BudgetWindow::KeyInt_KeyUp()
+{
+    recompute();
+}
+
+void BudgetWindow::KeyInt_LostFocus()
+{
+    fillEmptyFields();
+    recompute();
+}
+
+void BudgetWindow::ACodec_Click(int)
+{
+    recompute();
+}
+
+void BudgetWindow::ARate_GotFocus(int track)
+{
+    focusSelect(m_audioRates[track]);
+}
+
+void BudgetWindow::ARate_KeyUp(int)
+{
+    recompute();
+}
+
+// An empty rate or size means no track or no passthrough: nothing is refilled.
+void BudgetWindow::ARate_LostFocus(int)
+{
+    recompute();
+}
+
+void BudgetWindow::ASize_GotFocus(int track)
+{
+    focusSelect(m_audioSizes[track]);
+}
+
+void BudgetWindow::ASize_KeyUp(int)
+{
+    recompute();
+}
+
+void BudgetWindow::ASize_LostFocus(int)
+{
+    recompute();
+}
+
+void BudgetWindow::Extras_GotFocus()
+{
+    focusSelect(m_extras);
+}
+
+void BudgetWindow::Extras_KeyUp()
+{
+    recompute();
+}
+
+void BudgetWindow::Extras_LostFocus()
+{
+    fillEmptyFields();
+    recompute();
+}
+
+void BudgetWindow::Width_GotFocus()
+{
+    focusSelect(m_width);
+}
+
+void BudgetWindow::Width_KeyUp()
+{
+    recompute();
+}
+
+void BudgetWindow::Width_LostFocus()
+{
+    fillEmptyFields();
+    recompute();
+}
+
+void BudgetWindow::Height_GotFocus()
+{
+    focusSelect(m_height);
+}
+
+void BudgetWindow::Height_KeyUp()
+{
+    recompute();
+}
+
+void BudgetWindow::Height_LostFocus()
+{
+    fillEmptyFields();
+    recompute();
+}
+
+void BudgetWindow::Codec_Click()
+{
+    recompute();
+}
+
+void BudgetWindow::CopyCommand_Click()
+{
+    QGuiApplication::clipboard()->setText(m_command->toPlainText());
+}

@@ -1,0 +1,155 @@
+#pragma once
+// SizeBudget, "Size Budget": the video bitrate that fills a target size (discs, a file limit, an
+// upload cap) in MKV, MP4, fragmented MP4, MPEG-TS, M2TS or AVI beside up to eight audio tracks
+// (encoded at a bitrate, or passed through at their size) and extras, with bits per pixel, a coarse
+// quality word and a two-pass ffmpeg command line. The running time is the shared MovieLength (read
+// at the opening, stored as the time fields are edited); the picture size opens as the resolution
+// calculator's HorzRes x VertRes. The other inputs live in the window's own file, SizeBudget.ini
+// beside Quorvel.ini: read when the window opens, written when it closes. recompute() refreshes
+// every result from the field texts through RecomputeBudget.
+
+#include "calc/budget/budget_fields.h"
+#include "calc/budget/budget_settings.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class SpinButtons;
+struct AppContext;
+
+class BudgetWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit BudgetWindow(AppContext& context, QWidget* parent = nullptr);
+
+    // The inputs as they will be written to SizeBudget.ini.
+    const budget::BudgetSettings& record() const { return m_record; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void layOut();
+    void bindEvents();
+    void load();
+
+    budget::BudgetFields readFields() const;
+    void writeFields(const budget::BudgetFields& fields);
+    void recompute();
+    void fillEmptyFields();
+    void lengthFromTime();
+    void completeTimeFields(int exempt);
+    void chainIfFilled(const QLineEdit* field); // LengthFromTime when the field is not empty
+    void fillBeforeSpin(QLineEdit* field, budget::Refill refill);
+
+    // Event handlers, in the order of the controls.
+    void Time1_KeyPress();
+    void Time1_KeyUp();
+    void Time1_MouseDown();
+    void Time1_GotFocus();
+    void Time1_LostFocus();
+    void Time2_KeyPress();
+    void Time2_KeyUp();
+    void Time2_MouseDown();
+    void Time2_GotFocus();
+    void Time2_LostFocus();
+    void Time3_KeyPress();
+    void Time3_KeyUp();
+    void Time3_MouseDown();
+    void Time3_MouseUp();
+    void Time3_GotFocus();
+    void Time3_LostFocus();
+    // A key released in an editable list, or an item chosen from it.
+    void FrameRate_Change();
+    void FrameRate_LostFocus();
+    void Target_Change();
+    void Target_LostFocus();
+    void TargetUnit_Click();
+    // Text fields: KeyUp runs for a key or a mouse button released in the field.
+    void Parts_GotFocus();
+    void Parts_KeyUp();
+    void Parts_LostFocus();
+    void Margin_GotFocus();
+    void Margin_KeyUp();
+    void Margin_LostFocus();
+    void Container_Click();
+    void BFrames_Click();
+    void KeyInt_GotFocus();
+    void KeyInt_KeyUp();
+    void KeyInt_LostFocus();
+    void ACodec_Click(int track);
+    void ARate_GotFocus(int track);
+    void ARate_KeyUp(int track);
+    void ARate_LostFocus(int track);
+    void ASize_GotFocus(int track);
+    void ASize_KeyUp(int track);
+    void ASize_LostFocus(int track);
+    void Extras_GotFocus();
+    void Extras_KeyUp();
+    void Extras_LostFocus();
+    void Width_GotFocus();
+    void Width_KeyUp();
+    void Width_LostFocus();
+    void Height_GotFocus();
+    void Height_KeyUp();
+    void Height_LostFocus();
+    void Codec_Click();
+    void CopyCommand_Click();
+
+    AppContext& m_context;
+    budget::BudgetSettings m_record;
+    SpinButtons* m_spins = nullptr;
+    short m_secondsTyping = 0;
+
+    // The controls, named by what they show; the comment gives each one's objectName.
+    QGroupBox* m_movieFrame = nullptr;                              // MovieF
+    QLineEdit* m_hours = nullptr;                                   // Time1
+    QLineEdit* m_minutes = nullptr;                                 // Time2
+    QLineEdit* m_seconds = nullptr;                                 // Time3
+    QComboBox* m_frameRate = nullptr;                               // FrameRate
+    QGroupBox* m_targetFrame = nullptr;                             // TargetF
+    QComboBox* m_target = nullptr;                                  // Target: a preset or a typed size
+    QComboBox* m_targetUnit = nullptr;                              // TargetUnit: the typed size's unit
+    QLineEdit* m_parts = nullptr;                                   // Parts
+    QPushButton* m_partsDown = nullptr;                             // PartsM
+    QPushButton* m_partsUp = nullptr;                               // PartsP
+    QLineEdit* m_margin = nullptr;                                  // Margin
+    QPushButton* m_marginDown = nullptr;                            // MarginM
+    QPushButton* m_marginUp = nullptr;                              // MarginP
+    QGroupBox* m_containerFrame = nullptr;                          // ContainerF
+    QComboBox* m_container = nullptr;                               // Container
+    QCheckBox* m_bFrames = nullptr;                                 // BFrames
+    QLineEdit* m_keyInterval = nullptr;                             // KeyInt
+    QGroupBox* m_audioFrame = nullptr;                              // AudioF
+    QLabel* m_passthroughHeader = nullptr;                          // ASizeHeader: names the sizes' unit
+    std::array<QComboBox*, budget::kMaxAudioTracks> m_audioCodecs{}; // ACodec(0) to ACodec(7)
+    std::array<QLineEdit*, budget::kMaxAudioTracks> m_audioRates{};  // ARate(0) to ARate(7), kbps
+    std::array<QLineEdit*, budget::kMaxAudioTracks> m_audioSizes{};  // ASize(0) to ASize(7), passed through
+    QLabel* m_extrasCaption = nullptr;                              // ExtrasLabel: names the sizes' unit
+    QLineEdit* m_extras = nullptr;                                  // Extras
+    QPushButton* m_extrasDown = nullptr;                            // ExtrasM
+    QPushButton* m_extrasUp = nullptr;                              // ExtrasP
+    QGroupBox* m_videoFrame = nullptr;                              // VideoF
+    QLineEdit* m_width = nullptr;                                   // Width
+    QLineEdit* m_height = nullptr;                                  // Height
+    QComboBox* m_codec = nullptr;                                   // Codec
+    QGroupBox* m_resultFrame = nullptr;                             // ResultF
+    QLineEdit* m_videoBitrate = nullptr;                            // VBitrate: whole kbps
+    QLabel* m_videoSize = nullptr;                                  // VSize
+    QLabel* m_audioTotal = nullptr;                                 // ATotal
+    QLabel* m_overhead = nullptr;                                   // Overhead
+    QLabel* m_total = nullptr;                                      // Total
+    QLabel* m_bitsPerPixel = nullptr;                               // Bpp
+    QLabel* m_quality = nullptr;                                    // Quality
+    QPlainTextEdit* m_command = nullptr;                            // Command
+    QPushButton* m_copyCommand = nullptr;                           // CopyCommand
+};

@@ -1,0 +1,473 @@
+// The size budget window through its real widgets: the opening, presets chosen from the list, the
+// unit switch, a passed-through track, the command line, repair as the user types, the spin
+// buttons, the shared running time, and the window's own settings file: its round trip and a
+// broken file.
+#include "calc/budget/budget.h"
+#include "calc/budget/budget_settings.h"
+#include "calc/budget/budget_window.h"
+#include "platform/file_io.h"
+#include "toolkit/app_context.h"
+
+#include "ui_test_support.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ui_test;
+namespace fs = std::filesystem;
+
+class BudgetWindowTest : public WindowTest {
+protected:
+    void SetUp() override
+    {
+        WindowTest::SetUp();
+        std::random_device rd;
+        context.appPath = fs::temp_directory_path() / ("quorvel-budget-window-" + std::to_string(rd()));
+        fs::create_directories(context.appPath);
+    }
+    void TearDown() override
+    {
+        WindowTest::TearDown();
+        std::error_code ec;
+        fs::remove_all(context.appPath, ec);
+    }
+
+    QWidget* open() { return window = openActive<BudgetWindow>("SizeBudget"); }
+    void closeAndDelete()
+    {
+        closeWindows(context);
+        window = nullptr;
+    }
+
+    template <typename T = QWidget>
+    T* find(const char* name) const { return control<T>(window, name); }
+    template <typename T = QWidget>
+    T* find(const QString& name) const { return control<T>(window, name.toLatin1().constData()); }
+    QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
+    QComboBox* list(const char* name) const { return find<QComboBox>(name); }
+    QString shown(const char* name) const { return shownText(window, name); }
+    QString command() const { return find<QPlainTextEdit>("Command")->toPlainText(); }
+
+    // The user chooses a list item with the arrow keys (each step chooses the item it lands on).
+    void choose(QComboBox* box, const QString& item)
+    {
+        const int index = box->findText(item);
+        ASSERT_GE(index, 0) << item.toStdString();
+        box->setFocus(Qt::TabFocusReason);
+        while (box->currentIndex() < index)
+            QTest::keyClick(box, Qt::Key_Down);
+        while (box->currentIndex() > index)
+            QTest::keyClick(box, Qt::Key_Up);
+    }
+    void choose(const char* name, const QString& item) { choose(list(name), item); }
+
+    // The hand-computed budget of the logic tests: 100 s at 25 fps, 10 MB, one AAC track at 128
+    // kbps, MKV, 640 x 360, no margin: 667 kbps.
+    void enterTenMegabytes()
+    {
+        pasteInto(list("Target"), QStringLiteral("10"));
+        pasteInto(field("Margin"), QStringLiteral("0"));
+        pasteInto(field("Width"), QStringLiteral("640"));
+        pasteInto(field("Height"), QStringLiteral("360"));
+    }
+
+    fs::path budgetFile() const { return budget::budgetSettingsPath(context.appPath); }
+    void writeBudgetFile(const std::string& bytes) const { ASSERT_EQ(writeFileAtomically(budgetFile(), bytes), std::nullopt); }
+
+    QWidget* window = nullptr;
+};
+
+TEST_F(BudgetWindowTest, OpensOnTheDefaultsTheRunningTimeAndThePictureSize)
+{
+    context.settings.MovieLength = 100.21666666666667; // 1:40:13
+    context.settings.HorzRes = 720;
+    context.settings.VertRes = 304;
+    open();
+    EXPECT_EQ(window->objectName(), "SizeBudget");
+    EXPECT_EQ(window->windowTitle(), "Size Budget");
+    EXPECT_EQ(shown("Time1"), "1");
+    EXPECT_EQ(shown("Time2"), "40");
+    EXPECT_EQ(shown("Time3"), "13.00");
+    EXPECT_EQ(shown("FrameRate"), "25");
+    EXPECT_EQ(shown("Target"), "DVD-5 DVD+R");
+    EXPECT_EQ(shown("TargetUnit"), "MB");
+    EXPECT_EQ(shown("Parts"), "1");
+    EXPECT_EQ(shown("Margin"), "2");
+    EXPECT_EQ(shown("Container"), "MKV");
+    EXPECT_TRUE(find<QCheckBox>("BFrames")->isChecked());
+    EXPECT_EQ(shown("KeyInt"), "250");
+    EXPECT_EQ(shown("ACodec(0)"), "AAC");
+    EXPECT_EQ(shown("ARate(0)"), "128");
+    EXPECT_EQ(shown("ASize(0)"), "");
+    EXPECT_EQ(shown("ARate(7)"), "");
+    EXPECT_EQ(shown("Extras"), "0");
+    EXPECT_EQ(shown("Width"), "720");
+    EXPECT_EQ(shown("Height"), "304");
+    EXPECT_EQ(shown("Codec"), "H.264");
+
+    budget::BudgetInputs in;
+    in.seconds = 100.21666666666667 * 60;
+    in.frameRate = 25;
+    in.targetBytes = 4700372992.0;
+    in.marginPercent = 2;
+    in.keyFrameInterval = 250;
+    in.audio = {{budget::AudioCodec::Aac, 128, std::nullopt}};
+    in.width = 720;
+    in.height = 304;
+    const budget::BudgetFigures figures = budget::computeBudget(in);
+    ASSERT_EQ(figures.fit, budget::Fit::Fits);
+    EXPECT_EQ(shown("VBitrate"), QString::number(figures.videoKbps));
+    EXPECT_EQ(shown("Quality"), QString::fromStdString(budget::qualityWord(budget::VideoCodec::H264, figures.bitsPerPixel)));
+
+    // Every name the window is driven by.
+    std::vector<QString> names{"Time1", "Time2", "Time3", "FrameRate", "Target", "TargetUnit", "Parts", "Margin",
+                               "Container", "BFrames", "KeyInt", "Extras", "Width", "Height", "Codec", "VBitrate",
+                               "VSize", "ATotal", "Overhead", "Total", "Bpp", "Quality", "Command"};
+    for (int i = 0; i < budget::kMaxAudioTracks; ++i) {
+        for (const char* array : {"ACodec", "ARate", "ASize"})
+            names.push_back(QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(i));
+    }
+    for (const QString& name : names)
+        EXPECT_NE(window->findChild<QWidget*>(name), nullptr) << name.toStdString();
+    EXPECT_EQ(window->findChild<QWidget*>(QStringLiteral("ACodec(8)")), nullptr);
+}
+
+TEST_F(BudgetWindowTest, TheHandComputedBudgetAndItsCommandLine)
+{
+    context.settings.MovieLength = 100.0 / 60;
+    open();
+    enterTenMegabytes();
+    EXPECT_EQ(shown("Time1"), "0");
+    EXPECT_EQ(shown("Time2"), "1");
+    EXPECT_EQ(shown("Time3"), "40.00");
+    EXPECT_EQ(shown("VBitrate"), "667");
+    EXPECT_EQ(shown("VSize"), "8.34 MB");
+    EXPECT_EQ(shown("ATotal"), "1.60 MB");
+    EXPECT_EQ(shown("Overhead"), "0.06 MB");
+    EXPECT_EQ(shown("Total"), "9.99 MB");
+    EXPECT_EQ(shown("Bpp"), "0.116");
+    EXPECT_EQ(shown("Quality"), "Very Good");
+    EXPECT_EQ(command(), "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx264 -b:v 667k -g 250 -pass 1 -an -f null "
+                         "/dev/null && ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx264 -b:v 667k -g 250 -pass 2 "
+                         "-map 0:a:0 -c:a:0 aac -b:a:0 128k output.mkv");
+    EXPECT_TRUE(find<QPlainTextEdit>("Command")->isReadOnly());
+
+    // The codec and the B-frames change the encoder's options.
+    choose("Codec", "HEVC");
+    find<QCheckBox>("BFrames")->click();
+    EXPECT_TRUE(command().contains("-c:v libx265 -b:v 667k -g 250 -bf 0 -x265-params pass=1 -an")) << command().toStdString();
+    EXPECT_TRUE(command().contains("-x265-params pass=2 -map 0:a:0")) << command().toStdString();
+
+    // Copy puts the whole line on the clipboard.
+    QTest::mouseClick(find<QPushButton>("CopyCommand"), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), command());
+}
+
+TEST_F(BudgetWindowTest, PresetsChosenFromTheListAreExactByteCounts)
+{
+    open();
+    const QString dvdPlusR = shown("VBitrate");
+    // One step down the list: DVD-5 DVD-R, 6,946,816 bytes more.
+    choose("Target", "DVD-5 DVD-R");
+    EXPECT_EQ(shown("Target"), "DVD-5 DVD-R");
+    EXPECT_GT(shown("VBitrate").toInt(), dvdPlusR.toInt());
+    for (const auto& preset : budget::targetPresets()) {
+        SCOPED_TRACE(preset.name);
+        choose("Target", QString::fromLatin1(preset.name));
+        budget::BudgetInputs in;
+        in.seconds = 6000;
+        in.frameRate = 25;
+        in.targetBytes = preset.bytes;
+        in.marginPercent = 2;
+        in.keyFrameInterval = 250;
+        in.audio = {{budget::AudioCodec::Aac, 128, std::nullopt}};
+        in.width = 592;
+        in.height = 336;
+        const budget::BudgetFigures figures = budget::computeBudget(in);
+        if (figures.fit == budget::Fit::Fits) {
+            EXPECT_EQ(shown("VBitrate"), QString::number(figures.videoKbps));
+        } else {
+            EXPECT_EQ(shown("VBitrate"), "");
+            EXPECT_EQ(shown("Quality"), "does not fit");
+        }
+        // The list's tool tip gives the preset's bytes.
+        const int index = list("Target")->findText(QString::fromLatin1(preset.name));
+        EXPECT_TRUE(list("Target")->itemData(index, Qt::ToolTipRole).toString().endsWith(" bytes"));
+    }
+    // An 8 MB upload cannot hold 100 minutes of 128 kbps audio.
+    choose("Target", "Upload 8 MB");
+    EXPECT_EQ(shown("Quality"), "does not fit");
+    EXPECT_EQ(shown("VBitrate"), "");
+    EXPECT_EQ(shown("VSize"), "");
+    EXPECT_EQ(shown("ATotal"), "96.00 MB");
+    EXPECT_EQ(command(), "");
+    EXPECT_FALSE(find<QPushButton>("CopyCommand")->isEnabled());
+}
+
+TEST_F(BudgetWindowTest, TheUnitSwitchReadsATypedSizeAnewAndRenamesTheOtherSizes)
+{
+    context.settings.MovieLength = 100.0 / 60;
+    open();
+    enterTenMegabytes();
+    EXPECT_EQ(shown("VBitrate"), "667");
+    EXPECT_EQ(shown("ExtrasLabel"), "Subtitles and extras (MB):");
+    EXPECT_EQ(shown("ASizeHeader"), "Passed through (MB)");
+
+    // 10 MiB are 10,485,760 bytes: 706 kbps, sizes in MiB.
+    choose("TargetUnit", "MiB");
+    EXPECT_EQ(shown("Target"), "10");
+    EXPECT_EQ(shown("VBitrate"), "706");
+    EXPECT_EQ(shown("VSize"), "8.42 MiB");
+    EXPECT_EQ(shown("Total"), "10.00 MiB");
+    EXPECT_EQ(shown("ExtrasLabel"), "Subtitles and extras (MiB):");
+    EXPECT_EQ(shown("ASizeHeader"), "Passed through (MiB)");
+
+    // 10 GB: frames of 4 MB take 4-byte block sizes, 9 bytes a block: 61,658 bytes of overhead,
+    // (10,000,000,000 - 1,600,000 - 61,658) / 12,500 = 799,867.07 kbps.
+    choose("TargetUnit", "GB");
+    EXPECT_EQ(shown("VBitrate"), "799867");
+    EXPECT_TRUE(shown("Total").endsWith(" MB"));
+    choose("TargetUnit", "GiB");
+    EXPECT_TRUE(shown("Total").endsWith(" MiB"));
+
+    // With a preset the bytes stay; only the sizes change their unit.
+    choose("Target", "CD 700 MB");
+    const QString kbps = shown("VBitrate");
+    choose("TargetUnit", "MB");
+    EXPECT_EQ(shown("VBitrate"), kbps);
+    EXPECT_TRUE(shown("Total").endsWith(" MB"));
+}
+
+TEST_F(BudgetWindowTest, APassedThroughTrackCountsItsSizeAndIsCopied)
+{
+    open();
+    const int alone = shown("VBitrate").toInt();
+    choose("ACodec(1)", "AC-3");
+    pasteInto(field("ARate(1)"), QStringLiteral("448"));
+    const int withRate = shown("VBitrate").toInt();
+    EXPECT_EQ(shown("ATotal"), "432.00 MB"); // (128 + 448) kbps for 6000 s
+    // 448 kbps for 6000 s is 336,000,000 bytes; the demuxed track has 300 MB: the size wins.
+    pasteInto(field("ASize(1)"), QStringLiteral("300"));
+    EXPECT_EQ(shown("ATotal"), "396.00 MB");
+    const int withSize = shown("VBitrate").toInt();
+    EXPECT_LT(withRate, withSize);
+    EXPECT_LT(withSize, alone);
+    EXPECT_TRUE(command().contains("-map 0:a:0 -map 0:a:1 -c:a:0 aac -b:a:0 128k -c:a:1 copy output.mkv"))
+        << command().toStdString();
+    // Emptying the size makes it an encoded track again; emptying the rate too removes it.
+    typeOver(field("ASize(1)"), QString());
+    EXPECT_EQ(shown("VBitrate").toInt(), withRate);
+    typeOver(field("ARate(1)"), QString());
+    EXPECT_EQ(shown("VBitrate").toInt(), alone);
+    EXPECT_FALSE(command().contains("0:a:1"));
+}
+
+TEST_F(BudgetWindowTest, TextsAreRepairedAsTheUserTypesWithoutAMessage)
+{
+    MessageRecorder messages;
+    open();
+    typeOver(field("Parts"), QStringLiteral("12x"));
+    EXPECT_EQ(shown("Parts"), "12");
+    pasteInto(field("Margin"), QStringLiteral("-5"));
+    EXPECT_EQ(shown("Margin"), "5");
+    pasteInto(field("KeyInt"), QStringLiteral("2.5"));
+    EXPECT_EQ(shown("KeyInt"), "2");
+    pasteInto(field("ARate(0)"), QStringLiteral("1234567"));
+    EXPECT_EQ(shown("ARate(0)"), "12345.67");
+    pasteInto(list("FrameRate"), QStringLiteral("2500"));
+    EXPECT_EQ(shown("FrameRate"), "250");
+    typeOver(list("Target"), QStringLiteral("abc"));
+    EXPECT_EQ(shown("Target"), "0");
+    EXPECT_EQ(shown("VBitrate"), "");
+    EXPECT_EQ(shown("Total"), "");
+    EXPECT_EQ(shown("Quality"), "");
+    // An emptied field is refilled when the focus leaves it.
+    typeOver(field("Parts"), QString());
+    EXPECT_EQ(shown("Parts"), "");
+    field("Margin")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(shown("Parts"), "1");
+    EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST_F(BudgetWindowTest, ADecimalCommaIsReadAndShown)
+{
+    context.format = NumberFormat{",", "."};
+    context.settings.MovieLength = 100.0 / 60;
+    open();
+    pasteInto(list("Target"), QStringLiteral("0,01"));
+    choose("TargetUnit", "GB");
+    pasteInto(field("Margin"), QStringLiteral("0"));
+    pasteInto(field("Width"), QStringLiteral("640"));
+    pasteInto(field("Height"), QStringLiteral("360"));
+    EXPECT_EQ(shown("VBitrate"), "667");
+    EXPECT_EQ(shown("VSize"), "8,34 MB");
+    EXPECT_EQ(shown("Bpp"), "0,116");
+    EXPECT_EQ(shown("Time3"), "40,00");
+}
+
+TEST_F(BudgetWindowTest, SpinButtonsStepWithinTheirBounds)
+{
+    open();
+    QTest::mouseClick(find<QPushButton>("PartsP"), Qt::LeftButton);
+    EXPECT_EQ(shown("Parts"), "2");
+    QTest::mouseClick(find<QPushButton>("PartsM"), Qt::LeftButton);
+    QTest::mouseClick(find<QPushButton>("PartsM"), Qt::LeftButton);
+    EXPECT_EQ(shown("Parts"), "1");
+    pasteInto(field("Margin"), QStringLiteral("0.5"));
+    QTest::mouseClick(find<QPushButton>("MarginM"), Qt::LeftButton);
+    EXPECT_EQ(shown("Margin"), "0.5"); // less than 1 above the bound: it stays
+    QTest::mouseClick(find<QPushButton>("ExtrasP"), Qt::LeftButton);
+    EXPECT_EQ(shown("Extras"), "1");
+    // A second disc more than doubles the video: the audio is counted once.
+    const int oneDisc = shown("VBitrate").toInt();
+    QTest::mouseClick(find<QPushButton>("PartsP"), Qt::LeftButton);
+    EXPECT_GT(shown("VBitrate").toInt(), 2 * oneDisc);
+}
+
+TEST_F(BudgetWindowTest, TheRunningTimeIsSharedThroughMovieLength)
+{
+    open();
+    typeOver(field("Time1"), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, 160);
+    typeOver(field("Time2"), QStringLiteral("75"));
+    EXPECT_EQ(shown("Time1"), "3");
+    EXPECT_EQ(shown("Time2"), "15");
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, 195);
+    tabInAndType(field("Time3"), QStringLiteral("30"));
+    EXPECT_DOUBLE_EQ(context.settings.MovieLength, 195.5);
+    field("Parts")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(shown("Time3"), "30.00");
+}
+
+TEST_F(BudgetWindowTest, FocusSelectsANumberForTyping)
+{
+    open();
+    field("KeyInt")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(field("KeyInt")->selectedText(), "250");
+}
+
+TEST_F(BudgetWindowTest, InputsComeBackFromTheSecondFileInEveryLocale)
+{
+    context.format = NumberFormat{",", "."};
+    open();
+    pasteInto(list("FrameRate"), QStringLiteral("23,976"));
+    pasteInto(list("Target"), QStringLiteral("4,7"));
+    choose("TargetUnit", "GB");
+    pasteInto(field("Parts"), QStringLiteral("2"));
+    pasteInto(field("Margin"), QStringLiteral("1,5"));
+    choose("Container", "M2TS");
+    find<QCheckBox>("BFrames")->click();
+    pasteInto(field("KeyInt"), QStringLiteral("48"));
+    choose("ACodec(0)", "Opus");
+    pasteInto(field("ARate(0)"), QStringLiteral("96"));
+    choose("ACodec(2)", "E-AC-3");
+    pasteInto(field("ARate(2)"), QStringLiteral("640"));
+    pasteInto(field("ASize(2)"), QStringLiteral("300,5"));
+    pasteInto(field("Extras"), QStringLiteral("12"));
+    choose("Codec", "AV1");
+    closeAndDelete();
+
+    std::string bytes;
+    ASSERT_EQ(readWholeFile(budgetFile(), bytes), std::nullopt);
+    EXPECT_EQ(bytes.rfind("23.976\r\n4.7\r\n2\r\n2\r\n1.5\r\n4\r\n#FALSE#\r\n48\r\n12\r\n3\r\n4\r\n96\r\n\r\n0\r\n\r\n\r\n2\r\n"
+                          "640\r\n300.5\r\n",
+                          0),
+              0u)
+        << bytes;
+
+    open();
+    EXPECT_EQ(shown("FrameRate"), "23,976");
+    EXPECT_EQ(shown("Target"), "4,7");
+    EXPECT_EQ(shown("TargetUnit"), "GB");
+    EXPECT_EQ(shown("Parts"), "2");
+    EXPECT_EQ(shown("Margin"), "1,5");
+    EXPECT_EQ(shown("Container"), "M2TS");
+    EXPECT_FALSE(find<QCheckBox>("BFrames")->isChecked());
+    EXPECT_EQ(shown("KeyInt"), "48");
+    EXPECT_EQ(shown("ACodec(0)"), "Opus");
+    EXPECT_EQ(shown("ARate(0)"), "96");
+    EXPECT_EQ(shown("ACodec(2)"), "E-AC-3");
+    EXPECT_EQ(shown("ARate(2)"), "640");
+    EXPECT_EQ(shown("ASize(2)"), "300,5");
+    EXPECT_EQ(shown("Extras"), "12");
+    EXPECT_EQ(shown("Codec"), "AV1");
+    EXPECT_FALSE(shown("VBitrate").isEmpty());
+}
+
+TEST_F(BudgetWindowTest, APresetComesBackByName)
+{
+    open();
+    choose("Target", "BD-25");
+    closeAndDelete();
+    open();
+    EXPECT_EQ(shown("Target"), "BD-25");
+}
+
+TEST_F(BudgetWindowTest, AFileOfAnotherLengthGivesTheDefaultsWithoutAMessage)
+{
+    writeBudgetFile("30\r\nBD-50\r\n");
+    MessageRecorder messages;
+    open();
+    EXPECT_EQ(shown("FrameRate"), "25");
+    EXPECT_EQ(shown("Target"), "DVD-5 DVD+R");
+    EXPECT_TRUE(messages.messages.empty());
+    // Closing writes a whole file of the window's inputs.
+    closeAndDelete();
+    EXPECT_EQ(budget::loadBudgetSettings(context.appPath).settings, budget::BudgetSettings{});
+}
+
+TEST_F(BudgetWindowTest, AnUnreadableLineIsReportedAndTakesItsDefault)
+{
+    budget::BudgetSettings saved;
+    saved.Target = "BD-50";
+    saved.FrameRate = 50;
+    std::string bytes = budget::budgetSettingsText(saved);
+    bytes.replace(0, 2, "fifty"); // line 1
+    writeBudgetFile(bytes);
+    MessageRecorder messages;
+    open();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].kind, MessageKind::Ok);
+    EXPECT_TRUE(messages.messages[0].text.contains("SizeBudget.ini")) << messages.messages[0].text.toStdString();
+    EXPECT_TRUE(messages.messages[0].text.contains("line 1 (\"fifty\") cannot be read"))
+        << messages.messages[0].text.toStdString();
+    EXPECT_EQ(shown("FrameRate"), "25");
+    EXPECT_EQ(shown("Target"), "BD-50");
+    EXPECT_FALSE(shown("VBitrate").isEmpty());
+}
+
+TEST_F(BudgetWindowTest, AnUnwritableFileIsReportedWhenTheWindowCloses)
+{
+    open();
+    fs::create_directory(budgetFile()); // a folder where the file should go
+    MessageRecorder messages;
+    closeAndDelete();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.contains("could not be written")) << messages.messages[0].text.toStdString();
+}
+
+TEST_F(BudgetWindowTest, OneWindowAtATime)
+{
+    QWidget* first = open();
+    QWidget* second = openWindow<BudgetWindow>(context, "SizeBudget");
+    EXPECT_EQ(first, second);
+    EXPECT_FALSE(first->isModal());
+}
+
+} // namespace
