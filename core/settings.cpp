@@ -91,47 +91,7 @@ void resetSettings(Settings& s)
 {
     const double extra = s.ExtraMaterial;
     s = Settings{};
-    s.VideoOverhead = 0.5859375;
-    s.InterleaveOverhead = 0.5859375;
-    s.InterlMode = 2;
-    s.VOverOn = 1;
-    s.AOverOn = 1;
-    s.InterlTime = 400;
-    s.InterlFrames1 = 1;
-    s.InterlFrames2 = 1;
-    s.InterlFrames3 = 1;
-    s.MovieLength = 100;
-    s.TvSystem = 0;
-    s.AudioBitrate = 128;
-    s.CDCount = 1;
-    s.CDCapacity = 700;
     s.ExtraMaterial = extra;
-    s.HdVideoMode = 0;
-    s.HdVideoBitrate = 910;
-    s.HdAudioMode = 0;
-    s.HdAudioBitrate = 224;
-    s.VideoSize = 550;
-    s.TargetSize = 700;
-    s.SplitSegments = 0;
-    s.SplitAviSize = 1300;
-    s.SplitSize1 = 700;
-    s.SplitSize2 = 700;
-    s.KeyframeInterval = 10;
-    s.QuickSize = 1024;
-    s.DivXVersion = 1;
-    s.AutoNorm = false;
-    s.RemFolders = true;
-    s.OverwriteSource = true;
-    s.NormPercent = 100;
-    s.Tolerance = 6;
-    s.HorzRes = 592;
-    s.VertRes = 336;
-    s.AspectMode = 1;
-    s.StdAspect = 3;
-    s.CustomAspect = 1.778f;
-    s.MultiBuffer = true;
-    s.LastSource.clear();
-    s.TargetPath = "C:\\Out.wav";
 }
 
 std::string settingsText(const Settings& s, int saveOnExit)
