@@ -1,6 +1,6 @@
 #pragma once
 // The program-wide values every window relies on: the Settings record, the user's number format,
-// the spin timing, the program's folder, the overhead window's opener and the registry of open
+// the spin timing, the program's folder and the registry of open
 // windows. The main window owns one; each window receives it by reference, and tests make their own.
 
 #include "core/convert.h"
@@ -15,7 +15,6 @@ struct AppContext {
     float spinRepeatDelay = 0.5f;     // seconds before a held spin button repeats
     float spinRepeatInterval = 0.05f; // seconds between repeated steps
     std::filesystem::path appPath;    // the folder that holds "Quorvel.ini"
-    short advancedOpener = 0;         // 1 the video bitrate window, 2 the audio bitrate window
     WindowRegistry windows;
 };
 

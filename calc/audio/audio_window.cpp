@@ -33,13 +33,12 @@ constexpr short kSourceMCode = 4;
 constexpr short kTargetPCode = 5;
 constexpr short kTargetMCode = 6;
 constexpr double kLowestStep = 1; // the minus button of the source stops at 1 MB
-constexpr short kAudioOpener = 2; // AppContext::advancedOpener of this window (the video window is 1)
 
 const char* const kInterleavingTip = "Indicates whether Interleaving is being calculated (Advanced)";
 
 } // namespace
 
-AudioWindow::AudioWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+AudioWindow::AudioWindow(AppContext& context, QWidget* parent) : AdvancedOpener(parent), m_context(context)
 {
     setObjectName(QStringLiteral("AudioCalc"));
     setWindowTitle(suiteWindowTitle("Audio Bitrate Calc"));
@@ -324,6 +323,5 @@ void AudioWindow::Target_GotFocus()
 void AudioWindow::Command1_Click()
 {
     // The overhead window's OK recomputes the window that opened it last.
-    m_context.advancedOpener = kAudioOpener;
-    m_context.windows.show(QStringLiteral("Advanced"), [this] { return new AdvancedWindow(m_context); });
+    AdvancedWindow::openFor(m_context, *this);
 }

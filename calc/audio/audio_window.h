@@ -2,7 +2,7 @@
 // The audio bitrate calculator (objectName AudioCalc): the movie length, the size of the finished
 // video-only AVI and the target AVI size give the highest audio bitrate that still fits, with the
 // standard MP3 step at or below it. The three inputs live in Settings as MovieLength, VideoSize and
-// TargetSize; InterleaveOverhead comes from the overhead window, which this window opens as opener 2.
+// TargetSize; InterleaveOverhead comes from the overhead window, which this window opens (AdvancedWindow::openFor).
 // recompute() recomputes everything; every edit and spin step runs it, and so does the overhead window's OK.
 
 #include "calc/video/advanced_opener.h"
@@ -16,7 +16,7 @@ class QPushButton;
 class SpinButtons;
 struct AppContext;
 
-class AudioWindow : public QWidget, public AdvancedOpener {
+class AudioWindow : public AdvancedOpener {
     Q_OBJECT
 public:
     explicit AudioWindow(AppContext& context, QWidget* parent = nullptr);

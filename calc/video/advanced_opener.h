@@ -1,13 +1,16 @@
 #pragma once
-// The windows that open the overhead window ("Advanced"): its OK recomputes the opener through its
-// public recompute and sets the opener's "ON"/"OFF" interleaving indicator. The video bitrate window
-// is opener 1, the audio bitrate window opener 2 (AppContext::advancedOpener).
+// A window that opens the overhead window ("Advanced"): the video bitrate window and the audio bitrate
+// window. The overhead window's OK recomputes the window that opened it last, through recompute(), and
+// sets that window's "ON"/"OFF" interleaving indicator.
 
 #include <QString>
+#include <QWidget>
 
-class AdvancedOpener {
+class AdvancedOpener : public QWidget {
+    Q_OBJECT
 public:
-    virtual ~AdvancedOpener() = default;
+    using QWidget::QWidget;
+
     virtual void recompute() = 0;
     virtual void setInterleavingIndicator(const QString& text) = 0; // the opener's Interl label
 };

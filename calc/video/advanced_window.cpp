@@ -20,12 +20,18 @@
 
 namespace {
 
-constexpr short kVideoOpener = 1;
-constexpr short kAudioOpener = 2;
 
 const char* const kPeriodTip = "Choose the same setting you are using when creating your AVIs";
 
 } // namespace
+
+AdvancedWindow* AdvancedWindow::openFor(AppContext& context, AdvancedOpener& opener)
+{
+    auto* window = qobject_cast<AdvancedWindow*>(
+        context.windows.show(QStringLiteral("Advanced"), [&context] { return new AdvancedWindow(context); }));
+    window->m_openerKind = opener.objectName();
+    return window;
+}
 
 AdvancedWindow::AdvancedWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
@@ -250,16 +256,9 @@ void AdvancedWindow::Command1_Click()
 
     // Only an open opener is refreshed: a closed one reads the new overheads from Settings when it
     // is opened again.
-    QString opener;
-    if (m_context.advancedOpener == kVideoOpener)
-        opener = QStringLiteral("BitrateCalc");
-    else if (m_context.advancedOpener == kAudioOpener)
-        opener = QStringLiteral("AudioCalc");
-    if (!opener.isEmpty()) {
-        if (auto* window = dynamic_cast<AdvancedOpener*>(m_context.windows.find(opener))) {
-            window->recompute();
-            window->setInterleavingIndicator(QString::fromStdString(indicatorText(s.VideoOverhead, s.InterleaveOverhead)));
-        }
+    if (auto* opener = qobject_cast<AdvancedOpener*>(m_context.windows.find(m_openerKind))) {
+        opener->recompute();
+        opener->setInterleavingIndicator(QString::fromStdString(indicatorText(s.VideoOverhead, s.InterleaveOverhead)));
     }
     close();
 }

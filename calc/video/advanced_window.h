@@ -9,6 +9,7 @@
 
 #include <array>
 
+class AdvancedOpener;
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -19,7 +20,15 @@ struct AppContext;
 class AdvancedWindow : public QWidget {
     Q_OBJECT
 public:
+    // Opens the overhead window through the registry (or brings it to the front) for this opener:
+    // its OK then refreshes that window.
+    static AdvancedWindow* openFor(AppContext& context, AdvancedOpener& opener);
+
     explicit AdvancedWindow(AppContext& context, QWidget* parent = nullptr);
+
+    // The kind (objectName) of the window that opened this one last, empty when none did. OK finds
+    // it through the registry, so a closed opener is never reached.
+    const QString& openerKind() const { return m_openerKind; }
 
 private:
     void buildControls();
@@ -43,6 +52,7 @@ private:
     void Command1_Click();
 
     AppContext& m_context;
+    QString m_openerKind;
 
     // The controls, named by meaning; the comment gives each one's objectName.
     QGroupBox* m_interleavingFrame = nullptr; // Frame2

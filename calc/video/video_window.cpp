@@ -49,7 +49,7 @@ const QStringList kCapacityItems{"648", "650", "654", "700", "800", "880"};
 
 } // namespace
 
-VideoWindow::VideoWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+VideoWindow::VideoWindow(AppContext& context, QWidget* parent) : AdvancedOpener(parent), m_context(context)
 {
     setObjectName(QStringLiteral("BitrateCalc"));
     setWindowTitle(suiteWindowTitle("Video Bitrate Calc"));
@@ -606,6 +606,5 @@ void VideoWindow::DivX_Click()
 
 void VideoWindow::Advance_Click()
 {
-    m_context.advancedOpener = 1;
-    m_context.windows.show(QStringLiteral("Advanced"), [this] { return new AdvancedWindow(m_context); });
+    AdvancedWindow::openFor(m_context, *this);
 }

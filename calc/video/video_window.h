@@ -21,7 +21,7 @@ class SpinButtons;
 struct AppContext;
 struct VideoFields;
 
-class VideoWindow : public QWidget, public AdvancedOpener {
+class VideoWindow : public AdvancedOpener {
     Q_OBJECT
 public:
     explicit VideoWindow(AppContext& context, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "toolkit/app_context.h"
 #include "calc/audio/audio_window.h"
+#include "calc/video/advanced_window.h"
 #include "calc/video/video_window.h"
 
 #include "ui_test_support.h"
@@ -455,9 +456,9 @@ TEST_F(AudioWindowTest, OverheadWindowOpenedHereRecomputesThisWindowAndNotTheVid
     ASSERT_EQ(videoInterl->text(), "ON");
 
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
-    EXPECT_EQ(context.advancedOpener, 2);
-    QWidget* advanced = context.windows.find(QStringLiteral("Advanced"));
+    auto* advanced = static_cast<AdvancedWindow*>(context.windows.find(QStringLiteral("Advanced")));
     ASSERT_NE(advanced, nullptr);
+    EXPECT_EQ(advanced->openerKind(), "AudioCalc");
     EXPECT_TRUE(advanced->isVisible());
 
     // Both overheads off, then OK.
@@ -478,14 +479,15 @@ TEST_F(AudioWindowTest, OverheadWindowOpenedByTheVideoWindowTurnsToThisOneWhenAd
 {
     QWidget* video = openWindow<VideoWindow>(context, "BitrateCalc");
     QTest::mouseClick(control<QPushButton>(video, "Advance"), Qt::LeftButton);
-    ASSERT_EQ(context.advancedOpener, 1);
+    auto* advanced = static_cast<AdvancedWindow*>(context.windows.find(QStringLiteral("Advanced")));
+    ASSERT_NE(advanced, nullptr);
+    ASSERT_EQ(advanced->openerKind(), "BitrateCalc");
     open();
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
-    EXPECT_EQ(context.advancedOpener, 2);
+    ASSERT_EQ(context.windows.find(QStringLiteral("Advanced")), advanced) << "the same overhead window, turned";
+    EXPECT_EQ(advanced->openerKind(), "AudioCalc");
 
     // Only the interleaving overhead off: the indicator stays "ON", the result drops the overhead.
-    QWidget* advanced = context.windows.find(QStringLiteral("Advanced"));
-    ASSERT_NE(advanced, nullptr);
     control<QCheckBox>(advanced, "AOver")->click();
     QTest::mouseClick(control<QPushButton>(advanced, "Command1"), Qt::LeftButton);
     EXPECT_EQ(text("Interl"), "ON");

@@ -25,7 +25,7 @@ namespace {
 using namespace ui_test;
 
 // Another opener (the audio bitrate window's place): counts its recomputes, keeps its indicator.
-class OpenerStandIn : public QWidget, public AdvancedOpener {
+class OpenerStandIn : public AdvancedOpener {
 public:
     OpenerStandIn() { setObjectName(QStringLiteral("AudioCalc")); }
     void recompute() override { ++recomputes; }
@@ -70,7 +70,7 @@ protected:
 TEST_F(AdvancedTest, OpensOnDefaultsAndOkKeepsTheDefaultOverheads)
 {
     openFromVideo();
-    EXPECT_EQ(context.advancedOpener, 1);
+    EXPECT_EQ(static_cast<AdvancedWindow*>(advanced.data())->openerKind(), "BitrateCalc");
     EXPECT_EQ(advanced->windowTitle(), "Advanced");
     EXPECT_TRUE(box("VOver")->isChecked());
     EXPECT_TRUE(box("AOver")->isChecked());
@@ -208,8 +208,7 @@ TEST_F(AdvancedTest, OkRecomputesOnlyTheOpenerThatOpenedIt)
     video = openWindow<VideoWindow>(context, "BitrateCalc");
     auto* audio = static_cast<OpenerStandIn*>(
         context.windows.show(QStringLiteral("AudioCalc"), [] { return new OpenerStandIn; }));
-    context.advancedOpener = 2;
-    openWindow<AdvancedWindow>(context, "Advanced");
+    AdvancedWindow::openFor(context, *audio);
     attach();
     QTest::mouseClick(box("VOver"), Qt::LeftButton);
     QTest::mouseClick(box("AOver"), Qt::LeftButton);
