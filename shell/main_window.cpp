@@ -84,8 +84,8 @@ MainWindow::MainWindow(AppContext& context, RunRegistry* registry, QWidget* pare
     if (outcome.error)
         showNotice(this, settingsErrorText(*outcome.error) + QLatin1Char('\n') +
                              (outcome.fileKept ? QStringLiteral("The program uses the default settings and leaves the file "
-                                                                "as it is: Save On Exit is off, and Save Settings asks "
-                                                                "before it replaces the file.")
+                                                                "as it is: \"Save On Exit\" is off, and \"Save Settings\" "
+                                                                "asks before it replaces the file.")
                                                : QStringLiteral("The program uses the default settings.")));
 }
 

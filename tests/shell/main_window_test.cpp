@@ -131,7 +131,8 @@ TEST_F(MainWindowTest, AnUnreadableFileIsKeptUntilTheUserAsksToReplaceIt)
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].kind, MessageKind::Ok);
         EXPECT_TRUE(messages[0].text.contains("Quorvel.ini could not be read: line 30")) << messages[0].text.toStdString();
-        EXPECT_TRUE(messages[0].text.contains("the file as it is")) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains("leaves the file as it is: \"Save On Exit\" is off"))
+            << messages[0].text.toStdString();
         EXPECT_EQ(context.settings.HdVideoBitrate, 910);
         EXPECT_FALSE(control<QCheckBox>(window, "SaveOnExit")->isChecked()); // the exit save is off
         window.close();
