@@ -41,9 +41,12 @@ bool tooLargeForDouble(std::string_view clean)
         const bool negative = !digits.empty() && digits.front() == '-';
         if (!digits.empty() && (digits.front() == '-' || digits.front() == '+'))
             digits.remove_prefix(1);
-        // An exponent too long for 64 bits is far beyond either end of the range anyway.
-        if (std::from_chars(digits.data(), digits.data() + digits.size(), written).ec != std::errc{})
-            written = std::numeric_limits<long long>::max() / 2;
+        // An exponent too long for 64 bits is far beyond either end of the range anyway; held well
+        // inside 64 bits, so that adding the digits' position below cannot overflow.
+        constexpr long long kFarExponent = std::numeric_limits<long long>::max() / 4;
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), written).ec != std::errc{} ||
+            written > kFarExponent)
+            written = kFarExponent;
         if (negative)
             written = -written;
     }

@@ -52,6 +52,11 @@ TEST(leadingValue, ReadsTheNumberAtTheStartOfTheText)
         {"no zero before the point", ".5859375", 0.5859375},
         {"overflow held at the largest double", "1E400", DBL_MAX},
         {"negative overflow", "-1E400", -DBL_MAX},
+        // An exponent near the 64-bit limit, with the digits before the point added to it, must not
+        // overflow the sum that decides between too large and too small.
+        {"exponent at the 64-bit limit", "99999e9223372036854775803", DBL_MAX},
+        {"exponent at the 64-bit limit, small", "0.00001e-9223372036854775803", 0},
+        {"exponent beyond 64 bits", "1e99999999999999999999999", DBL_MAX},
     };
     for (const NumberFormat& format : {kPeriod, kComma}) {
         for (const LeadingRow& row : rows) {
