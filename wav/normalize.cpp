@@ -7,13 +7,9 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 
-Peaks peaksFromTexts(const std::string& minText, const std::string& maxText, const NumberFormat& format)
-{
-    return {toInteger16(leadingValue(minText, format)), toInteger16(leadingValue(maxText, format))};
-}
-
-GainDecision chooseGain(short minPeak, short maxPeak, double percent, float tolerance)
+GainDecision chooseGain(double minPeak, double maxPeak, double percent, float tolerance, const FullScale& scale)
 {
     GainDecision decision;
     if (minPeak == 0 && maxPeak == 0) {
@@ -22,8 +18,8 @@ GainDecision chooseGain(short minPeak, short maxPeak, double percent, float tole
     }
     // A peak of 0 sets no bound on its side; the other peak alone decides.
     const double infinite = std::numeric_limits<double>::infinity();
-    const double gainUp = maxPeak != 0 ? std::fabs(32767.0 / maxPeak) : infinite;
-    const double gainDown = minPeak != 0 ? std::fabs(-32768.0 / minPeak) : infinite;
+    const double gainUp = maxPeak != 0 ? std::fabs(scale.maximum / maxPeak) : infinite;
+    const double gainDown = minPeak != 0 ? std::fabs(scale.minimum / minPeak) : infinite;
     double gain = gainDown < gainUp ? gainDown : gainUp;
     gain = gain * percent / 100;
     decision.gain = gain;
@@ -38,23 +34,6 @@ GainDecision chooseGain(short minPeak, short maxPeak, double percent, float tole
     if (amplification > below && amplification < above)
         decision.kind = GainDecision::NotRequired;
     return decision;
-}
-
-void buildGainTable(double gain, GainTable& table)
-{
-    for (int i = 0; i < 65536; ++i) {
-        const double product = (i - 32768) * gain;
-        double y;
-        if (std::isnan(product))
-            y = 0; // 0 times an infinite gain
-        else if (product <= -32768)
-            y = -32768;
-        else if (product >= 32767)
-            y = 32767;
-        else
-            y = nearestWhole(product);
-        table[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(y);
-    }
 }
 
 TargetCheck checkTarget(const std::string& sourcePath, const std::string& targetPath)
@@ -140,21 +119,28 @@ private:
     std::uint64_t m_writtenEnd = 0;
 };
 
+// The bytes of the region and how they are mapped, in blocks of whole samples.
 struct Region {
     std::uint64_t start;
     std::uint64_t end;
+    const SampleMapping& mapping;
+    std::size_t sampleBytes;
+    std::size_t blockBytes;
+    std::size_t groupBytes;
+    void mapBlock(unsigned char* block) const { mapping.map(block, blockBytes / sampleBytes); }
 };
 
-// The tail two bytes at a time; with a threshold, a check after each sample.
-std::string mapTail(BinaryFile& in, Output& out, const GainTable& table, std::uint64_t& offset, std::uint64_t end,
-                    ProgressChecker* checker, bool& aborted)
+// The tail one sample at a time; with a threshold, a check after each sample.
+std::string mapTail(BinaryFile& in, Output& out, const Region& region, std::uint64_t& offset, ProgressChecker* checker,
+                    bool& aborted)
 {
-    for (; end - offset >= 2; offset += 2) {
-        unsigned char sample[2];
-        if (std::string error = readExactly(in, offset, sample, 2); !error.empty())
+    const std::size_t size = region.sampleBytes;
+    for (; region.end - offset >= size; offset += size) {
+        unsigned char sample[8];
+        if (std::string error = readExactly(in, offset, sample, size); !error.empty())
             return error;
-        mapSamples(table, sample, 1);
-        if (std::string error = out.write(offset, sample, 2); !error.empty())
+        region.mapping.map(sample, 1);
+        if (std::string error = out.write(offset, sample, size); !error.empty())
             return error;
         if (checker && checker->check(offset, kBlockCheckSeconds)) {
             aborted = true;
@@ -164,44 +150,45 @@ std::string mapTail(BinaryFile& in, Output& out, const GainTable& table, std::ui
     return {};
 }
 
-std::string singleBuffer(BinaryFile& in, Output& out, const GainTable& table, Region region,
-                         ProgressChecker& checker, bool& aborted)
+std::string singleBuffer(BinaryFile& in, Output& out, const Region& region, ProgressChecker& checker, bool& aborted)
 {
-    TransferBuffer block(kBlockBytes, region.start);
+    const std::size_t blockBytes = region.blockBytes;
+    TransferBuffer block(blockBytes, region.start);
     std::uint64_t offset = region.start;
     checker.start();
-    for (; region.end - offset >= kBlockBytes; offset += kBlockBytes) {
-        if (std::string error = readExactly(in, offset, block.data(), kBlockBytes); !error.empty())
+    for (; region.end - offset >= blockBytes; offset += blockBytes) {
+        if (std::string error = readExactly(in, offset, block.data(), blockBytes); !error.empty())
             return error;
-        mapBlock(table, block.data());
-        if (std::string error = out.write(offset, block.data(), kBlockBytes); !error.empty())
+        region.mapBlock(block.data());
+        if (std::string error = out.write(offset, block.data(), blockBytes); !error.empty())
             return error;
         if (checker.check(offset, kBlockCheckSeconds)) {
             aborted = true;
             return {};
         }
     }
-    return mapTail(in, out, table, offset, region.end, nullptr, aborted);
+    return mapTail(in, out, region, offset, nullptr, aborted);
 }
 
-std::string multiBuffer(BinaryFile& in, Output& out, const GainTable& table, Region region,
-                        ProgressChecker& checker, bool& aborted)
+std::string multiBuffer(BinaryFile& in, Output& out, const Region& region, ProgressChecker& checker, bool& aborted)
 {
-    TransferBuffer group(kGroupBytes, region.start);
+    const std::size_t blockBytes = region.blockBytes;
+    const std::size_t groupBytes = region.groupBytes;
+    TransferBuffer group(groupBytes, region.start);
     std::uint64_t offset = region.start;
     checker.start();
-    for (; region.end - offset >= kGroupBytes; offset += kGroupBytes) {
+    for (; region.end - offset >= groupBytes; offset += groupBytes) {
         // 64 reads in a row, then 64 writes in a row, so that one disk does not seek between
         // source and target for every block.
         for (std::size_t k = 0; k < kGroupBlocks; ++k) {
-            if (std::string error = readExactly(in, offset + k * kBlockBytes, group.data() + k * kBlockBytes, kBlockBytes);
+            if (std::string error = readExactly(in, offset + k * blockBytes, group.data() + k * blockBytes, blockBytes);
                 !error.empty())
                 return error;
         }
         for (std::size_t k = 0; k < kGroupBlocks; ++k)
-            mapBlock(table, group.data() + k * kBlockBytes);
+            region.mapBlock(group.data() + k * blockBytes);
         for (std::size_t k = 0; k < kGroupBlocks; ++k) {
-            if (std::string error = out.write(offset + k * kBlockBytes, group.data() + k * kBlockBytes, kBlockBytes);
+            if (std::string error = out.write(offset + k * blockBytes, group.data() + k * blockBytes, blockBytes);
                 !error.empty())
                 return error;
         }
@@ -211,14 +198,14 @@ std::string multiBuffer(BinaryFile& in, Output& out, const GainTable& table, Reg
         }
     }
     // The remaining whole blocks through the first buffer, without checks.
-    for (; region.end - offset >= kBlockBytes; offset += kBlockBytes) {
-        if (std::string error = readExactly(in, offset, group.data(), kBlockBytes); !error.empty())
+    for (; region.end - offset >= blockBytes; offset += blockBytes) {
+        if (std::string error = readExactly(in, offset, group.data(), blockBytes); !error.empty())
             return error;
-        mapBlock(table, group.data());
-        if (std::string error = out.write(offset, group.data(), kBlockBytes); !error.empty())
+        region.mapBlock(group.data());
+        if (std::string error = out.write(offset, group.data(), blockBytes); !error.empty())
             return error;
     }
-    return mapTail(in, out, table, offset, region.end, &checker, aborted);
+    return mapTail(in, out, region, offset, &checker, aborted);
 }
 
 // The source's bytes from `from` up to `to`, unchanged, to the same offsets of the target.
@@ -240,7 +227,7 @@ std::string copyUnchanged(BinaryFile& source, Output& target, std::uint64_t from
 // now holds normalized samples, as a place in the track.
 std::string partlyNormalizedNote(const WavFormat& format, std::uint64_t normalizedBytes)
 {
-    const double bytesPerSecond = static_cast<double>(format.channels) * format.bitsPerSample / 8 * format.sampleRate;
+    const double bytesPerSecond = static_cast<double>(format.channels) * format.sample.containerBytes * format.sampleRate;
     const double seconds = bytesPerSecond > 0 ? static_cast<double>(normalizedBytes) / bytesPerSecond : 0;
     return "\r\nThe file is now partly normalized, up to " + formatTrackTime(seconds) +
            " in the track, and should be restored from a copy.";
@@ -257,17 +244,28 @@ std::string replacedWhileNormalized(const std::string& path)
 NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& control)
 {
     NormalizeResult result;
-    if (!job.table) {
+    if (!job.table && !job.mapping) {
         result.error = "No gain table was given.";
         return result;
     }
+    const std::optional<SampleMapping> tableMapping =
+        job.mapping ? std::nullopt : std::optional<SampleMapping>(std::in_place, *job.table);
+    const SampleMapping& mapping = job.mapping ? *job.mapping : *tableMapping;
     const bool toTarget = !job.targetPath.empty();
     BinaryFile source;
     WavLayout layout;
     result.error = openForPass(source, job.sourcePath, toTarget ? OpenMode::Read : OpenMode::ReadWrite, layout);
     if (!result.error.empty())
         return result;
+    // Samples of another format are never rewritten by this one's rule.
+    if (!(layout.format.sample == mapping.format())) {
+        result.error = "The file \"" + job.sourcePath + "\" has changed since it was scanned: it now holds " +
+                       depthText(layout.format.sample) + " samples.";
+        return result;
+    }
     const DataChunk& data = layout.data;
+    const auto sampleBytes = static_cast<std::size_t>(mapping.format().containerBytes);
+    const std::size_t blockBytes = blockBytesFor(mapping.format());
     result.fileLength = data.fileLength;
     source.adviseSequential();
     // Written in place, the file must still be the one under this name when the pass ends.
@@ -300,7 +298,8 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
         target.reserve(data.fileLength);
     }
     Output output(toTarget ? target : source, toTarget ? job.targetPath : job.sourcePath);
-    const Region region{data.dataStart, data.dataStart + data.length};
+    const Region region{data.dataStart, data.dataStart + data.length, mapping, sampleBytes, blockBytes,
+                        kGroupBlocks * blockBytes};
     if (toTarget) {
         if (std::string error = copyUnchanged(source, output, 0, std::min(data.dataStart, data.fileLength));
             !error.empty())
@@ -309,8 +308,8 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
 
     ProgressChecker checker(control, data.fileLength);
     bool aborted = false;
-    std::string error = job.multiBuffer ? multiBuffer(source, output, *job.table, region, checker, aborted)
-                                        : singleBuffer(source, output, *job.table, region, checker, aborted);
+    std::string error = job.multiBuffer ? multiBuffer(source, output, region, checker, aborted)
+                                        : singleBuffer(source, output, region, checker, aborted);
     const double seconds = checker.elapsed();
     if (!error.empty()) {
         if (!toTarget && output.started())
@@ -329,10 +328,10 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
     }
 
     if (toTarget) {
-        // The target differs from the source only in its samples: the odd last byte of the region,
-        // which belongs to no sample, and the chunks after the region (the file's tags) follow as
-        // they are.
-        const std::uint64_t samplesEnd = region.start + data.length / 2 * 2;
+        // The target differs from the source only in its samples: a last partial sample of the
+        // region (the odd byte of a 16-bit one), which is no sample, and the chunks after the region
+        // (the file's tags) follow as they are.
+        const std::uint64_t samplesEnd = region.start + data.length / sampleBytes * sampleBytes;
         if (std::string copyError = copyUnchanged(source, output, samplesEnd, data.fileLength); !copyError.empty())
             return finishWithError(copyError);
         if (FileStatus status = target.flush()) {

@@ -1,21 +1,25 @@
 #pragma once
 // The normalization pass: one gain for every sample, chosen so that the larger of the two peaks
-// reaches the chosen percentage of the 16-bit range; skipped when the amplification lies within the
-// tolerance around 100 %. Each sample is replaced through a 65536-entry gain table built once per
-// pass, with no arithmetic per sample. Output goes back into the source's data region, or into a
-// target that is the source with its samples mapped: every other byte (the header, the odd last
-// byte of the region, the chunks after it) is copied unchanged, at the same offsets. The target is
+// reaches the chosen percentage of the format's full scale; skipped when the amplification lies
+// within the tolerance around 100 %. Each sample is replaced by the rule of its format
+// (wav/samples.h: a gain table built once per pass for 8- and 16-bit samples, with no arithmetic
+// per sample; rounded arithmetic for 24- and 32-bit ones; a plain product for float ones). Output
+// goes back into the source's data region, or into a
+// target that is the source with its samples mapped: every other byte (the header, a last partial
+// sample of the region, the chunks after it) is copied unchanged, at the same offsets. The target is
 // written under a temporary name in its folder and renamed over the old target only when it is
 // complete and flushed to disk; an abort or a failure removes it and leaves any old target as it
 // was.
 //
-// Two strategies read and write the region:
-//  - single buffer: each 64 KiB block read, mapped, written (check 0.25 s after each block); then
-//    the tail two bytes at a time without checks;
-//  - multi buffer: each 4 MiB group read as 64 blocks, mapped, written as 64 blocks (check 0.5 s
-//    after each group); then the remaining whole blocks one at a time without checks; then the tail
-//    two bytes at a time with a check (0.25 s) after each sample.
-// An odd last byte is never mapped: in place it stays, a target receives it unchanged.
+// Two strategies read and write the region, in blocks of 64 KiB rounded down to whole samples
+// (65535 bytes for 24-bit samples):
+//  - single buffer: each block read, mapped, written (check 0.25 s after each block); then the
+//    tail one sample at a time without checks;
+//  - multi buffer: each group of 64 blocks (4 MiB) read as 64 blocks, mapped, written as 64 blocks
+//    (check 0.5 s after each group); then the remaining whole blocks one at a time without checks;
+//    then the tail one sample at a time with a check (0.25 s) after each sample.
+// A last partial sample (the odd byte of a 16-bit region) is never mapped: in place it stays, a
+// target receives it unchanged.
 //
 // The caller (the window, the benchmark, the tests) decides the gain (chooseGain), settles the
 // target question (checkTarget) and then runs normalizeFile, on any thread.
@@ -31,16 +35,9 @@
 #include <string>
 
 constexpr std::size_t kGroupBlocks = 64;                        // blocks in a multi-buffer group
-constexpr std::size_t kGroupBytes = kGroupBlocks * kBlockBytes; // 4 MiB
+constexpr std::size_t kGroupBytes = kGroupBlocks * kBlockBytes; // 4 MiB (16-bit files)
 constexpr double kBlockCheckSeconds = 0.25; // single-buffer blocks and multi-buffer tail samples
 constexpr double kGroupCheckSeconds = 0.5;  // multi-buffer groups
-
-// The peaks as the scan wrote them into their labels: the nearest whole number of each text.
-struct Peaks {
-    short minPeak = 0;
-    short maxPeak = 0;
-};
-Peaks peaksFromTexts(const std::string& minText, const std::string& maxText, const NumberFormat& format);
 
 struct GainDecision {
     enum Kind {
@@ -54,40 +51,11 @@ struct GainDecision {
     double amplification = 100; // gain * 100, percent
 };
 
-// g+ = |32767 / max|, g- = |-32768 / min|, the smaller of them (a peak of 0 gives no bound on its
-// side), times percent / 100. The tolerance test is done in single precision with both bounds
-// excluded: 100 - T < A < 100 + T means "not required". A tolerance of 0 never skips.
-GainDecision chooseGain(short minPeak, short maxPeak, double percent, float tolerance);
-
-// Output value for each input value v at index v + 32768: v * gain rounded to the nearest whole
-// number (ties to even), held within -32768..32767.
-using GainTable = std::array<std::int16_t, 65536>;
-void buildGainTable(double gain, GainTable& table);
-
-// Replaces `samples` little-endian 16-bit samples in place by their table entries.
-inline void mapSamples(const GainTable& table, unsigned char* bytes, std::size_t samples)
-{
-    const std::int16_t* center = table.data() + 32768; // indexed by the signed value itself
-    for (std::size_t i = 0; i < samples; ++i)
-        storeSample(bytes + 2 * i, center[loadSample(bytes + 2 * i)]);
-}
-
-// The same for one whole block, sixteen samples a turn: all sixteen are read and looked up before
-// any is stored. Storing each sample right after reading it runs at about half the speed: the
-// processor holds the next two-byte load back behind the store it cannot yet tell apart from it.
-inline void mapBlock(const GainTable& table, unsigned char* block)
-{
-    constexpr std::size_t kTurn = 16;
-    const std::int16_t* center = table.data() + 32768;
-    for (std::size_t i = 0; i < kBlockSamples; i += kTurn) {
-        unsigned char* at = block + 2 * i;
-        std::int16_t mapped[kTurn];
-        for (std::size_t j = 0; j < kTurn; ++j)
-            mapped[j] = center[loadSample(at + 2 * j)];
-        for (std::size_t j = 0; j < kTurn; ++j)
-            storeSample(at + 2 * j, mapped[j]);
-    }
-}
+// g+ = |full-scale maximum / max|, g- = |full-scale minimum / min| (for 16-bit 32767 and -32768),
+// the smaller of them (a peak of 0 gives no bound on its side), times percent / 100. The tolerance
+// test is done in single precision with both bounds excluded: 100 - T < A < 100 + T means "not
+// required". A tolerance of 0 never skips.
+GainDecision chooseGain(double minPeak, double maxPeak, double percent, float tolerance, const FullScale& scale = {});
 
 // What writing into a target means before the pass runs.
 struct TargetCheck {
@@ -107,7 +75,8 @@ struct NormalizeJob {
     std::string sourcePath;
     std::string targetPath;  // empty: in place
     bool multiBuffer = true; // the 4 MiB group strategy
-    const GainTable* table = nullptr;
+    const GainTable* table = nullptr;       // plain 16-bit files only, when no mapping is given
+    const SampleMapping* mapping = nullptr; // the rule for the format the file was scanned in
 };
 
 struct NormalizeResult {
@@ -121,9 +90,10 @@ struct NormalizeResult {
 };
 
 // Opens the source (read-only when writing to a target, else for reading and writing), locates its
-// data, and writes the mapped region in place or into a new target (see above). A pass in place
-// that completes checks that the source's path still names the file it wrote, and reports a file
-// deleted or replaced meanwhile as a failure.
+// data, checks that it still holds the samples the mapping is for (a file whose format changed is
+// never rewritten by another format's rule), and writes the mapped region in place or into a new
+// target (see above). A pass in place that completes checks that the source's path still names the
+// file it wrote, and reports a file deleted or replaced meanwhile as a failure.
 NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& control);
 
 // The statistics message: numbers rounded to two decimals (ties to even) in the user's format,

@@ -1,21 +1,8 @@
 #include "wav/peak_scan.h"
 
 #include <algorithm>
-#include <memory>
-
-void PresenceTable::peaks(short& minimum, short& maximum) const
-{
-    minimum = 0;
-    maximum = 0;
-    for (int v = -32768; v <= 32767; ++v) {
-        if (!m_marked[static_cast<std::size_t>(v + 32768)])
-            continue;
-        if (v > maximum)
-            maximum = static_cast<short>(v);
-        if (v < minimum)
-            minimum = static_cast<short>(v);
-    }
-}
+#include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -31,61 +18,134 @@ std::string endedEarly(ByteSource& source)
     return "Cannot read the file \"" + name + "\": it became shorter while it was being read.";
 }
 
+// What the scan gathers from the samples: the two peaks (both from 0) and the extremes of each
+// stretch of the track picture. Runs of samples are cut where a stretch ends, so each piece has its
+// extremes taken once and counts for its stretch and for the peaks.
+class PeakCollector {
+public:
+    PeakCollector(const SampleFormat& format, std::uint64_t samples)
+        : m_format(format), m_stretch(std::max<std::uint64_t>(1, (samples + kOverviewColumns - 1) / kOverviewColumns))
+    {
+        m_columns.resize(static_cast<std::size_t>((samples + m_stretch - 1) / m_stretch));
+        m_scale = format.encoding == SampleEncoding::Float ? 1.0 : std::ldexp(1.0, 1 - format.containerBits());
+    }
+
+    void add(const unsigned char* bytes, std::size_t count)
+    {
+        const auto sampleBytes = static_cast<std::size_t>(m_format.containerBytes);
+        while (count > 0) {
+            const std::uint64_t column = m_done / m_stretch;
+            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, (column + 1) * m_stretch - m_done));
+            const SpanPeaks peaks = peaksOfSamples(m_format, bytes, piece);
+            m_peaks.minimum = std::min(m_peaks.minimum, peaks.minimum);
+            m_peaks.maximum = std::max(m_peaks.maximum, peaks.maximum);
+            OverviewColumn& target = m_columns[static_cast<std::size_t>(column)];
+            const auto low = static_cast<float>(peaks.minimum * m_scale);
+            const auto high = static_cast<float>(peaks.maximum * m_scale);
+            const bool first = m_done % m_stretch == 0;
+            target.low = first ? low : std::min(target.low, low);
+            target.high = first ? high : std::max(target.high, high);
+            m_done += piece;
+            bytes += piece * sampleBytes;
+            count -= piece;
+        }
+    }
+    const SpanPeaks& peaks() const { return m_peaks; }
+    std::vector<OverviewColumn> takeColumns() { return std::move(m_columns); }
+
+private:
+    SampleFormat m_format;
+    std::uint64_t m_stretch; // samples per column
+    double m_scale;          // from a stored value to a fraction of full scale
+    std::uint64_t m_done = 0;
+    SpanPeaks m_peaks;
+    std::vector<OverviewColumn> m_columns;
+};
+
+// A number with `decimals` decimals in the user's format; without `keepZeros` the trailing zeros
+// and a bare separator go. A value that rounds to zero shows no sign.
+std::string decimalText(double value, int decimals, const NumberFormat& numbers, bool keepZeros)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    std::string text = error == std::errc() ? std::string(buffer, end) : std::string("0");
+    if (text.front() == '-' && text.find_first_of("123456789") == std::string::npos)
+        text.erase(0, 1);
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos)
+        return text;
+    if (!keepZeros) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.') {
+            text.pop_back();
+            return text;
+        }
+    }
+    return text.replace(point, 1, numbers.decimal);
+}
+
 } // namespace
 
-ScanResult scanPeaks(ByteSource& source, const DataChunk& data, const PassControl& control)
+ScanResult scanPeaks(ByteSource& source, const DataChunk& data, const PassControl& control, const SampleFormat& format)
 {
     ScanResult result;
-    auto table = std::make_unique<PresenceTable>();
-    TransferBuffer chunk(kScanReadBlocks * kBlockBytes, data.dataStart);
+    result.format = format;
+    const auto sampleBytes = static_cast<std::size_t>(format.containerBytes);
+    const std::size_t blockBytes = blockBytesFor(format);
+    PeakCollector collector(format, data.length / sampleBytes);
+    TransferBuffer chunk(kScanReadBlocks * blockBytes, data.dataStart);
     ProgressChecker checker(control, data.fileLength);
 
+    auto finish = [&] {
+        result.throughput = megabytesPerSecond(result.bytesRead, checker.elapsed());
+        result.minPeak = collector.peaks().minimum;
+        result.maxPeak = collector.peaks().maximum;
+        result.overview = collector.takeColumns();
+        return result;
+    };
     const std::uint64_t end = data.dataStart + data.length;
     std::uint64_t offset = data.dataStart;
     checker.start();
-    // Up to kScanReadBlocks whole blocks come in one read; each is then marked and followed by its
+    // Up to kScanReadBlocks whole blocks come in one read; each is then scanned and followed by its
     // check in file order, exactly as if it had been read by itself.
-    while (end - offset >= kBlockBytes && !result.aborted) {
+    while (end - offset >= blockBytes && !result.aborted) {
         const std::size_t blocks =
-            static_cast<std::size_t>(std::min<std::uint64_t>(kScanReadBlocks, (end - offset) / kBlockBytes));
+            static_cast<std::size_t>(std::min<std::uint64_t>(kScanReadBlocks, (end - offset) / blockBytes));
         std::size_t got = 0;
-        if (FileStatus status = source.readAt(offset, chunk.data(), blocks * kBlockBytes, got)) {
+        if (FileStatus status = source.readAt(offset, chunk.data(), blocks * blockBytes, got)) {
             result.error = readFailure(*status);
             return result;
         }
         for (std::size_t k = 0; k < blocks; ++k) {
-            if (got < (k + 1) * kBlockBytes) {
+            if (got < (k + 1) * blockBytes) {
                 result.error = endedEarly(source);
                 return result;
             }
-            table->markBlock(chunk.data() + k * kBlockBytes);
-            result.bytesRead += kBlockBytes;
+            collector.add(chunk.data() + k * blockBytes, blockBytes / sampleBytes);
+            result.bytesRead += blockBytes;
             if (checker.check(offset, kScanCheckSeconds)) {
                 result.aborted = true;
                 break;
             }
-            offset += kBlockBytes;
+            offset += blockBytes;
         }
     }
     if (!result.aborted) {
-        for (; end - offset >= 2; offset += 2) {
-            unsigned char sample[2];
-            std::size_t got = 0;
-            if (FileStatus status = source.readAt(offset, sample, 2, got)) {
-                result.error = readFailure(*status);
-                return result;
-            }
-            if (got < 2) {
-                result.error = endedEarly(source);
-                return result;
-            }
-            table->mark(sample, 1);
-            result.bytesRead += 2;
+        const std::size_t tail = static_cast<std::size_t>((end - offset) / sampleBytes * sampleBytes);
+        std::size_t got = 0;
+        if (FileStatus status = tail > 0 ? source.readAt(offset, chunk.data(), tail, got) : std::nullopt) {
+            result.error = readFailure(*status);
+            return result;
         }
+        if (got < tail) {
+            result.error = endedEarly(source);
+            return result;
+        }
+        collector.add(chunk.data(), tail / sampleBytes);
+        result.bytesRead += tail;
     }
-    result.throughput = megabytesPerSecond(result.bytesRead, checker.elapsed());
-    table->peaks(result.minPeak, result.maxPeak);
-    return result;
+    return finish();
 }
 
 ScanResult scanPeaks(const std::string& path, const PassControl& control)
@@ -99,8 +159,53 @@ ScanResult scanPeaks(const std::string& path, const PassControl& control)
         return result;
     }
     file.adviseSequential();
-    ScanResult result = scanPeaks(file, layout.data, control);
+    ScanResult result = scanPeaks(file, layout.data, control, layout.format.sample);
     if (FileStatus status = file.close(); status && result.ok())
         result.error = "Cannot close the file \"" + status->path + "\": " + status->reason + ".";
     return result;
+}
+
+std::vector<OverviewColumn> overviewForWidth(const std::vector<OverviewColumn>& columns, int width)
+{
+    std::vector<OverviewColumn> pixels;
+    if (columns.empty() || width <= 0)
+        return pixels;
+    const std::size_t n = columns.size();
+    const auto w = static_cast<std::size_t>(width);
+    pixels.reserve(w);
+    for (std::size_t x = 0; x < w; ++x) {
+        const std::size_t first = x * n / w;
+        const std::size_t last = std::max(first + 1, (x + 1) * n / w);
+        OverviewColumn pixel = columns[first];
+        for (std::size_t i = first + 1; i < last; ++i) {
+            pixel.low = std::min(pixel.low, columns[i].low);
+            pixel.high = std::max(pixel.high, columns[i].high);
+        }
+        pixels.push_back(pixel);
+    }
+    return pixels;
+}
+
+std::optional<double> peakDecibels(double minPeak, double maxPeak, const SampleFormat& format)
+{
+    const FullScale scale = fullScaleOf(format);
+    const double level = std::max(std::fabs(minPeak / scale.minimum), std::fabs(maxPeak / scale.maximum));
+    if (!(level > 0))
+        return std::nullopt;
+    return 20 * std::log10(level);
+}
+
+std::string peakText(double peak, const SampleFormat& format, const NumberFormat& numbers)
+{
+    if (format.encoding != SampleEncoding::Float)
+        return std::to_string(static_cast<long long>(peak));
+    return decimalText(peak, 6, numbers, false);
+}
+
+std::string decibelText(double minPeak, double maxPeak, const SampleFormat& format, const NumberFormat& numbers)
+{
+    const std::optional<double> decibels = peakDecibels(minPeak, maxPeak, format);
+    if (!decibels)
+        return {};
+    return decimalText(*decibels, 1, numbers, true) + " dBFS";
 }

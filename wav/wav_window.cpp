@@ -6,6 +6,7 @@
 #include "core/convert.h"
 #include "toolkit/field_events.h"
 #include "toolkit/messages.h"
+#include "wav/track_overview.h"
 #include "wav/wav_reader.h"
 
 #include <QCheckBox>
@@ -156,6 +157,8 @@ void WavWindow::buildControls()
     m_progressPercent = makeLabel(this, "Perc", QStringLiteral("0%"));
     m_minPeak = makeLabel(this, "MinV", QString(), QStringLiteral("Minimum level (peak)"));
     m_maxPeak = makeLabel(this, "MaxV", QString(), QStringLiteral("Maximum level (peak)"));
+    m_peakLevel = makeLabel(this, "PeakLevel", QString(), QStringLiteral("The larger peak against full scale"));
+    m_overview = new TrackOverview(this);
 }
 
 void WavWindow::layOut()
@@ -196,10 +199,14 @@ void WavWindow::layOut()
     level->addSpacing(digit * 4);
     level->addWidget(m_peaksCaption);
     for (QLabel* peak : {m_minPeak, m_maxPeak}) {
-        peak->setMinimumWidth(digit * 7);
+        // Wide enough for a 32-bit peak or a float one with six decimals.
+        peak->setMinimumWidth(digit * 11);
         peak->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         level->addWidget(peak);
     }
+    level->addSpacing(digit * 2);
+    m_peakLevel->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("-100.0 dBFS")) + digit);
+    level->addWidget(m_peakLevel);
     level->addStretch(1);
 
     // Options: three boxes, then the tolerance slider with its reading.
@@ -239,20 +246,23 @@ void WavWindow::layOut()
     progress->addWidget(m_remainingTime);
 
     for (QWidget* widget : std::initializer_list<QWidget*>{m_sampleRate, m_sampleFormat, m_channelMode, m_duration, m_openButton, m_scanButton,
-                                                           m_normalizeButton, m_abortButton, m_peaksCaption, m_minPeak, m_maxPeak, m_progressBar, m_progressPercent, m_remainingCaption, m_remainingTime})
+                                                           m_normalizeButton, m_abortButton, m_peaksCaption, m_minPeak, m_maxPeak, m_peakLevel, m_overview,
+                                                           m_progressBar, m_progressPercent, m_remainingCaption, m_remainingTime})
         keepPlace(widget);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_infoFrame, 1);
     top->addLayout(buttons);
 
+    // The window can be made larger: the picture of the track takes the room.
     auto* main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addLayout(level);
+    main->addWidget(m_overview, 1);
     main->addWidget(m_optionsFrame);
     main->addWidget(m_outputFrame);
     main->addLayout(progress);
-    main->setSizeConstraint(QLayout::SetFixedSize);
+    main->setSizeConstraint(QLayout::SetMinimumSize);
 }
 
 void WavWindow::bindEvents()
@@ -395,6 +405,7 @@ void WavWindow::PercNorm_Change()
         return;
     }
     m_context.settings.NormPercent = toInteger16(nearestWhole(value));
+    m_overview->setLevelPercent(value);
 }
 
 QString WavWindow::askDialog(const WavDialogRequest& request)
@@ -519,8 +530,9 @@ void WavWindow::showFileControls(bool visible)
 
 void WavWindow::showPeakLabels(bool visible)
 {
-    for (QLabel* label : {m_peaksCaption, m_minPeak, m_maxPeak})
+    for (QLabel* label : {m_peaksCaption, m_minPeak, m_maxPeak, m_peakLevel})
         label->setVisible(visible);
+    m_overview->setVisible(visible);
 }
 
 void WavWindow::showProgressControls()
@@ -597,6 +609,9 @@ void WavWindow::btnScan_Click()
     setPassButtonsEnabled(false);
     m_minPeak->setText(QStringLiteral("0"));
     m_maxPeak->setText(QStringLiteral("0"));
+    m_peakLevel->clear();
+    m_overview->setColumns({});
+    m_overview->hide();
 
     m_abort = 0;
     m_pass = Pass::Scan;
@@ -641,8 +656,12 @@ void WavWindow::scanFinished()
         return;
     }
     m_scanThroughput = result.throughput;
-    m_minPeak->setText(QString::number(result.minPeak));
-    m_maxPeak->setText(QString::number(result.maxPeak));
+    const NumberFormat& numbers = m_context.format;
+    setLabelText(m_minPeak, peakText(result.minPeak, result.format, numbers));
+    setLabelText(m_maxPeak, peakText(result.maxPeak, result.format, numbers));
+    setLabelText(m_peakLevel, decibelText(result.minPeak, result.maxPeak, result.format, numbers));
+    m_overview->setColumns(result.overview);
+    m_overview->setLevelPercent(leadingValue(fieldText(m_percent), numbers));
     m_normalizeButton->show();
     showPeakLabels(true);
     // After an aborted scan the peaks are those of a part of the file: no automatic normalization.
@@ -659,9 +678,11 @@ void WavWindow::btnNorm_Click()
         return;
     Settings& settings = m_context.settings;
     const NumberFormat& format = m_context.format;
-    const Peaks peaks = peaksFromTexts(toStd(m_minPeak->text()), toStd(m_maxPeak->text()), format);
+    // The peaks of the last scan as it found them: the labels show float peaks with six decimals only.
+    const ScanResult& scanned = m_scanResult;
     const double percent = leadingValue(fieldText(m_percent), format);
-    const GainDecision decision = chooseGain(peaks.minPeak, peaks.maxPeak, percent, settings.Tolerance);
+    const GainDecision decision = chooseGain(scanned.minPeak, scanned.maxPeak, percent, settings.Tolerance,
+                                             fullScaleOf(scanned.format));
     auto notice = [this](const char* text) {
         ++m_boxesOpen;
         showNotice(this, QString::fromUtf8(text));
@@ -689,8 +710,7 @@ void WavWindow::btnNorm_Click()
     showProgressControls();
     setPassButtonsEnabled(false);
 
-    m_table = std::make_unique<GainTable>();
-    buildGainTable(decision.gain, *m_table);
+    m_mapping = std::make_unique<SampleMapping>(scanned.format, decision.gain);
     m_amplification = decision.amplification;
 
     std::string target;
@@ -724,7 +744,7 @@ void WavWindow::btnNorm_Click()
     }
     m_multiBuffer->setEnabled(false);
 
-    m_job = NormalizeJob{settings.LastSource, target, settings.MultiBuffer, m_table.get()};
+    m_job = NormalizeJob{settings.LastSource, target, settings.MultiBuffer, nullptr, m_mapping.get()};
     m_abort = 0;
     m_pass = Pass::Normalize;
     m_normalizeResult = NormalizeResult{};
@@ -776,7 +796,7 @@ void WavWindow::cleanUpNormalize()
     m_status->clear();
     m_normalizeButton->hide(); // a new scan comes before the next normalization
     setPassButtonsEnabled(true);
-    m_table.reset();
+    m_mapping.reset();
 }
 
 // ---------------------------------------------------------------------------------------------

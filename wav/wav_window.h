@@ -1,6 +1,7 @@
 #pragma once
-// The WAV normalizer window (objectName WavNorm): open a 16-bit PCM WAV file, scan it for its peaks, and
-// normalize it in place or into a target file, with progress, remaining time and abort. It keeps its
+// The WAV normalizer window (objectName WavNorm): open a PCM or float WAV file, scan it for its peaks
+// (shown as numbers, in dBFS and as a picture of the track), and normalize it in place or into a
+// target file, with progress, remaining time and abort. It keeps its
 // options in Settings at once (AutoNorm, RemFolders, OverwriteSource, NormPercent, Tolerance,
 // MultiBuffer, LastSource, TargetPath). The scan and the normalization run on a worker thread
 // through the engine (wav/peak_scan.h, wav/normalize.h); the worker reports at the engine's check
@@ -32,6 +33,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
+class TrackOverview;
 struct AppContext;
 
 // What the open or save dialog is asked; a test hook answers it instead of a dialog.
@@ -122,7 +124,7 @@ private:
     bool m_questionOpen = false;    // the abort question holds the pass at its next check point
     bool m_finishPending = false;   // the pass ended while the abort question was open
     int m_boxesOpen = 0;            // message boxes or dialogs of this window now open
-    std::unique_ptr<GainTable> m_table;
+    std::unique_ptr<SampleMapping> m_mapping;
     ScanResult m_scanResult;
     NormalizeResult m_normalizeResult;
     NormalizeJob m_job;
@@ -162,4 +164,6 @@ private:
     QLabel* m_progressPercent = nullptr; // Perc
     QLabel* m_minPeak = nullptr; // MinV
     QLabel* m_maxPeak = nullptr; // MaxV
+    QLabel* m_peakLevel = nullptr; // PeakLevel: the larger peak in dBFS
+    TrackOverview* m_overview = nullptr; // Overview: the picture of the track after a scan
 };

@@ -63,14 +63,6 @@ TEST(NormalizeGain, GainFollowsTheLargerPeakThePercentageAndTheTolerance)
     EXPECT_NEAR(chooseGain(-30000, 20000, 100, 6).amplification, 109.2267, 1e-4);
 }
 
-TEST(NormalizeGain, PeaksAreReadBackFromTheirLabelTexts)
-{
-    const Peaks peaks = peaksFromTexts("-16384", "16383", kPoint);
-    EXPECT_EQ(peaks.minPeak, -16384);
-    EXPECT_EQ(peaks.maxPeak, 16383);
-    EXPECT_EQ(peaksFromTexts("", "x", kPoint).maxPeak, 0);
-}
-
 TEST(NormalizeGainTable, MapsRoundsTiesToEvenAndClamps)
 {
     GainTable table;
@@ -623,6 +615,221 @@ TEST(NormalizeInPlace, SourceDeletedOrReplacedDuringThePassIsReported)
     writeBytes(source, slowWav(4 * kBlockBytes, 8));
     std::filesystem::create_symlink(source, folder.file("link.wav"));
     EXPECT_TRUE(normalizeFile({folder.file("link.wav"), "", false, &table}, {}).completed());
+}
+
+TEST(NormalizeGain, FullScaleOfTheFormatSetsTheGain)
+{
+    struct Row {
+        const char* name;
+        SampleFormat format;
+        double minPeak, maxPeak;
+        double gain;
+    } rows[] = {
+        {"8-bit: 127 and -128 around 128", {SampleEncoding::Unsigned, 1, 8}, -64, 63, 2},
+        {"8-bit, the positive side", {SampleEncoding::Unsigned, 1, 8}, -10, 100, 1.27},
+        {"24-bit", {SampleEncoding::Signed, 3, 24}, -4194304, 1000, 2},
+        {"24-bit, the positive side", {SampleEncoding::Signed, 3, 24}, -100, 4194304, 8388607.0 / 4194304},
+        {"32-bit", {SampleEncoding::Signed, 4, 32}, -1073741824, 1073741823, 2},
+        {"20 valid bits in 24", {SampleEncoding::Signed, 3, 20}, -100, 4194304, 8388592.0 / 4194304},
+        {"float: 1 and -1", {SampleEncoding::Float, 4, 32}, -0.5, 0.25, 2},
+        {"float past full scale attenuates", {SampleEncoding::Float, 8, 64}, -2, 1.5, 0.5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const GainDecision decision = chooseGain(row.minPeak, row.maxPeak, 100, 0, fullScaleOf(row.format));
+        EXPECT_EQ(decision.kind, GainDecision::Normalize);
+        EXPECT_DOUBLE_EQ(decision.gain, row.gain);
+    }
+    EXPECT_EQ(chooseGain(-1, 0.999, 100, 0.5f, fullScaleOf({SampleEncoding::Float, 4, 32})).kind,
+              GainDecision::NotRequired);
+    EXPECT_EQ(chooseGain(0, 0, 100, 5, fullScaleOf({SampleEncoding::Float, 4, 32})).kind, GainDecision::Silent);
+}
+
+TEST(NormalizeMapping, EachFormatRoundsTiesToEvenClampsOrMultiplies)
+{
+    using E = SampleEncoding;
+    struct Row {
+        const char* name;
+        SampleFormat format;
+        double gain;
+        double input;  // as stored (8-bit counted from 128)
+        double output;
+    } rows[] = {
+        {"8-bit 0.5 rounds to even", {E::Unsigned, 1, 8}, 0.5, 1, 0},
+        {"8-bit 1.5 rounds to even", {E::Unsigned, 1, 8}, 0.5, 3, 2},
+        {"8-bit clamps at 127", {E::Unsigned, 1, 8}, 2, 100, 127},
+        {"8-bit inverting -128 clamps", {E::Unsigned, 1, 8}, -1, -128, 127},
+        {"24-bit 2.5 rounds to even", {E::Signed, 3, 24}, 0.5, 5, 2},
+        {"24-bit -2.5 rounds to even", {E::Signed, 3, 24}, 0.5, -5, -2},
+        {"24-bit clamps, never wraps", {E::Signed, 3, 24}, 2, 5000000, 8388607},
+        {"24-bit clamps below", {E::Signed, 3, 24}, 2, -5000000, -8388608},
+        {"32-bit clamps", {E::Signed, 4, 32}, 1.5, 2147483647.0, 2147483647.0},
+        {"32-bit inverting the minimum clamps", {E::Signed, 4, 32}, -1, -2147483648.0, 2147483647.0},
+        {"32-bit exact large product", {E::Signed, 4, 32}, 0.5, 2147483647.0, 1073741824.0},
+        {"20 in 24: steps of 16, a tie to even", {E::Signed, 3, 20}, 0.5, 48, 32},
+        {"20 in 24: clamps at the top step", {E::Signed, 3, 20}, 4, 8388592, 8388592},
+        {"12 in 16", {E::Signed, 2, 12}, 3, 16, 48},
+        {"12 in 16 clamps", {E::Signed, 2, 12}, 3, 30000, 32752},
+        {"float multiplies", {E::Float, 4, 32}, 2, 0.75, 1.5},
+        {"float is not clipped", {E::Float, 8, 64}, 10, -0.5, -5},
+        {"float in its own precision", {E::Float, 4, 32}, 1.0 / 3, 1, static_cast<double>(1.0f / 3)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const RefFormat ref = refOf(row.format);
+        for (const SampleKernels kernels : {SampleKernels::Best, SampleKernels::Portable}) {
+            useSampleKernels(kernels);
+            // One sample alone and the same sample inside a long run.
+            for (const std::size_t count : {std::size_t(1), std::size_t(100)}) {
+                Bytes bytes(count * static_cast<std::size_t>(ref.bytes));
+                for (std::size_t i = 0; i < count; ++i)
+                    refStore(ref, bytes.data() + i * static_cast<std::size_t>(ref.bytes), row.input);
+                SampleMapping(row.format, row.gain).map(bytes.data(), count);
+                for (std::size_t i = 0; i < count; ++i)
+                    EXPECT_EQ(refLoad(ref, bytes.data() + i * static_cast<std::size_t>(ref.bytes)), row.output);
+            }
+        }
+        useSampleKernels(SampleKernels::Best);
+    }
+    // Not-a-number and the infinities stay what they are.
+    const RefFormat f32{true, 4, 32};
+    Bytes specials(12);
+    refStore(f32, specials.data(), NAN);
+    refStore(f32, specials.data() + 4, INFINITY);
+    refStore(f32, specials.data() + 8, -INFINITY);
+    SampleMapping({E::Float, 4, 32}, 0.5).map(specials.data(), 3);
+    EXPECT_TRUE(std::isnan(refLoad(f32, specials.data())));
+    EXPECT_EQ(refLoad(f32, specials.data() + 4), INFINITY);
+    EXPECT_EQ(refLoad(f32, specials.data() + 8), -INFINITY);
+}
+
+struct FormatRow {
+    FormatCase format;
+    const char* shape;
+    bool multiBuffer;
+    bool inPlace;
+    double gain;
+    SampleKernels kernels;
+};
+
+std::string formatRowText(const FormatRow& row)
+{
+    return std::string(row.format.name) + "_" + row.shape + (row.multiBuffer ? "_multi" : "_single") +
+           (row.inPlace ? "_in_place" : "_target") + (row.kernels == SampleKernels::Portable ? "_portable" : "");
+}
+
+std::string formatRowName(const ::testing::TestParamInfo<FormatRow>& info)
+{
+    return formatRowText(info.param);
+}
+
+void PrintTo(const FormatRow& row, std::ostream* out)
+{
+    *out << formatRowText(row);
+}
+
+class NormalizeFormats : public ::testing::TestWithParam<FormatRow> {};
+
+// Every format through both strategies, in place and into a target: the region holds whole groups
+// (multi buffer), whole blocks, a tail of samples and a last partial sample, or less than a block;
+// a chunk follows it.
+TEST_P(NormalizeFormats, OutputIsByteExact)
+{
+    const FormatRow& row = GetParam();
+    useSampleKernels(row.kernels);
+    const RefFormat ref = refOf(row.format.sample);
+    const std::size_t size = static_cast<std::size_t>(ref.bytes);
+    const std::size_t blockSamples = blockBytesFor(row.format.sample) / size;
+    const std::size_t samples = std::string(row.shape) == "short" ? blockSamples / 3
+                                : row.multiBuffer ? kGroupBlocks * blockSamples + 3 * blockSamples + 777
+                                                  : 3 * blockSamples + 777;
+    Bytes region = refRandomRegion(ref, samples, 21);
+    const FullScale scale = fullScaleOf(row.format.sample);
+    refStore(ref, region.data(), scale.minimum); // to be clamped by the gains above 1 and below 0
+    refStore(ref, region.data() + size, scale.maximum);
+    region.insert(region.end(), size - 1, 0x5A); // the last partial sample
+    WavSpec spec;
+    spec.format = row.format.body;
+    spec.region = region;
+    putChunk(spec.before, "LIST", Bytes{'I', 'N', 'F', 'O', 'd', 'a', 't', 'a'});
+    putChunk(spec.after, "LIST", Bytes{'I', 'N', 'F', 'O', 'a', 'f', 't', 'r'});
+    const Bytes file = buildWav(spec);
+    const std::size_t dataStart = file.size() - region.size() - spec.after.size();
+
+    Bytes expected = file;
+    for (std::size_t i = 0; i < samples; ++i) {
+        unsigned char* at = expected.data() + dataStart + i * size;
+        refStore(ref, at, refMapped(ref, refLoad(ref, at), row.gain));
+    }
+    // A target is the source with its samples mapped: the partial sample and the chunk after the
+    // region follow unchanged, as they stay in place.
+
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    const std::string target = folder.file("target.wav");
+    writeBytes(source, file);
+    const SampleMapping mapping(row.format.sample, row.gain);
+    NormalizeJob job{source, row.inPlace ? std::string() : target, row.multiBuffer, nullptr, &mapping};
+    const NormalizeResult result = normalizeFile(job, PassControl{});
+    useSampleKernels(SampleKernels::Best);
+    ASSERT_TRUE(result.completed()) << result.error;
+    const Bytes output = readBytes(row.inPlace ? source : target);
+    ASSERT_EQ(output.size(), expected.size());
+    const auto differ = std::mismatch(expected.begin(), expected.end(), output.begin()).first;
+    const auto at = static_cast<std::size_t>(differ - expected.begin());
+    EXPECT_EQ(differ, expected.end()) << "first different byte " << at << ", region sample "
+                                      << (at >= dataStart ? (at - dataStart) / size : 0);
+    if (!row.inPlace)
+        EXPECT_EQ(readBytes(source), file) << "the source is only read";
+}
+
+std::vector<FormatRow> formatRows()
+{
+    std::vector<FormatRow> rows;
+    for (const FormatCase& format : formatCases()) {
+        for (const SampleKernels kernels : {SampleKernels::Best, SampleKernels::Portable}) {
+            rows.push_back({format, "groups_blocks_tail", true, false, 1.37, kernels});
+            rows.push_back({format, "groups_blocks_tail", true, true, 0.5, kernels});
+            rows.push_back({format, "blocks_tail", false, false, -1, kernels});
+            rows.push_back({format, "short", false, true, 2.5, kernels});
+        }
+    }
+    return rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, NormalizeFormats, ::testing::ValuesIn(formatRows()), formatRowName);
+
+TEST(NormalizePass, AFileThatChangedFormatSinceTheScanIsNotRewritten)
+{
+    TempFolder folder;
+    const std::string path = folder.file("changed.wav");
+    WavSpec spec;
+    spec.region = samplesBytes({100, -100, 200, -200});
+    const Bytes sixteen = buildWav(spec);
+    writeBytes(path, sixteen);
+    const SampleMapping mapping({SampleEncoding::Signed, 3, 24}, 2);
+    const NormalizeResult result = normalizeFile({path, "", false, nullptr, &mapping}, PassControl{});
+    EXPECT_EQ(result.error, "The file \"" + path + "\" has changed since it was scanned: it now holds 16bit samples.");
+    EXPECT_EQ(readBytes(path), sixteen);
+}
+
+TEST(NormalizePass, Rf64TargetKeepsTheSourceHeaderBytes)
+{
+    TempFolder folder;
+    const std::string source = folder.file("rf64.wav");
+    const std::string target = folder.file("out.wav");
+    std::filesystem::copy_file(fixturePath("rf64.wav"), source);
+    const Bytes before = readBytes(source);
+    const ScanResult scan = scanPeaks(source, PassControl{});
+    ASSERT_TRUE(scan.ok());
+    const GainDecision gain = chooseGain(scan.minPeak, scan.maxPeak, 100, 0, fullScaleOf(scan.format));
+    const SampleMapping mapping(scan.format, gain.gain);
+    ASSERT_TRUE(normalizeFile({source, target, true, nullptr, &mapping}, PassControl{}).completed());
+    const Bytes after = readBytes(target);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 80, after.begin())) << "RF64, ds64, fmt and data headers";
+    const ScanResult again = scanPeaks(target, PassControl{});
+    EXPECT_TRUE(again.minPeak == -32768 || again.maxPeak == 32767);
 }
 
 TEST(NormalizeTexts, StatisticsAndQuestionsReadAsTheUserSeesThem)

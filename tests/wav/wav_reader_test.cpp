@@ -64,37 +64,44 @@ TEST(WavDecoding, DurationTextKeepsTheSeparatorAndAtMostThreeDecimals)
     }
 }
 
-TEST(WavInspect, FilesMadeBySoxShowTheirFormatOrAreRefused)
+TEST(WavInspect, FilesMadeByRealToolsShowTheirFormat)
 {
     struct Row {
         const char* file;
-        const char* message; // empty when accepted
         const char* rate;
         const char* bits;
         const char* mode;
         const char* duration;
+        SampleFormat sample;
     } rows[] = {
-        {"mono16.wav", "", "8000Hz", "16bit", "Mono", "0:00:00.05"},
-        {"stereo16.wav", "", "44100Hz", "16bit", "Stereo", "0:00:00.1"},
-        {"ch6.wav", "", "48000Hz", "16bit", "6Ch", "0:00:00.02"},
-        {"list_before.wav", "", "22050Hz", "16bit", "Stereo", "0:00:00.05"},
-        {"list_after.wav", "", "22050Hz", "16bit", "Stereo", "0:00:00.05"},
-        {"ext6.wav", "This program only accepts uncompressed PCM WAV files.", "", "", "", ""},
-        {"u8.wav", "This program only accepts 16bit PCM WAV files. This file has 8 bits per sample.", "", "", "", ""},
-        {"s24.wav", "This program only accepts 16bit PCM WAV files. This file has 24 bits per sample.", "", "", "", ""},
+        {"mono16.wav", "8000Hz", "16bit", "Mono", "0:00:00.05", kSixteenBit},
+        {"stereo16.wav", "44100Hz", "16bit", "Stereo", "0:00:00.1", kSixteenBit},
+        {"ch6.wav", "48000Hz", "16bit", "6Ch", "0:00:00.02", kSixteenBit},
+        {"list_before.wav", "22050Hz", "16bit", "Stereo", "0:00:00.05", kSixteenBit},
+        {"list_after.wav", "22050Hz", "16bit", "Stereo", "0:00:00.05", kSixteenBit},
+        {"ext6.wav", "48000Hz", "16bit", "6Ch", "0:00:00.02", kSixteenBit},
+        {"u8.wav", "8000Hz", "8bit", "Mono", "0:00:00.05", {SampleEncoding::Unsigned, 1, 8}},
+        {"s24.wav", "8000Hz", "24bit", "Mono", "0:00:00.05", {SampleEncoding::Signed, 3, 24}},
+        {"s32.wav", "8000Hz", "32bit", "Mono", "0:00:00.05", {SampleEncoding::Signed, 4, 32}},
+        {"s32ext.wav", "8000Hz", "32bit", "Mono", "0:00:00.05", {SampleEncoding::Signed, 4, 32}},
+        {"f32.wav", "8000Hz", "32bit float", "Stereo", "0:00:00.05", {SampleEncoding::Float, 4, 32}},
+        {"f64.wav", "8000Hz", "64bit float", "Mono", "0:00:00.05", {SampleEncoding::Float, 8, 64}},
+        {"ext51_s24.wav", "48000Hz", "24bit", "6Ch", "0:00:00.01", {SampleEncoding::Signed, 3, 24}},
+        {"ext51_f32.wav", "48000Hz", "32bit float", "6Ch", "0:00:00.01", {SampleEncoding::Float, 4, 32}},
+        {"rf64.wav", "44100Hz", "16bit", "Stereo", "0:00:00.05", kSixteenBit},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         const std::string path = fixturePath(row.file).string();
         const InspectOutcome outcome = inspectWav(path, row.file, kPoint);
-        EXPECT_EQ(outcome.message, row.message);
-        if (outcome.ok()) {
-            EXPECT_EQ(outcome.info.WavInfo1, row.file);
-            EXPECT_EQ(outcome.info.WavInfo2, row.rate);
-            EXPECT_EQ(outcome.info.WavInfo3, row.bits);
-            EXPECT_EQ(outcome.info.WavInfo4, row.mode);
-            EXPECT_EQ(outcome.info.WavInfo5, row.duration);
-        }
+        ASSERT_TRUE(outcome.ok()) << outcome.message;
+        EXPECT_EQ(outcome.info.WavInfo1, row.file);
+        EXPECT_EQ(outcome.info.WavInfo2, row.rate);
+        EXPECT_EQ(outcome.info.WavInfo3, row.bits);
+        EXPECT_EQ(outcome.info.WavInfo4, row.mode);
+        EXPECT_EQ(outcome.info.WavInfo5, row.duration);
+        EXPECT_EQ(outcome.layout.format.sample, row.sample);
+        EXPECT_EQ(outcome.layout.rf64, std::string(row.file) == "rf64.wav");
     }
 }
 
@@ -408,6 +415,214 @@ TEST(WavInspect, FilesThatCannotBeOpenedNameTheFileAndTheReason)
 
     writeBytes(folder.file("empty.wav"), {});
     EXPECT_EQ(inspectWav(folder.file("empty.wav"), "", kPoint).message, "This file does not appear to be a valid WAV.");
+}
+
+// A RIFF file whose format chunk has the given body, with a region of `regionBytes` zeros.
+Bytes withFormat(const Bytes& body, std::size_t regionBytes = 48)
+{
+    WavSpec spec;
+    spec.format = body;
+    spec.region = Bytes(regionBytes, 0);
+    return buildWav(spec);
+}
+
+TEST(WavFormats, EveryHandledFormatIsAcceptedWithItsDepthAndFullScale)
+{
+    struct Row {
+        const char* name;
+        Bytes body;
+        SampleFormat sample;
+        const char* depth;
+        double lowest;
+        double highest;
+    } rows[] = {
+        {"8-bit PCM, unsigned around 128", formatBody(1, 8000, 8), {SampleEncoding::Unsigned, 1, 8}, "8bit", -128, 127},
+        {"16-bit PCM", formatBody(2, 44100, 16), kSixteenBit, "16bit", -32768, 32767},
+        {"24-bit PCM", formatBody(2, 48000, 24), {SampleEncoding::Signed, 3, 24}, "24bit", -8388608, 8388607},
+        {"32-bit PCM", formatBody(2, 48000, 32), {SampleEncoding::Signed, 4, 32}, "32bit", -2147483648.0, 2147483647.0},
+        {"32-bit float", formatBody(2, 48000, 32, 3), {SampleEncoding::Float, 4, 32}, "32bit float", -1, 1},
+        {"64-bit float", formatBody(2, 48000, 64, 3), {SampleEncoding::Float, 8, 64}, "64bit float", -1, 1},
+        {"extensible 24-bit PCM", extensibleBody(6, 48000, 24, 24, 1), {SampleEncoding::Signed, 3, 24}, "24bit",
+         -8388608, 8388607},
+        {"extensible 20 valid bits in 24", extensibleBody(2, 48000, 24, 20, 1), {SampleEncoding::Signed, 3, 20},
+         "20bit", -8388608, 8388592},
+        {"extensible 24 valid bits in 32", extensibleBody(2, 48000, 32, 24, 1), {SampleEncoding::Signed, 4, 24},
+         "24bit", -2147483648.0, 2147483392.0},
+        {"extensible without valid bits: the container's", extensibleBody(2, 48000, 16, 0, 1), kSixteenBit, "16bit",
+         -32768, 32767},
+        {"extensible 8-bit", extensibleBody(1, 8000, 8, 8, 1), {SampleEncoding::Unsigned, 1, 8}, "8bit", -128, 127},
+        {"extensible float", extensibleBody(6, 48000, 32, 32, 3), {SampleEncoding::Float, 4, 32}, "32bit float", -1, 1},
+        {"extensible double", extensibleBody(2, 48000, 64, 64, 3), {SampleEncoding::Float, 8, 64}, "64bit float", -1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes bytes = withFormat(row.body);
+        MemorySource source(bytes.data(), bytes.size());
+        const WavLayout layout = inspectBytes(source);
+        ASSERT_TRUE(layout.ok()) << wavProblemMessage(layout);
+        EXPECT_EQ(layout.format.sample, row.sample);
+        EXPECT_EQ(depthText(layout.format.sample), row.depth);
+        EXPECT_EQ(describeWav(layout, "x.wav", "", kPoint).WavInfo3, row.depth);
+        EXPECT_EQ(fullScaleOf(row.sample).minimum, row.lowest);
+        EXPECT_EQ(fullScaleOf(row.sample).maximum, row.highest);
+    }
+}
+
+TEST(WavFormats, CompressedUnknownAndUnhandledFormatsAreRefused)
+{
+    const std::string notPcm = "This program only accepts uncompressed PCM WAV files.";
+    const std::string depths = "This program accepts PCM WAV files of 8, 16, 24 or 32 bits and float WAV files of 32 "
+                               "or 64 bits. This file has ";
+    Bytes shortExtensible = extensibleBody(2, 48000, 24, 24, 1);
+    shortExtensible.resize(24); // the chunk ends before the sub-format
+    Bytes badBlock = formatBody(2, 48000, 24);
+    badBlock[12] = 8; // 8 bytes per frame: 24-bit samples in 32-bit containers, not what the tag says
+    Bytes badBlock16 = formatBody(2, 44100, 16);
+    badBlock16[12] = 6;
+    struct Row {
+        const char* name;
+        Bytes body;
+        WavProblem problem;
+        std::string message;
+    } rows[] = {
+        {"ADPCM", formatBody(2, 44100, 4, 2), WavProblem::NotPcm, notPcm},
+        {"MPEG layer 3", formatBody(2, 44100, 0, 0x55), WavProblem::NotPcm, notPcm},
+        {"A-law", formatBody(1, 8000, 8, 6), WavProblem::NotPcm, notPcm},
+        {"an extensible MP3 sub-format", extensibleBody(2, 44100, 16, 16, 0x55), WavProblem::NotPcm, notPcm},
+        {"an extensible sub-format with another GUID", extensibleBody(4, 48000, 16, 16, 1, Bytes(14, 0x11)),
+         WavProblem::NotPcm, notPcm},
+        {"an extensible chunk too short for its sub-format", shortExtensible, WavProblem::NotPcm, notPcm},
+        {"12-bit PCM", formatBody(1, 8000, 12), WavProblem::UnsupportedDepth, depths + "12 bits per sample."},
+        {"48-bit PCM", formatBody(1, 8000, 48), WavProblem::UnsupportedDepth, depths + "48 bits per sample."},
+        {"16-bit float", formatBody(1, 8000, 16, 3), WavProblem::UnsupportedDepth, depths + "16 bits per sample."},
+        {"more valid bits than the container", extensibleBody(2, 48000, 16, 20, 1), WavProblem::UnsupportedDepth,
+         depths + "16 bits per sample, 20 of them valid."},
+        {"a single valid bit", extensibleBody(2, 48000, 8, 1, 1), WavProblem::UnsupportedDepth,
+         depths + "8 bits per sample, 1 of them valid."},
+        {"a block alignment that is not the frame", badBlock, WavProblem::BadBlockAlign,
+         "This WAV file gives a block alignment of 8 bytes for 2 channels of 3 bytes each, so its samples cannot be "
+         "told apart."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes bytes = withFormat(row.body);
+        MemorySource source(bytes.data(), bytes.size());
+        const WavLayout layout = inspectBytes(source);
+        EXPECT_EQ(layout.problem, row.problem);
+        EXPECT_EQ(wavProblemMessage(layout), row.message);
+        EXPECT_EQ(locateForPass(source).problem, row.problem);
+    }
+    // Plain 16-bit PCM is read as it always was, whatever its block alignment says.
+    const Bytes sixteen = withFormat(badBlock16);
+    MemorySource source(sixteen.data(), sixteen.size());
+    EXPECT_TRUE(inspectBytes(source).ok());
+}
+
+TEST(WavFormats, HeaderlessExtensibleFileIsReadByItsChunkSize)
+{
+    // Without a RIFF header the format block is found by its tag; its chunk size tells whether the
+    // extensible fields are there.
+    Bytes bytes(400, 0);
+    Bytes block;
+    putChunk(block, "fmt ", extensibleBody(2, 48000, 24, 24, 1));
+    std::copy(block.begin(), block.end(), bytes.begin() + 10);
+    Bytes data;
+    putText(data, "data");
+    put32(data, 120);
+    std::copy(data.begin(), data.end(), bytes.begin() + 200);
+    MemorySource source(bytes.data(), bytes.size());
+    const WavLayout layout = inspectBytes(source);
+    ASSERT_TRUE(layout.ok()) << wavProblemMessage(layout);
+    EXPECT_FALSE(layout.riff);
+    EXPECT_EQ(layout.format.sample, (SampleFormat{SampleEncoding::Signed, 3, 24}));
+    EXPECT_EQ(layout.data.length, 120u);
+
+    Bytes cut = bytes;
+    cut[14] = 24; // a chunk size of 24: the sub-format lies outside it
+    MemorySource cutSource(cut.data(), cut.size());
+    EXPECT_EQ(inspectBytes(cutSource).problem, WavProblem::NotPcm);
+}
+
+TEST(WavRf64, Ds64SizesStandForTheSizesOfAllOnes)
+{
+    constexpr std::uint64_t kBig = (std::uint64_t(5) << 32) + 12; // 20 GiB and 12 bytes
+    struct Row {
+        const char* name;
+        const char* riff;
+        std::optional<Bytes> ds64;
+        std::uint32_t storedSize;
+        std::size_t regionBytes;
+        bool rf64;
+        std::uint64_t size;
+        std::uint64_t length;
+    } rows[] = {
+        {"RF64 with its 64-bit data size", "RF64", ds64Body(0, 400), 0xFFFFFFFFu, 1000, true, 400, 400},
+        {"BW64 like RF64", "BW64", ds64Body(0, 400), 0xFFFFFFFFu, 1000, true, 400, 400},
+        {"a 64-bit size beyond the file is held to the bytes present", "RF64", ds64Body(0, kBig), 0xFFFFFFFFu, 1000,
+         true, kBig, 1000},
+        {"a data chunk with its own 32-bit size keeps it", "RF64", ds64Body(0, kBig), 600, 1000, true, 600, 600},
+        {"RF64 without ds64 runs to the end", "RF64", std::nullopt, 0xFFFFFFFFu, 1000, false, 1000, 1000},
+        {"RIFF ignores a ds64 chunk", "RIFF", ds64Body(0, 400), 0xFFFFFFFFu, 1000, false, 1000, 1000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        WavSpec spec;
+        spec.riff = row.riff;
+        spec.ds64 = row.ds64;
+        spec.dataSize = row.storedSize;
+        spec.region = Bytes(row.regionBytes, 0);
+        const Bytes bytes = buildWav(spec);
+        MemorySource source(bytes.data(), bytes.size());
+        for (const WavLayout& layout : {inspectBytes(source), locateForPass(source)}) {
+            ASSERT_TRUE(layout.ok()) << wavProblemMessage(layout);
+            EXPECT_TRUE(layout.riff);
+            EXPECT_EQ(layout.rf64, row.rf64);
+            EXPECT_EQ(layout.data.storedSize, row.storedSize);
+            EXPECT_EQ(layout.data.size, row.size);
+            EXPECT_EQ(layout.data.length, row.length);
+        }
+    }
+}
+
+TEST(WavRf64, ChunksWhoseSizeIsInTheTableAreWalkedPast)
+{
+    // A chunk of size 0xFFFFFFFF before the format chunk: the ds64 table gives its real size.
+    Bytes b;
+    putText(b, "RF64");
+    put32(b, 0xFFFFFFFFu);
+    putText(b, "WAVE");
+    putChunk(b, "ds64", ds64Body(0, 8, {{"JUNK", 6}}));
+    putText(b, "JUNK");
+    put32(b, 0xFFFFFFFFu);
+    putText(b, "fmt da");
+    putChunk(b, "fmt ", formatBody(1, 8000, 16));
+    putText(b, "data");
+    put32(b, 0xFFFFFFFFu);
+    const std::size_t dataStart = b.size();
+    b.resize(b.size() + 8, 0x11);
+    MemorySource source(b.data(), b.size());
+    const WavLayout layout = inspectBytes(source);
+    ASSERT_TRUE(layout.ok()) << wavProblemMessage(layout);
+    EXPECT_EQ(layout.data.dataStart, dataStart);
+    EXPECT_EQ(layout.data.length, 8u);
+
+    // Without the entry the walk cannot go past that chunk.
+    Bytes noEntry = b;
+    std::copy_n("XXXX", 4, noEntry.begin() + 12 + 8 + 28);
+    MemorySource noEntrySource(noEntry.data(), noEntry.size());
+    EXPECT_EQ(inspectBytes(noEntrySource).problem, WavProblem::NotValid);
+}
+
+TEST(WavRf64, FfmpegFileGivesTheDs64DataSize)
+{
+    const Bytes bytes = readBytes(fixturePath("rf64.wav"));
+    MemorySource source(bytes.data(), bytes.size());
+    const WavLayout layout = inspectBytes(source);
+    ASSERT_TRUE(layout.ok());
+    EXPECT_TRUE(layout.rf64);
+    EXPECT_EQ(layout.data.storedSize, 0xFFFFFFFFu);
+    EXPECT_EQ(layout.data.size, 8820u); // 0.05 s of 16-bit stereo at 44.1 kHz, as its ds64 says
+    EXPECT_EQ(layout.data.dataStart + layout.data.length, bytes.size());
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "toolkit/messages.h"
 #include "core/settings.h"
 #include "wav/peak_scan.h"
+#include "wav/track_overview.h"
+#include "ui_test_support.h"
 #include "wav_test_files.h"
 
 #include <QApplication>
@@ -465,9 +467,14 @@ TEST_F(WavWindowTest, RejectedFileReturnsToNoFileAndKeepsTheName)
     EXPECT_TRUE(shown("btnScan"));
     EXPECT_EQ(label("WavInfo1")->text(), "stereo16.wav");
 
-    openFile(fixturePath("u8.wav").string());
+    // A compressed file (ADPCM) is refused.
+    WavSpec compressed;
+    compressed.format = formatBody(2, 44100, 4, 2);
+    compressed.region = Bytes(100, 0);
+    writeBytes(folder.file("adpcm.wav"), buildWav(compressed));
+    openFile(folder.file("adpcm.wav"));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "This program only accepts 16bit PCM WAV files. This file has 8 bits per sample.");
+    EXPECT_EQ(messages[0].text, "This program only accepts uncompressed PCM WAV files.");
     EXPECT_EQ(context.settings.LastSource, fixturePath("stereo16.wav").string());
     EXPECT_EQ(label("WavInfo1")->text(), "stereo16.wav");
     for (const char* hidden : {"btnScan", "btnNorm", "Cancel", "WavInfo2", "WavInfo5", "MinV"})
@@ -1038,6 +1045,227 @@ TEST_F(WavWindowTest, DialogsPresetTheRememberedOrTheLastUsedName)
     ASSERT_EQ(dialogs.size(), 4u);
     EXPECT_EQ(dialogs[3].fileName, QString::fromStdString(folder.file("chosen.wav")))
         << "without remembered folders a dialog keeps the name last used in either";
+}
+
+// A file of the format's samples: silence in the first half, then a steady level of 1/8 of full
+// scale with the two given extremes in the middle of the loud half.
+std::string halfLoudFile(const TempFolder& folder, const std::string& name, const FormatCase& format,
+                         double lowest, double highest, std::size_t samples = 40000)
+{
+    const RefFormat ref = refOf(format.sample);
+    const auto size = static_cast<std::size_t>(ref.bytes);
+    Bytes region(samples * size);
+    const double level = ref.isFloat ? 1.0 / 8 : std::ldexp(1.0, 8 * ref.bytes - 4); // 1/8 of full scale
+    for (std::size_t i = 0; i < samples; ++i)
+        refStore(ref, region.data() + i * size, i < samples / 2 ? 0 : (i % 2 ? level : -level));
+    refStore(ref, region.data() + (3 * samples / 4) * size, lowest);
+    refStore(ref, region.data() + (3 * samples / 4 + 1) * size, highest);
+    WavSpec spec;
+    spec.format = format.body;
+    spec.region = region;
+    writeBytes(folder.file(name), buildWav(spec));
+    return folder.file(name);
+}
+
+FormatCase formatNamed(const std::string& name)
+{
+    for (const FormatCase& format : formatCases()) {
+        if (format.name == name)
+            return format;
+    }
+    ADD_FAILURE() << name;
+    return formatCases().front();
+}
+
+TEST_F(WavWindowTest, OtherFormatsShowTheirDepthPeaksAndDecibelsAndAreNormalized)
+{
+    struct Row {
+        const char* format;
+        double lowest, highest;
+        const char* depth;
+        const char* minText;
+        const char* maxText;
+        const char* decibels;
+    } rows[] = {
+        {"u8", -64, 32, "8bit", "-64", "32", "-6.0 dBFS"},
+        {"s24", -4194304, 4000000, "24bit", "-4194304", "4000000", "-6.0 dBFS"},
+        {"s32", -1000000000, 2000000000, "32bit", "-1000000000", "2000000000", "-0.6 dBFS"},
+        {"s24_with_20_valid_bits", -2097152, 1048576, "20bit", "-2097152", "1048576", "-12.0 dBFS"},
+        {"f32", -0.5, 0.25, "32bit float", "-0.5", "0.25", "-6.0 dBFS"},
+        {"f64_extensible", -0.623456789, 0.25, "64bit float", "-0.623457", "0.25", "-4.1 dBFS"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.format);
+        const FormatCase format = formatNamed(row.format);
+        const std::string path = halfLoudFile(folder, std::string(row.format) + ".wav", format, row.lowest, row.highest);
+        messages.clear();
+        open();
+        openFile(path);
+        EXPECT_EQ(label("WavInfo3")->text(), row.depth);
+        scan();
+        EXPECT_EQ(label("MinV")->text(), row.minText);
+        EXPECT_EQ(label("MaxV")->text(), row.maxText);
+        EXPECT_EQ(label("PeakLevel")->text(), row.decibels);
+        for (const char* visible : {"Label1", "MinV", "MaxV", "PeakLevel", "Overview", "btnNorm"})
+            EXPECT_TRUE(shown(visible)) << visible;
+
+        // Normalized in place to full scale: the peak that decides the gain reaches its end.
+        click("btnNorm");
+        finishPass();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized.")) << messages[0].text.toStdString();
+        const ScanResult after = scanPeaks(path, PassControl{});
+        // Float samples are multiplied, not rounded to a step: they reach full scale to within the
+        // precision of the product.
+        const FullScale scale = fullScaleOf(format.sample);
+        const double precision = format.sample.encoding == SampleEncoding::Float ? 1e-6 : 0;
+        EXPECT_TRUE(std::fabs(after.minPeak - scale.minimum) <= precision ||
+                    std::fabs(after.maxPeak - scale.maximum) <= precision)
+            << after.minPeak << " " << after.maxPeak;
+        EXPECT_FALSE(shown("Overview")) << "the picture showed the track before the normalization";
+        window->close();
+        delete window.data();
+    }
+}
+
+TEST_F(WavWindowTest, FloatPeaksGiveTheGainThatTheirLabelsRoundAway)
+{
+    // The labels show six decimals; the gain comes from the peaks the scan found.
+    const FormatCase format = formatNamed("f32");
+    const double peak = 0.4000004f;
+    const std::string path = halfLoudFile(folder, "float.wav", format, -0.1, peak, 2000);
+    context.settings.OverwriteSource = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    open();
+    openFile(path);
+    scan();
+    EXPECT_EQ(label("MaxV")->text(), "0.4");
+    click("btnNorm");
+    finishPass();
+    const ScanResult out = scanPeaks(folder.file("out.wav"), PassControl{});
+    EXPECT_EQ(out.maxPeak, static_cast<double>(static_cast<float>(peak * (1 / peak)))) << out.maxPeak;
+    EXPECT_LE(out.maxPeak, 1.0);
+}
+
+TEST_F(WavWindowTest, CommaLocaleShowsFloatPeaksAndDecibelsWithItsSeparator)
+{
+    context.format = NumberFormat{",", "."};
+    const std::string path = halfLoudFile(folder, "float.wav", formatNamed("f32"), -0.5, 0.25);
+    open();
+    openFile(path);
+    scan();
+    EXPECT_EQ(label("MinV")->text(), "-0,5");
+    EXPECT_EQ(label("MaxV")->text(), "0,25");
+    EXPECT_EQ(label("PeakLevel")->text(), "-6,0 dBFS");
+}
+
+TEST_F(WavWindowTest, SilentFileShowsNoDecibelsAndKeepsItsMessage)
+{
+    WavSpec spec;
+    spec.region = Bytes(4000, 0);
+    writeBytes(folder.file("silent.wav"), buildWav(spec));
+    open();
+    openFile(folder.file("silent.wav"));
+    scan();
+    EXPECT_EQ(label("MinV")->text(), "0");
+    EXPECT_EQ(label("MaxV")->text(), "0");
+    EXPECT_EQ(label("PeakLevel")->text(), "") << "never -inf dBFS";
+    click("btnNorm");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, kSilentText);
+}
+
+// The colour of a pixel of the overview as drawn now.
+QColor overviewPixel(TrackOverview* overview, int x, int y)
+{
+    return overview->grab().toImage().pixelColor(x, y);
+}
+
+int brightness(const QColor& colour)
+{
+    return (colour.red() * 299 + colour.green() * 587 + colour.blue() * 114) / 1000;
+}
+
+TEST_F(WavWindowTest, OverviewShowsTheLoudPlacesTheLevelAndFollowsTheSize)
+{
+    const std::string path = halfLoudFile(folder, "half.wav", formatNamed("s16"), -30000, 30000, 88200);
+    open();
+    EXPECT_FALSE(shown("Overview"));
+    openFile(path);
+    EXPECT_FALSE(shown("Overview")) << "no picture before a scan";
+    scan();
+    auto* overview = get<TrackOverview>("Overview");
+    ASSERT_TRUE(overview->isVisible());
+    EXPECT_FALSE(overview->toolTip().isEmpty());
+    const int width = overview->width();
+    const QColor background = overview->palette().color(QPalette::Base);
+    // The quiet first half shows only the zero line; the loud second half is filled to 1/8 of full
+    // scale, and its loudest place near full scale.
+    const int quietX = width / 4;
+    const int loudX = width * 5 / 8;
+    const int peakX = width * 3 / 4;
+    const int steady = overview->rowOf(0.5 / 8);
+    EXPECT_EQ(overviewPixel(overview, quietX, steady), background);
+    EXPECT_NE(overviewPixel(overview, loudX, steady), background);
+    const int nearFull = overview->rowOf(0.85);
+    EXPECT_EQ(overviewPixel(overview, loudX, nearFull), background);
+    bool peakDrawn = false;
+    for (int x = peakX - 2; x <= peakX + 2; ++x)
+        peakDrawn = peakDrawn || overviewPixel(overview, x, nearFull) != background;
+    EXPECT_TRUE(peakDrawn) << "the loudest place reaches near full scale";
+
+    // The full-scale lines and, dashed, the level of Normalize to.
+    EXPECT_NE(overviewPixel(overview, quietX, overview->rowOf(1)), background);
+    EXPECT_NE(overviewPixel(overview, quietX, overview->rowOf(-1)), background);
+    auto* percent = get<QLineEdit>("PercNorm");
+    const int levelRow = overview->rowOf(0.5);
+    int drawn = 0;
+    const QImage before = overview->grab().toImage();
+    for (int x = 1; x < width / 2 - 4; ++x) // inside the border
+        drawn += before.pixelColor(x, levelRow) != background;
+    EXPECT_EQ(drawn, 0) << "no line at 50 % while the level is 100 %";
+    percent->setText(QStringLiteral("50"));
+    EXPECT_EQ(overview->levelPercent(), 50);
+    drawn = 0;
+    const QImage after = overview->grab().toImage();
+    for (int x = 1; x < width / 2 - 4; ++x) // inside the border
+        drawn += after.pixelColor(x, levelRow) != background;
+    EXPECT_GT(drawn, width / 8) << "a dashed line at 50 %";
+    EXPECT_LT(drawn, width / 2 - 6) << "dashed, not solid";
+
+    // A wider window gives a wider picture, drawn across its whole width.
+    window->resize(window->width() + 300, window->height() + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(overview->width(), width + 300);
+    const int newLoud = overview->width() - 10;
+    EXPECT_NE(overviewPixel(overview, newLoud, overview->rowOf(0.5 / 8)), background);
+
+    // A new scan starts without the old picture; a newly opened file has none.
+    openFile(fixturePath("stereo16.wav").string());
+    EXPECT_FALSE(overview->isVisible());
+}
+
+TEST_F(WavWindowTest, OverviewReadsWellInADarkPalette)
+{
+    const std::string path = halfLoudFile(folder, "half.wav", formatNamed("s16"), -30000, 30000, 88200);
+    open();
+    QPalette dark;
+    dark.setColor(QPalette::Window, QColor(0x20, 0x20, 0x24));
+    dark.setColor(QPalette::WindowText, QColor(0xE0, 0xE0, 0xE0));
+    dark.setColor(QPalette::Base, QColor(0x14, 0x14, 0x18));
+    dark.setColor(QPalette::Text, QColor(0xE8, 0xE8, 0xE8));
+    dark.setColor(QPalette::Highlight, QColor(0x3D, 0x8E, 0xE6));
+    dark.setColor(QPalette::Mid, QColor(0x50, 0x50, 0x58));
+    window->setPalette(dark);
+    openFile(path);
+    scan();
+    auto* overview = get<TrackOverview>("Overview");
+    const QColor background = overviewPixel(overview, overview->width() / 4, overview->rowOf(0.5));
+    const QColor fill = overviewPixel(overview, overview->width() * 5 / 8, overview->rowOf(0.25 / 8));
+    const QColor fullScale = overviewPixel(overview, overview->width() / 4, overview->rowOf(1));
+    EXPECT_EQ(background, dark.color(QPalette::Base));
+    EXPECT_GT(brightness(fill) - brightness(background), 60) << "the track stands out from the dark background";
+    EXPECT_GT(brightness(fullScale) - brightness(background), 60) << "so do the full-scale lines";
 }
 
 } // namespace
