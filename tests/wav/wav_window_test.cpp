@@ -505,10 +505,14 @@ TEST_F(WavWindowTest, ADroppedWavFileOpensAsOpenWavDoes)
     EXPECT_EQ(label("WavInfo1")->text(), "LOUD.WAV");
     EXPECT_EQ(get<QLineEdit>("PercNorm")->text(), "100");
 
-    // A file Open WAV rejects gets the same message and the same state.
-    ASSERT_TRUE(dropOnto("Frame1", {QString::fromStdString(fixturePath("u8.wav").string())}));
+    // A file Open WAV rejects (here a compressed one) gets the same message and the same state.
+    WavSpec compressed;
+    compressed.format = formatBody(2, 44100, 4, 2);
+    compressed.region = Bytes(100, 0);
+    writeBytes(folder.file("adpcm.wav"), buildWav(compressed));
+    ASSERT_TRUE(dropOnto("Frame1", {QString::fromStdString(folder.file("adpcm.wav"))}));
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, "This program only accepts 16bit PCM WAV files. This file has 8 bits per sample.");
+    EXPECT_EQ(messages[0].text, "This program only accepts uncompressed PCM WAV files.");
     EXPECT_FALSE(shown("btnScan"));
     EXPECT_EQ(context.settings.LastSource, upper);
 }
