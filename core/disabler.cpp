@@ -53,9 +53,24 @@ void MemoryRunRegistry::closeKey(KeyHandle key)
     m_open.erase(key);
 }
 
-#ifndef _WIN32
+namespace {
+
+class SystemRegistry : public RunRegistry {
+protected:
+    KeyHandle openKey(RegistryHive hive, const std::string& keyPath) override
+    {
+        return openRegistryKey(hive, keyPath);
+    }
+    bool deleteValue(KeyHandle key, const std::string& valueName) override
+    {
+        return deleteRegistryValue(key, valueName);
+    }
+    void closeKey(KeyHandle key) override { closeRegistryKey(key); }
+};
+
+} // namespace
+
 std::unique_ptr<RunRegistry> systemRunRegistry()
 {
-    return std::make_unique<AbsentRunRegistry>();
+    return std::make_unique<SystemRegistry>();
 }
-#endif

@@ -5,15 +5,14 @@
 // behind RunRegistry so that the Windows registry, a platform without one, and tests all share the
 // same open / delete / close sequence.
 
+#include "platform/registry.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
-
-// The predefined root keys the disabler can name.
-enum class RegistryHive { ClassesRoot, CurrentUser, LocalMachine, Users };
 
 // The location of the advertising component's start-up entry.
 inline constexpr RegistryHive kGainHive = RegistryHive::LocalMachine;
@@ -31,8 +30,8 @@ inline constexpr const char* kGainErrorText = "Error disabling GAIN spyware.";
 class RunRegistry {
 public:
     // An open key; kNoKey when the key could not be opened.
-    using KeyHandle = std::uintptr_t;
-    static constexpr KeyHandle kNoKey = 0;
+    using KeyHandle = RegistryKey;
+    static constexpr KeyHandle kNoKey = kNoRegistryKey;
 
     virtual ~RunRegistry();
 
@@ -86,5 +85,6 @@ protected:
     void closeKey(KeyHandle) override {}
 };
 
-// The platform's registry: the Windows registry on Windows, AbsentRunRegistry elsewhere.
+// The platform's registry (platform/registry.h): the Windows registry on Windows; elsewhere no key
+// opens, as with AbsentRunRegistry.
 std::unique_ptr<RunRegistry> systemRunRegistry();

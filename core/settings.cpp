@@ -2,6 +2,7 @@
 
 #include "core/convert.h"
 #include "platform/file_io.h"
+#include "platform/path_text.h"
 
 #include <array>
 #include <cmath>
@@ -124,7 +125,7 @@ SettingsResult writeSettings(const Settings& settings, int saveOnExit, const std
 {
     const std::filesystem::path path = settingsPath(folder);
     if (auto error = writeFileAtomically(path, settingsText(settings, saveOnExit)))
-        return SettingsError{path.string(), *error, SettingsStep::Write};
+        return SettingsError{utf8FromPath(path), *error, SettingsStep::Write};
     return std::nullopt;
 }
 
@@ -197,7 +198,7 @@ LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder
     if (!reason)
         reason = parseSettingsText(bytes, settings, outcome.saveOnExit);
     if (reason)
-        outcome.error = SettingsError{path.string(), *reason, SettingsStep::Read};
+        outcome.error = SettingsError{utf8FromPath(path), *reason, SettingsStep::Read};
     return outcome;
 }
 
@@ -236,25 +237,25 @@ LoadOutcome startSettings(Settings& settings, const std::filesystem::path& folde
     }
     std::string bytes;
     if (auto reason = readWholeFile(path, bytes))
-        return keepFile(settings, {path.string(), *reason, SettingsStep::Read});
+        return keepFile(settings, {utf8FromPath(path), *reason, SettingsStep::Read});
     if (!bytes.empty() && settingsLineCount(bytes) == kSettingsLineCount) {
         LoadOutcome outcome;
         if (auto reason = parseSettingsText(bytes, settings, outcome.saveOnExit))
-            return keepFile(settings, {path.string(), *reason, SettingsStep::Read});
+            return keepFile(settings, {utf8FromPath(path), *reason, SettingsStep::Read});
         return outcome;
     }
     // An empty file holds nothing worth keeping, and must not replace an older backup.
     if (!bytes.empty()) {
         std::filesystem::path file;
         if (auto reason = followLinks(path, file))
-            return keepFile(settings, {path.string(), *reason, SettingsStep::Write});
+            return keepFile(settings, {utf8FromPath(path), *reason, SettingsStep::Write});
         if (auto refusal = replaceRefusal(file))
-            return keepFile(settings, {path.string(), *refusal, SettingsStep::Write});
+            return keepFile(settings, {utf8FromPath(path), *refusal, SettingsStep::Write});
         const std::filesystem::path backup = settingsBackupPath(path);
         if (auto reason = renameReplacing(file, backup))
-            return keepFile(settings, {path.string(), "it does not have exactly " + std::to_string(kSettingsLineCount) +
+            return keepFile(settings, {utf8FromPath(path), "it does not have exactly " + std::to_string(kSettingsLineCount) +
                                                           " lines and cannot be renamed to " +
-                                                          backup.filename().string() + ": " + *reason,
+                                                          utf8FromPath(backup.filename()) + ": " + *reason,
                                        SettingsStep::Write});
     }
     LoadOutcome outcome;

@@ -11,6 +11,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "platform/win32_text.h"
 #else
 #include <cerrno>
 #include <fcntl.h>
@@ -53,35 +55,29 @@ BinaryFile::~BinaryFile()
 
 namespace {
 
-std::wstring widePath(const std::string& path)
+// A disk file, not a device (NUL, CON, a serial port), a pipe or a folder. Devices answer to their
+// names in every folder ("C:\\Music\\NUL"), and their attributes look like a file's, so only an
+// open handle tells them apart.
+bool isDiskFile(HANDLE handle)
 {
-    if (path.empty())
-        return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), wide.data(), size);
-    return wide;
+    if (GetFileType(handle) != FILE_TYPE_DISK)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info{};
+    return GetFileInformationByHandle(handle, &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-std::string systemReason(DWORD code)
+// A handle that reads no bytes, for asking what an object is; any folder or file opens this way, and
+// no access rights are needed.
+HANDLE openForIdentity(const std::string& path)
 {
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string reason;
-    if (length > 0 && text) {
-        const int size = WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-        reason.resize(static_cast<std::size_t>(size));
-        WideCharToMultiByte(CP_UTF8, 0, text, static_cast<int>(length), reason.data(), size, nullptr, nullptr);
-    }
-    if (text)
-        LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == ' ' || reason.back() == '.'))
-        reason.pop_back();
-    if (reason.empty())
-        reason = "system error " + std::to_string(code);
-    return reason;
+    return CreateFileW(wideFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+bool isFolder(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(wideFromUtf8(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 } // namespace
@@ -89,7 +85,7 @@ std::string systemReason(DWORD code)
 FileError BinaryFile::failure(int code) const
 {
     const DWORD error = static_cast<DWORD>(code);
-    return {m_path, systemReason(error), error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION};
+    return {m_path, win32ErrorText(error), error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION};
 }
 
 FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
@@ -100,13 +96,20 @@ FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
     const DWORD disposition = mode == OpenMode::Create      ? CREATE_ALWAYS
                               : mode == OpenMode::CreateNew ? CREATE_NEW
                                                             : OPEN_EXISTING;
-    HANDLE handle = CreateFileW(widePath(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
+    HANDLE handle = CreateFileW(wideFromUtf8(path).c_str(), access, FILE_SHARE_READ, nullptr, disposition,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
+        // The system refuses a folder as "access denied"; say what it is instead.
+        if (error == ERROR_ACCESS_DENIED && isFolder(path))
+            return FileError{path, "it is a folder"};
         FileError failed = failure(static_cast<int>(error));
         failed.exists = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
         return failed;
+    }
+    if (!isDiskFile(handle)) {
+        CloseHandle(handle);
+        return FileError{path, "it is not a regular file"};
     }
     m_handle = handle;
     return std::nullopt;
@@ -212,35 +215,37 @@ FileStatus BinaryFile::identity(FileIdentity& out) const
 
 FileStatus removeFile(const std::string& path)
 {
-    if (DeleteFileW(widePath(path).c_str()))
+    if (DeleteFileW(wideFromUtf8(path).c_str()))
         return std::nullopt;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         return std::nullopt;
-    return FileError{path, systemReason(error), error == ERROR_SHARING_VIOLATION};
+    return FileError{path, win32ErrorText(error), error == ERROR_SHARING_VIOLATION};
 }
 
 bool pathExists(const std::string& path)
 {
-    return GetFileAttributesW(widePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(wideFromUtf8(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool isRegularFile(const std::string& path)
 {
-    const DWORD attributes = GetFileAttributesW(widePath(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(attributes & FILE_ATTRIBUTE_DEVICE);
+    HANDLE handle = openForIdentity(path);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool regular = isDiskFile(handle);
+    CloseHandle(handle);
+    return regular;
 }
 
 std::optional<FileIdentity> identityOf(const std::string& path)
 {
-    // No access rights are needed to ask for a file's identity.
-    HANDLE handle = CreateFileW(widePath(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle = openForIdentity(path);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
+    // A device has no identity of a file, not even the same one twice.
     BY_HANDLE_FILE_INFORMATION info{};
-    const BOOL ok = GetFileInformationByHandle(handle, &info);
+    const BOOL ok = GetFileType(handle) == FILE_TYPE_DISK && GetFileInformationByHandle(handle, &info);
     CloseHandle(handle);
     if (!ok)
         return std::nullopt;
@@ -251,10 +256,10 @@ std::optional<FileIdentity> identityOf(const std::string& path)
 FileStatus renameOver(const std::string& from, const std::string& to)
 {
     // Write-through: the call returns when the new name is on the disk.
-    if (MoveFileExW(widePath(from).c_str(), widePath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(wideFromUtf8(from).c_str(), wideFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return std::nullopt;
     const DWORD error = GetLastError();
-    return FileError{to, systemReason(error), error == ERROR_SHARING_VIOLATION};
+    return FileError{to, win32ErrorText(error), error == ERROR_SHARING_VIOLATION};
 }
 
 bool isUsablePath(const std::string& path)

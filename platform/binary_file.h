@@ -5,7 +5,9 @@
 // here, Win32 behind _WIN32); the reader, the scan and the normalization pass see files only
 // through BinaryFile and ByteSource.
 //
-// Paths are UTF-8 text. Failures are values (FileStatus), never exceptions.
+// Paths are UTF-8 text; on Windows they reach the system as UTF-16 (CreateFileW and the other W
+// functions), so any name opens whatever the system's 8-bit code page. Only disk files open: a
+// folder, a device (NUL, CON) or a pipe is refused. Failures are values (FileStatus), never exceptions.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,25 @@
 #include "platform/file_io.h"
 
+#include "platform/path_text.h"
 #include "platform/system_error_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <system_error>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "platform/win32_text.h"
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,33 +37,55 @@ std::string lastErrorText(const char* fallback)
     return errno != 0 ? SystemErrorText(errno) : std::string(fallback);
 }
 
+// The reason for a failure of the standard library's file functions: an errno value, or on Windows
+// the system's own error code.
+std::string fileErrorText(const std::error_code& ec)
+{
+#ifdef _WIN32
+    if (ec.category() == std::system_category())
+        return win32ErrorText(static_cast<unsigned long>(ec.value()));
+#endif
+    return SystemErrorText(ec.value());
+}
+
 #ifdef _WIN32
 
-// Writes the temporary file, then renames it over the target.
+// A plain rename refuses a target that exists; this replaces it in one step, and returns only once
+// the change is on the disk.
+bool moveReplacing(const fs::path& from, const fs::path& to)
+{
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// Writes the temporary file, flushes it to the disk and moves it over the target.
 std::optional<std::string> writeAndReplace(const fs::path& target, const fs::path& temp, const std::string& bytes)
 {
-    {
-        errno = 0;
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return "cannot create " + temp.filename().string() + ": " + lastErrorText("unknown error");
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            const std::string reason = "cannot write the file: " + lastErrorText("the disk may be full");
-            out.close();
-            std::error_code ignored;
-            fs::remove(temp, ignored);
-            return reason;
-        }
+    HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return "cannot create " + utf8FromPath(temp.filename()) + ": " + win32ErrorText(GetLastError());
+    auto fail = [&](const std::string& what, DWORD code) {
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        DeleteFileW(temp.c_str());
+        return what + win32ErrorText(code);
+    };
+    constexpr std::size_t kMostBytesPerWrite = std::size_t{1} << 30; // WriteFile counts in 32 bits
+    for (std::size_t done = 0; done < bytes.size();) {
+        const DWORD want = static_cast<DWORD>(std::min(bytes.size() - done, kMostBytesPerWrite));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, want, &written, nullptr) || written == 0)
+            return fail("cannot write the file: ", GetLastError());
+        done += written;
     }
-    std::error_code ec;
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        return "cannot replace the file: " + SystemErrorText(ec.value());
-    }
+    // On the disk before it takes the old file's place, so that a power cut leaves one of the two.
+    if (!FlushFileBuffers(file))
+        return fail("cannot write the file to the disk: ", GetLastError());
+    const BOOL closed = CloseHandle(file);
+    file = INVALID_HANDLE_VALUE;
+    if (!closed)
+        return fail("cannot write the file: ", GetLastError());
+    if (!moveReplacing(temp, target))
+        return fail("cannot replace the file: ", GetLastError());
     return std::nullopt;
 }
 
@@ -153,7 +187,7 @@ std::optional<std::string> followLinks(const fs::path& path, fs::path& target)
         }
         const fs::path next = fs::read_symlink(current, ec);
         if (ec)
-            return "cannot read the link " + current.string() + ": " + SystemErrorText(ec.value());
+            return "cannot read the link " + utf8FromPath(current) + ": " + fileErrorText(ec);
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     return "too many symbolic links (they may go round in a circle)";
@@ -179,10 +213,15 @@ std::optional<std::string> replaceRefusal(const fs::path& file)
 
 std::optional<std::string> renameReplacing(const fs::path& from, const fs::path& to)
 {
+#ifdef _WIN32
+    if (!moveReplacing(from, to))
+        return win32ErrorText(GetLastError());
+#else
     std::error_code ec;
     fs::rename(from, to, ec);
     if (ec)
-        return SystemErrorText(ec.value());
+        return fileErrorText(ec);
+#endif
     return std::nullopt;
 }
 

@@ -11,3 +11,8 @@ ctest --output-on-failure --parallel "$(nproc)" --timeout 600
 # windows would take the input focus from each other).
 QUORVEL_TEST_PLATFORM=xcb xvfb-run -a -s "-screen 0 1600x1200x24" \
   ctest --output-on-failure --timeout 600 -L window
+
+# In CI the code without Qt also runs as Windows programs under Wine (scripts/windows-tests.sh).
+if [ -n "${CI:-}" ]; then
+  bash "$here/scripts/windows-tests.sh" "$here/build-windows"
+fi

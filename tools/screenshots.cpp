@@ -6,6 +6,7 @@
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "toolkit/messages.h"
+#include "platform/path_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -65,7 +66,7 @@ int main(int argc, char* argv[])
 
     QTemporaryDir settingsFolder;
     AppContext context;
-    context.appPath = settingsFolder.path().toStdString();
+    context.appPath = pathFromUtf8(settingsFolder.path().toStdString());
     MainWindow main(context);
     main.show();
     QTest::qWait(200);

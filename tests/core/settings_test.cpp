@@ -2,6 +2,8 @@
 #include "core/settings.h"
 
 #include "platform/file_io.h"
+#include "platform/path_text.h"
+#include "temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +306,9 @@ TEST_F(SettingsFileTest, AMissingFolderIsReported)
     EXPECT_EQ(s.MovieLength, 100);                         // the defaults are in memory all the same
 }
 
+// Symbolic links and POSIX permission bits: Windows keeps only a read-only mark (tested below), and
+// the standard library of mingw-w64 makes no symbolic links.
+#ifndef _WIN32
 // A settings file reached through symbolic links: "Quorvel.ini" in the program's folder points to a
 // file in another folder.
 class SettingsLinkTest : public SettingsFileTest {
@@ -385,6 +390,8 @@ TEST_F(SettingsLinkTest, LinksInACircleAreReportedAndLeftAsTheyAre)
     EXPECT_EQ(fs::read_symlink(settingsPath(folder)), "other.ini");
 }
 
+#endif
+
 TEST_F(SettingsFileTest, AReadOnlyFileIsNeverReplaced)
 {
     // The folder can be written, so a rename could replace the file; it must not. The permissions
@@ -421,6 +428,7 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsNeverReplaced)
     }
 }
 
+#ifndef _WIN32
 TEST_F(SettingsFileTest, ASaveKeepsThePermissionsOfTheFileItReplaces)
 {
     writeFile(kDefaultFile);
@@ -432,6 +440,30 @@ TEST_F(SettingsFileTest, ASaveKeepsThePermissionsOfTheFileItReplaces)
     ASSERT_FALSE(writeSettings(s, 1, folder));
     EXPECT_EQ(fs::status(settingsPath(folder)).permissions(), privateFile);
     EXPECT_EQ(fileBytes(), settingsText(s, 1));
+}
+#endif
+
+TEST(SettingsFolder, AProgramFolderNamedOutsideTheCodePageKeepsItsFileAndNamesItInMessages)
+{
+    TempFolder parent;
+    const fs::path programFolder = parent.path() / pathFromUtf8("Программы – Müller");
+    fs::create_directory(programFolder);
+    Settings s;
+    ASSERT_FALSE(startSettings(s, programFolder).error) << "defaults written";
+    s.LastSource = utf8FromPath(programFolder / pathFromUtf8("Концерт.wav"));
+    ASSERT_FALSE(writeSettings(s, 1, programFolder)) << "the file of defaults replaced";
+
+    Settings loaded;
+    const LoadOutcome outcome = startSettings(loaded, programFolder);
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(loaded.LastSource, s.LastSource) << "a path outside the code page comes back unchanged";
+
+    // A message names the file in the program's own text, letters intact.
+    fs::create_directory(programFolder / "Quorvel.ini.tmp");
+    const SettingsResult failed = writeSettings(s, 1, programFolder);
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->path, utf8FromPath(programFolder / "Quorvel.ini"));
+    EXPECT_NE(failed->path.find("Программы – Müller"), std::string::npos);
 }
 
 } // namespace

@@ -13,8 +13,11 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -105,6 +108,14 @@ TEST(NormalizeGainTable, MapsRoundsTiesToEvenAndClamps)
         ASSERT_EQ(mapped(table, v), v) << "a gain of 1 is the identity";
 }
 
+#ifdef _WIN32
+std::string forwardSlashes(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+#endif
+
 TEST(NormalizeTarget, TargetIsCheckedWhateverItsSpelling)
 {
     TempFolder folder;
@@ -112,23 +123,40 @@ TEST(NormalizeTarget, TargetIsCheckedWhateverItsSpelling)
     writeBytes(source, Bytes(10, 1));
     writeBytes(folder.file("empty.wav"), {});
     writeBytes(folder.file("full.wav"), Bytes(3, 0));
-    std::filesystem::create_symlink(source, folder.file("link.wav"));
-    std::filesystem::create_directory(folder.file("sub"));
+    std::filesystem::create_hard_link(folder.path() / "source.wav", folder.path() / "hard.wav");
+    // Windows gives symbolic links only to some users; where none can be made the row is left out.
+    std::error_code noLink;
+    std::filesystem::create_symlink(folder.path() / "source.wav", folder.path() / "link.wav", noLink);
+    std::filesystem::create_directory(folder.path() / "sub");
 
     struct Row {
         const char* name;
         std::string target;
         TargetCheck::Kind kind;
-    } rows[] = {
+    };
+    std::vector<Row> rows = {
         {"the same path", source, TargetCheck::SameAsSource},
-        {"through a link", folder.file("link.wav"), TargetCheck::SameAsSource},
+        {"through a hard link", folder.file("hard.wav"), TargetCheck::SameAsSource},
         {"through another folder", folder.file("sub/../source.wav"), TargetCheck::SameAsSource},
         {"missing", folder.file("new.wav"), TargetCheck::Fresh},
         {"empty", folder.file("empty.wav"), TargetCheck::Fresh},
         {"with data", folder.file("full.wav"), TargetCheck::NonEmpty},
         {"a folder", folder.file("sub"), TargetCheck::Failed},
+#ifdef _WIN32
+        // Windows names one file in any case of letters and with either slash.
+        {"in other letter case", folder.file("SOURCE.WAV"), TargetCheck::SameAsSource},
+        {"with forward slashes", forwardSlashes(source), TargetCheck::SameAsSource},
+        {"through the long-path prefix", "\\\\?\\" + folder.file("source.wav"), TargetCheck::SameAsSource},
+        {"the null device", "NUL", TargetCheck::Failed},
+        {"the console", "CON", TargetCheck::Failed},
+        {"the null device in a folder", folder.file("NUL"), TargetCheck::Failed},
+#else
         {"a drive letter is no place here", "C:\\Output.wav", TargetCheck::Unusable},
+        {"the null device", "/dev/null", TargetCheck::Failed},
+#endif
     };
+    if (!noLink)
+        rows.push_back({"through a symbolic link", folder.file("link.wav"), TargetCheck::SameAsSource});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(checkTarget(source, row.target).kind, row.kind);
@@ -342,11 +370,11 @@ TEST(NormalizePass, FailuresNameTheFileAndLeaveNoHalfTarget)
     writeBytes(source, makeTestWav(3 * kB, 5).bytes);
 
     const NormalizeResult missing = normalizeFile({folder.file("none.wav"), "", false, &table}, PassControl{});
-    EXPECT_EQ(missing.error, "Cannot open the file \"" + folder.file("none.wav") + "\": No such file or directory.");
+    EXPECT_EQ(missing.error, "Cannot open the file \"" + folder.file("none.wav") + "\": " + missingFileReason() + ".");
 
     const std::string noFolder = folder.file("no/such/folder/out.wav");
     const NormalizeResult create = normalizeFile({source, noFolder, false, &table}, PassControl{});
-    EXPECT_EQ(create.error, "Cannot create the file \"" + noFolder + "\": No such file or directory.");
+    EXPECT_EQ(create.error, "Cannot create the file \"" + noFolder + "\": " + missingFolderReason() + ".");
     EXPECT_FALSE(create.completed());
 
     writeBytes(folder.file("bad.wav"), Bytes(100, 0));
@@ -525,6 +553,9 @@ TEST(NormalizeInPlace, FullDiskHalfwaySaysUpToWhereTheFileIsNormalized)
     }
 }
 
+// Other programs changing the file under the pass: POSIX systems let them; Windows does not while the
+// pass holds the file open, which the Windows test below shows.
+#ifndef _WIN32
 TEST(NormalizeInPlace, SourceThatShrinksDuringThePassSaysUpToWhereItIsNormalized)
 {
     struct Row {
@@ -616,6 +647,55 @@ TEST(NormalizeInPlace, SourceDeletedOrReplacedDuringThePassIsReported)
     std::filesystem::create_symlink(source, folder.file("link.wav"));
     EXPECT_TRUE(normalizeFile({folder.file("link.wav"), "", false, &table}, {}).completed());
 }
+#else
+TEST(NormalizeInPlace, OthersCannotShortenDeleteOrReplaceTheSourceDuringThePass)
+{
+    struct Row {
+        const char* name;
+        bool inPlace;
+        std::function<void(const TempFolder&, const std::string&)> act;
+    } rows[] = {
+        {"shortened, in place", true,
+         [](const TempFolder&, const std::string& source) {
+             std::filesystem::resize_file(pathFromUtf8(source), kPlainDataStart + 1000);
+         }},
+        {"shortened, into a target", false,
+         [](const TempFolder&, const std::string& source) {
+             std::filesystem::resize_file(pathFromUtf8(source), kPlainDataStart + 1000);
+         }},
+        {"deleted", true,
+         [](const TempFolder&, const std::string& source) { std::filesystem::remove(pathFromUtf8(source)); }},
+        {"replaced by another file", true,
+         [](const TempFolder& folder, const std::string& source) {
+             writeBytes(folder.file("other.wav"), slowWav(1000, 9));
+             std::filesystem::rename(folder.path() / "other.wav", pathFromUtf8(source));
+         }},
+    };
+    GainTable table;
+    buildGainTable(2, table);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder folder;
+        const std::string source = folder.file("source.wav");
+        const Bytes original = slowWav(4 * kBlockBytes, 8);
+        writeBytes(source, original);
+        bool refused = false;
+        ActAtFirstCheck act([&] {
+            try {
+                row.act(folder, source);
+            } catch (const std::filesystem::filesystem_error&) {
+                refused = true;
+            }
+        });
+        const NormalizeResult result =
+            normalizeFile({source, row.inPlace ? "" : folder.file("target.wav"), false, &table}, act.control);
+        EXPECT_GT(act.reports, 0) << "the pass reached a check";
+        EXPECT_TRUE(refused) << "the system let another program change the file";
+        EXPECT_TRUE(result.completed()) << result.error;
+        EXPECT_EQ(readBytes(source).size(), original.size());
+    }
+}
+#endif
 
 TEST(NormalizeGain, FullScaleOfTheFormatSetsTheGain)
 {

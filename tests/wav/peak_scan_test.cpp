@@ -207,7 +207,7 @@ TEST(PeakScan, ScanOfAFileByPathReportsAMissingFile)
 {
     TempFolder folder;
     const ScanResult result = scanPeaks(folder.file("gone.wav"), PassControl{});
-    EXPECT_EQ(result.error, "Cannot open the file \"" + folder.file("gone.wav") + "\": No such file or directory.");
+    EXPECT_EQ(result.error, "Cannot open the file \"" + folder.file("gone.wav") + "\": " + missingFileReason() + ".");
 }
 
 TEST(RemainingTime, RoundsToTheNearestSecond)

@@ -11,6 +11,25 @@
 #include <filesystem>
 #include <string>
 
+#ifdef _WIN32
+
+// Windows has no memory file system of a given size to mount: the tests that need one skip there.
+class SmallFileSystem {
+public:
+    explicit SmallFileSystem(std::uint64_t) {}
+    bool mounted() const { return false; }
+    const std::string& problem() const { return m_problem; }
+    std::string file(const std::string& name) const { return name; }
+    const std::string& path() const { return m_path; }
+    bool makeReadOnly() { return false; }
+
+private:
+    std::string m_path;
+    std::string m_problem = "no small file system can be mounted on Windows";
+};
+
+#else
+
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -77,6 +96,8 @@ private:
     std::string m_problem;
     bool m_mounted = false;
 };
+
+#endif
 
 // Skips the test, saying why, when the small file system could not be mounted.
 #define SKIP_UNLESS_MOUNTED(fs)                                                                                  \

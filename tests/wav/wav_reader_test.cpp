@@ -408,7 +408,7 @@ TEST(WavInspect, FilesThatCannotBeOpenedNameTheFileAndTheReason)
     const std::string missing = folder.file("missing.wav");
     const InspectOutcome outcome = inspectWav(missing, "missing.wav", kPoint);
     EXPECT_EQ(outcome.layout.problem, WavProblem::CannotOpen);
-    EXPECT_EQ(outcome.message, "Cannot open the file \"" + missing + "\": No such file or directory.");
+    EXPECT_EQ(outcome.message, "Cannot open the file \"" + missing + "\": " + missingFileReason() + ".");
 
     const InspectOutcome folderOutcome = inspectWav(folder.path().string(), "", kPoint);
     EXPECT_EQ(folderOutcome.layout.problem, WavProblem::CannotOpen);

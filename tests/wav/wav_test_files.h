@@ -18,36 +18,28 @@
 #include <utility>
 #include <vector>
 
-#include <unistd.h>
+#include "temp_folder.h"
+
+#ifdef _WIN32
+#include "platform/win32_text.h"
+#endif
 
 using Bytes = std::vector<unsigned char>;
+
+// The system's reasons, as messages show them, for a file that does not exist and for a folder on
+// the way to a file that does not exist.
+#ifdef _WIN32
+inline std::string missingFileReason() { return win32ErrorText(2); }   // ERROR_FILE_NOT_FOUND
+inline std::string missingFolderReason() { return win32ErrorText(3); } // ERROR_PATH_NOT_FOUND
+#else
+inline std::string missingFileReason() { return "No such file or directory"; }
+inline std::string missingFolderReason() { return "No such file or directory"; }
+#endif
 
 inline std::filesystem::path fixturePath(const std::string& name)
 {
     return std::filesystem::path(WAV_FIXTURES) / name;
 }
-
-// A folder of its own under the system's temporary folder, removed with the object.
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-wav-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
 
 inline Bytes readBytes(const std::filesystem::path& path)
 {
@@ -55,9 +47,15 @@ inline Bytes readBytes(const std::filesystem::path& path)
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes)
+// Paths as UTF-8 text, as TempFolder::file gives them.
+inline Bytes readBytes(const std::string& path)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    return readBytes(pathFromUtf8(path));
+}
+
+inline void writeBytes(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(pathFromUtf8(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
