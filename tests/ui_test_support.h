@@ -2,18 +2,23 @@
 // What the window tests share: a context on the default settings, closing the windows a test opened,
 // opening a window through the registry as the main window does and making it active (offscreen,
 // focus events reach only the active window), finding controls by objectName, reading the text a user
-// sees, typing into a field in the three ways the tests type, a fixture made of these, and recording
+// sees, typing into a field in the three ways the tests type, fixtures made of these, and recording
 // the message boxes instead of opening them.
 
 #include "toolkit/app_context.h"
+#include "toolkit/controls.h"
 #include "toolkit/messages.h"
 #include "core/settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QString>
 #include <QTest>
 #include <QWidget>
@@ -156,6 +161,35 @@ protected:
     }
 
     AppContext context;
+};
+
+// A window test on one window: the window opened by the test (open() in the fixture, with
+// openActive) and its controls found by objectName. A control that is missing fails the test.
+template <typename Window = QWidget>
+class WindowFixture : public WindowTest {
+protected:
+    template <typename T = QWidget>
+    T* find(const char* name) const
+    {
+        return control<T>(window, name);
+    }
+    template <typename T = QWidget>
+    T* find(const QString& name) const
+    {
+        return find<T>(name.toLatin1().constData());
+    }
+    QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
+    QComboBox* list(const char* name) const { return find<QComboBox>(name); }
+    QLabel* label(const char* name) const { return find<QLabel>(name); }
+    QPushButton* button(const char* name) const { return find<QPushButton>(name); }
+    QCheckBox* box(const char* name) const { return find<QCheckBox>(name); }
+    QRadioButton* option(const char* name) const { return find<QRadioButton>(name); }
+    // A member of an option array: option("System", 2) is "System(2)".
+    QRadioButton* option(const char* array, int index) const { return find<QRadioButton>(indexedName(array, index)); }
+    // The text a user reads in the control (see shownText).
+    QString text(const char* name) const { return shownText(window, name); }
+
+    QPointer<Window> window;
 };
 
 // While it lives, every message box is recorded here instead of opening, and a question gets the

@@ -21,21 +21,15 @@ namespace {
 
 using namespace ui_test;
 
-class AudioWindowTest : public WindowTest {
+class AudioWindowTest : public WindowFixture<AudioWindow> {
 protected:
     // Opens the window as the main window does, and makes it active so that focus events arrive.
-    QWidget* open() { return window = openActive<AudioWindow>("AudioCalc"); }
-
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(window, name); }
-    QLabel* label(const char* name) const { return control<QLabel>(window, name); }
-    QPushButton* button(const char* name) const { return control<QPushButton>(window, name); }
-    std::string text(const char* name) const { return shownText(window, name).toStdString(); }
+    AudioWindow* open() { return window = openActive<AudioWindow>("AudioCalc"); }
 
     // Puts a text into a field as a paste would, then releases a key there (the End key, which
     // changes nothing itself).
     void typeInto(const char* name, const QString& value) { pasteInto(field(name), value); }
 
-    QWidget* window = nullptr;
 };
 
 TEST_F(AudioWindowTest, OpensOnTheDefaultsWithTheirRate)
@@ -410,7 +404,7 @@ TEST_F(AudioWindowTest, KeyboardStepsAsTheButtonsDo)
     // The results after one click on "+", then the same reached by Space on "+" and by Up in the field.
     open();
     QTest::mouseClick(button("SourceP"), Qt::LeftButton);
-    const std::string afterClick = text("Result");
+    const QString afterClick = text("Result");
     EXPECT_EQ(text("Source"), "551");
     QTest::mouseClick(button("SourceM"), Qt::LeftButton);
     ASSERT_EQ(text("Source"), "550");
@@ -435,7 +429,7 @@ TEST_F(AudioWindowTest, KeyboardStepsAsTheButtonsDo)
 TEST_F(AudioWindowTest, OverheadWindowSetsTheIndicatorThroughTheOpenerInterface)
 {
     open();
-    auto* opener = dynamic_cast<AdvancedOpener*>(window);
+    AdvancedOpener* opener = window.data();
     ASSERT_NE(opener, nullptr);
     context.settings.InterleaveOverhead = 0;
     opener->recompute();

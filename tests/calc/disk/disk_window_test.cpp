@@ -21,19 +21,13 @@ namespace {
 
 using namespace ui_test;
 
-class DiskWindowTest : public WindowTest {
+class DiskWindowTest : public WindowFixture<DiskWindow> {
 protected:
     // Opens the window as the main window does, and makes it active so that focus events arrive.
-    QWidget* open() { return window = openActive<DiskWindow>("HDCalc"); }
+    DiskWindow* open() { return window = openActive<DiskWindow>("HDCalc"); }
 
-    template <typename T>
-    T* find(const char* name) const { return control<T>(window, name); }
-    QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
-    QPushButton* button(const char* name) const { return find<QPushButton>(name); }
-    QRadioButton* option(const char* name) const { return find<QRadioButton>(name); }
-    QComboBox* mp2() const { return find<QComboBox>("MP2"); }
-    std::string text(const char* name) const { return field(name)->text().toStdString(); }
-    std::string result() const { return find<QLabel>("Result")->text().toStdString(); }
+    QComboBox* mp2() const { return list("MP2"); }
+    QString result() const { return text("Result"); }
 
     // A click on an option as the user makes it.
     void click(const char* name) { QTest::mouseClick(option(name), Qt::LeftButton); }
@@ -47,7 +41,6 @@ protected:
     // key-release handling).
     void emptyByKeys(QLineEdit* f) { typeOver(f, QString(), Qt::OtherFocusReason); }
 
-    QWidget* window = nullptr;
 };
 
 TEST_F(DiskWindowTest, OpensOnTheDefaultsWithTheirSpace)

@@ -25,7 +25,7 @@ using namespace ui_test;
 const NumberFormat kPeriod{".", ","};
 const NumberFormat kComma{",", "."};
 
-class QuickWindowTest : public WindowTest {
+class QuickWindowTest : public WindowFixture<QuickWindow> {
 protected:
     void open(const std::function<void(Settings&)>& adjust = {})
     {
@@ -34,9 +34,7 @@ protected:
         window = openActive<QuickWindow>("QuickC");
     }
 
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(window, name); }
-    QString text(const char* name) const { return field(name)->text(); }
-    QRadioButton* system(int i) const { return window->findChild<QRadioButton*>(QStringLiteral("System(%1)").arg(i)); }
+    QRadioButton* system(int i) const { return option("System", i); }
 
     // Focus as the Tab key gives it: the field's text is selected from its start, so typing replaces it.
     QLineEdit* enter(const char* name) const
@@ -55,7 +53,6 @@ protected:
     }
     QStringList sizeTexts() const { return {text("GB"), text("MB"), text("KB"), text("B")}; }
 
-    QPointer<QuickWindow> window;
 };
 
 TEST_F(QuickWindowTest, OpensWithTheDefaultsAtPal)

@@ -21,19 +21,12 @@ namespace {
 
 using namespace ui_test;
 
-class ResolutionWindowTest : public WindowTest {
+class ResolutionWindowTest : public WindowFixture<ResolutionWindow> {
 protected:
     // Opens the window as the main window does, and makes it active so that focus events arrive.
     void open() { window = openActive<ResolutionWindow>("AspectRa"); }
 
-    template <typename T>
-    T* find(const char* name) const { return control<T>(window, name); }
-
-    QString text(const char* label) const { return find<QLabel>(label)->text(); }
-    QRadioButton* option(int index) const
-    {
-        return find<QRadioButton>(QStringLiteral("AspectR(%1)").arg(index).toLatin1().constData());
-    }
+    QRadioButton* ratioOption(int index) const { return option("AspectR", index); }
     QSlider* width() const { return find<QSlider>("HRES"); }
     QSlider* height() const { return find<QSlider>("VRES"); }
     QLineEdit* custom() const { return find<QLineEdit>("AR2"); }
@@ -54,7 +47,7 @@ protected:
 
     void clickOption(int index) const
     {
-        QTest::mouseClick(option(index), Qt::LeftButton, {}, QPoint(8, option(index)->height() / 2));
+        QTest::mouseClick(ratioOption(index), Qt::LeftButton, {}, QPoint(8, ratioOption(index)->height() / 2));
     }
 
     // Replaces the custom ratio by typing, as a user who selects the field's text first.
@@ -79,7 +72,6 @@ protected:
         ASSERT_EQ(list->currentText(), item);
     }
 
-    QPointer<ResolutionWindow> window;
 };
 
 TEST_F(ResolutionWindowTest, OpensOnDefaultsWithTheWorkedExample)
@@ -87,9 +79,9 @@ TEST_F(ResolutionWindowTest, OpensOnDefaultsWithTheWorkedExample)
     open();
     EXPECT_EQ(window->objectName(), QStringLiteral("AspectRa"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Morvane's VLR 2 : Resolution / Aspect Ratio Calc"));
-    EXPECT_FALSE(option(0)->isChecked());
-    EXPECT_TRUE(option(1)->isChecked());
-    EXPECT_FALSE(option(2)->isChecked());
+    EXPECT_FALSE(ratioOption(0)->isChecked());
+    EXPECT_TRUE(ratioOption(1)->isChecked());
+    EXPECT_FALSE(ratioOption(2)->isChecked());
     auto* standard = find<QComboBox>("AR1");
     EXPECT_EQ(standard->currentText(), QStringLiteral("16:9 (1.778:1)"));
     EXPECT_TRUE(standard->isEnabled());
@@ -276,7 +268,7 @@ TEST_F(ResolutionWindowTest, AnEmptiedCustomRatioCountsAsNoRatio)
     QTest::keyClick(custom(), Qt::Key_Backspace);
     EXPECT_EQ(custom()->text(), QStringLiteral("0"));
     EXPECT_EQ(context.settings.CustomAspect, 0.0f);
-    EXPECT_TRUE(option(2)->isChecked());
+    EXPECT_TRUE(ratioOption(2)->isChecked());
     EXPECT_EQ(context.settings.AspectMode, 2);
     EXPECT_EQ(text("Stats(5)"), QStringLiteral("N/A"));
 
@@ -317,7 +309,7 @@ TEST_F(ResolutionWindowTest, ReopensWithTheChosenRatioAndSize)
 
     window = qobject_cast<ResolutionWindow*>(openWindow<ResolutionWindow>(context, "AspectRa"));
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    EXPECT_TRUE(option(2)->isChecked());
+    EXPECT_TRUE(ratioOption(2)->isChecked());
     EXPECT_EQ(custom()->text(), QStringLiteral("2.35"));
     EXPECT_TRUE(custom()->isEnabled());
     EXPECT_TRUE(custom()->hasFocus());
@@ -334,7 +326,7 @@ TEST_F(ResolutionWindowTest, AHandEditedSettingsFileFallsBackToTheDefaults)
     context.settings.HorzRes = 1000;
     context.settings.VertRes = 50;
     open();
-    EXPECT_TRUE(option(1)->isChecked());
+    EXPECT_TRUE(ratioOption(1)->isChecked());
     EXPECT_EQ(find<QComboBox>("AR1")->currentText(), QStringLiteral("16:9 (1.778:1)"));
     EXPECT_EQ(context.settings.AspectMode, 1);
     EXPECT_EQ(context.settings.StdAspect, 3);
@@ -347,7 +339,7 @@ TEST_F(ResolutionWindowTest, OpensInFreeModeWithoutARatio)
     context.settings.HorzRes = 640;
     context.settings.VertRes = 352;
     open();
-    EXPECT_TRUE(option(0)->isChecked());
+    EXPECT_TRUE(ratioOption(0)->isChecked());
     EXPECT_FALSE(find<QComboBox>("AR1")->isEnabled());
     EXPECT_FALSE(custom()->isEnabled());
     expectFigures("640", "352", "225280", "880", "1.818", "N/A");
@@ -358,7 +350,7 @@ TEST_F(ResolutionWindowTest, OpensInCustomModeWithTheFocusOnTheRatio)
     // The stored ratio equals the field's design text, so opening does not change the text.
     context.settings.AspectMode = 2;
     open();
-    EXPECT_TRUE(option(2)->isChecked());
+    EXPECT_TRUE(ratioOption(2)->isChecked());
     EXPECT_EQ(custom()->text(), QStringLiteral("1.778"));
     EXPECT_TRUE(custom()->isEnabled());
     EXPECT_TRUE(custom()->hasFocus());

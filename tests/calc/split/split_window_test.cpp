@@ -20,20 +20,10 @@ namespace {
 
 using namespace ui_test;
 
-class SplitWindowTest : public WindowTest {
+class SplitWindowTest : public WindowFixture<SplitWindow> {
 protected:
     // Opens the window as the main window does, and makes it active so that focus events arrive.
     void open() { window = openActive<SplitWindow>("AVISplit"); }
-
-    QLineEdit* field(const char* name) const { return ui_test::control<QLineEdit>(window, name); }
-    std::string text(const char* name) const { return field(name)->text().toStdString(); }
-    std::string label(const char* name) const
-    {
-        auto* found = ui_test::control<QLabel>(window, name);
-        return found ? found->text().toStdString() : std::string();
-    }
-    QRadioButton* option(const char* name) const { return ui_test::control<QRadioButton>(window, name); }
-    QWidget* control(const char* name) const { return ui_test::control(window, name); }
 
     // The user moves to the field (its text is selected) and types.
     void typeInto(const char* name, const char* typed)
@@ -52,7 +42,6 @@ protected:
         return cells;
     }
 
-    SplitWindow* window = nullptr;
 };
 
 using Cells = std::vector<std::string>;
@@ -70,16 +59,16 @@ TEST_F(SplitWindowTest, OpensOnDefaultsWithTwoPartsAndTheThirdPartHidden)
     EXPECT_EQ(text("Size2"), "600");
     EXPECT_FALSE(field("Size2")->isEnabled());
     EXPECT_EQ(text("Frames"), "150000");
-    EXPECT_EQ(label("Time1"), "1");
-    EXPECT_EQ(label("Time2"), "40");
-    EXPECT_EQ(label("Time3"), "00.00");
-    EXPECT_EQ(label("KeyFr"), "600");
+    EXPECT_EQ(text("Time1"), "1");
+    EXPECT_EQ(text("Time2"), "40");
+    EXPECT_EQ(text("Time3"), "00.00");
+    EXPECT_EQ(text("KeyFr"), "600");
     const Cells shown = ranges();
     EXPECT_EQ(Cells(shown.begin(), shown.begin() + 4), (Cells{"80750", "150000", "0", "80749"}));
     for (const char* hidden : {"SegNo3Lab", "SegNo3Lab2", "Size3", "SetF(4)", "SetF(5)", "SetF(6)", "SetF(7)"})
-        EXPECT_TRUE(control(hidden)->isHidden()) << hidden;
+        EXPECT_TRUE(find(hidden)->isHidden()) << hidden;
     for (const char* shownControl : {"Label19", "Label18", "Label9", "Label10", "SetF(0)", "SetF(3)"})
-        EXPECT_TRUE(control(shownControl)->isVisible()) << shownControl;
+        EXPECT_TRUE(find(shownControl)->isVisible()) << shownControl;
     EXPECT_TRUE(field("Size3")->isReadOnly());
     EXPECT_TRUE(field("SetF(0)")->isReadOnly());
     // The computed two-part size is not stored; the shared length is cut to whole frames.
@@ -98,19 +87,19 @@ TEST_F(SplitWindowTest, ChoosingThreePartsThenNtscMovesEveryCut)
     EXPECT_EQ(text("Size3"), "0");
     EXPECT_EQ(ranges(), (Cells{"80750", "150000", "0", "80749", "149750", "150000", "0", "149749"}));
     for (const char* shown : {"SegNo3Lab", "SegNo3Lab2", "Size3", "SetF(4)", "SetF(7)"})
-        EXPECT_TRUE(control(shown)->isVisible()) << shown;
+        EXPECT_TRUE(find(shown)->isVisible()) << shown;
     EXPECT_EQ(context.settings.SplitSize2, 700);
 
     QTest::mouseClick(option("System(2)"), Qt::LeftButton);
     EXPECT_EQ(context.settings.TvSystem, 2);
     EXPECT_EQ(text("Frames"), "179820");
-    EXPECT_EQ(label("KeyFr"), "599");
+    EXPECT_EQ(text("KeyFr"), "599");
     EXPECT_EQ(ranges(), (Cells{"96600", "179820", "0", "96599", "179400", "179820", "0", "179399"}));
 
     // Back to two parts: the third part is hidden again and Size2 is computed once more.
     QTest::mouseClick(option("Segs(0)"), Qt::LeftButton);
     EXPECT_EQ(context.settings.SplitSegments, 0);
-    EXPECT_TRUE(control("Size3")->isHidden());
+    EXPECT_TRUE(find("Size3")->isHidden());
     EXPECT_FALSE(field("Size2")->isEnabled());
     EXPECT_EQ(text("Size2"), "600");
 }
@@ -191,23 +180,23 @@ TEST_F(SplitWindowTest, KeyFrameIntervalIsCutBelow100AndZeroWaitsForTheNextCompu
     typeInto("KeyFs", "999");
     EXPECT_EQ(text("KeyFs"), "99");
     EXPECT_EQ(context.settings.KeyframeInterval, 99);
-    EXPECT_EQ(label("KeyFr"), "60"); // 150000 / 2475
+    EXPECT_EQ(text("KeyFr"), "60"); // 150000 / 2475
 
     typeInto("KeyFs", "101");
     EXPECT_EQ(text("KeyFs"), "10");
     EXPECT_EQ(field("KeyFs")->cursorPosition(), 2); // the caret stays at the end of the rewritten text
     EXPECT_EQ(context.settings.KeyframeInterval, 10);
-    EXPECT_EQ(label("KeyFr"), "600");
+    EXPECT_EQ(text("KeyFr"), "600");
 
     typeInto("KeyFs", "0");
     EXPECT_EQ(text("KeyFs"), "0");
     EXPECT_EQ(context.settings.KeyframeInterval, 0);
-    EXPECT_EQ(label("KeyFr"), "600"); // not recomputed
+    EXPECT_EQ(text("KeyFr"), "600"); // not recomputed
 
     QTest::mouseClick(field("AVIsize"), Qt::LeftButton);
     EXPECT_EQ(text("KeyFs"), "1");
     EXPECT_EQ(context.settings.KeyframeInterval, 0);
-    EXPECT_EQ(label("KeyFr"), "6000");
+    EXPECT_EQ(text("KeyFr"), "6000");
 }
 
 TEST_F(SplitWindowTest, TypedFrameCountIsKeptAndSetsTheSharedMovieLength)
@@ -216,8 +205,8 @@ TEST_F(SplitWindowTest, TypedFrameCountIsKeptAndSetsTheSharedMovieLength)
     typeInto("Frames", "29");
     EXPECT_EQ(text("Frames"), "29");
     EXPECT_DOUBLE_EQ(context.settings.MovieLength, 29.0 / 25 / 60);
-    EXPECT_EQ(label("Time3"), "01.16");
-    EXPECT_EQ(label("KeyFr"), "0");
+    EXPECT_EQ(text("Time3"), "01.16");
+    EXPECT_EQ(text("KeyFr"), "0");
     const Cells shown = ranges();
     EXPECT_EQ(Cells(shown.begin(), shown.begin() + 4), (Cells{"0", "29", "0", ""}));
 
@@ -236,10 +225,10 @@ TEST_F(SplitWindowTest, FrameCountPastedInExponentFormIsShrunkBelowTheLimit)
     EXPECT_EQ(text("Frames"), "10000000");
     EXPECT_DOUBLE_EQ(context.settings.MovieLength, 1e7 / 25 / 60);
     // 400000 seconds.
-    EXPECT_EQ(label("Time1"), "111");
-    EXPECT_EQ(label("Time2"), "6");
-    EXPECT_EQ(label("Time3"), "40.00");
-    EXPECT_EQ(label("KeyFr"), "40000");
+    EXPECT_EQ(text("Time1"), "111");
+    EXPECT_EQ(text("Time2"), "6");
+    EXPECT_EQ(text("Time3"), "40.00");
+    EXPECT_EQ(text("KeyFr"), "40000");
 }
 
 TEST_F(SplitWindowTest, DecimalCommaIsReadAndWrittenInTheUsersFormat)
@@ -251,7 +240,7 @@ TEST_F(SplitWindowTest, DecimalCommaIsReadAndWrittenInTheUsersFormat)
     EXPECT_EQ(text("AVIsize"), "1300,5");
     EXPECT_EQ(text("Size1"), "700,25");
     EXPECT_EQ(text("Size2"), "600,25");
-    EXPECT_EQ(label("Time3"), "00,00");
+    EXPECT_EQ(text("Time3"), "00,00");
 
     typeInto("Size1", "650,5");
     EXPECT_EQ(text("Size1"), "650,5");
@@ -272,7 +261,7 @@ TEST_F(SplitWindowTest, HandEditedSettingsOpenWithASystemAndANumberOfParts)
     EXPECT_EQ(context.settings.SplitSegments, 0);
     EXPECT_EQ(context.settings.MovieLength, 1);
     EXPECT_EQ(text("Frames"), "1500");
-    EXPECT_EQ(label("KeyFr"), "6");
+    EXPECT_EQ(text("KeyFr"), "6");
 }
 
 TEST_F(SplitWindowTest, NegativeStoredSecondSizeIsEmptiedAtOpening)
@@ -290,7 +279,7 @@ TEST_F(SplitWindowTest, VeryLongSharedMovieOpensAndFocusSelectsTheFirstTenCharac
     context.settings.MovieLength = 1e9; // stored by another calculator
     open();
     EXPECT_EQ(text("Frames"), "1500000000000");
-    EXPECT_EQ(label("KeyFr"), "6000000000");
+    EXPECT_EQ(text("KeyFr"), "6000000000");
     QLineEdit* frames = field("Frames");
     frames->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(frames->selectionStart(), 0);

@@ -34,7 +34,7 @@ public:
     QString indicator = QStringLiteral("ON");
 };
 
-class AdvancedTest : public WindowTest {
+class AdvancedTest : public WindowFixture<AdvancedWindow> {
 protected:
     void SetUp() override
     {
@@ -51,34 +51,31 @@ protected:
     }
     void attach()
     {
-        advanced = context.windows.find(QStringLiteral("Advanced"));
-        ASSERT_TRUE(advanced);
-        ASSERT_TRUE(activate(advanced));
+        window = qobject_cast<AdvancedWindow*>(context.windows.find(QStringLiteral("Advanced")));
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(activate(window));
     }
 
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(advanced, name); }
-    QCheckBox* box(const char* name) const { return control<QCheckBox>(advanced, name); }
-    QRadioButton* option(int i) const { return advanced->findChild<QRadioButton*>(QStringLiteral("InterlOpt(%1)").arg(i)); }
+    QRadioButton* periodOption(int i) const { return option("InterlOpt", i); }
     QString videoText(const char* name) const { return shownText(video, name); }
     void typeInto(const char* name, const char* typed) { typeOver(field(name), QString::fromLatin1(typed)); }
-    void ok() { QTest::mouseClick(control<QPushButton>(advanced, "Command1"), Qt::LeftButton); }
+    void ok() { QTest::mouseClick(button("Command1"), Qt::LeftButton); }
 
     QWidget* video = nullptr;
-    QPointer<QWidget> advanced;
 };
 
 TEST_F(AdvancedTest, OpensOnDefaultsAndOkKeepsTheDefaultOverheads)
 {
     openFromVideo();
-    EXPECT_EQ(static_cast<AdvancedWindow*>(advanced.data())->openerKind(), "BitrateCalc");
-    EXPECT_EQ(advanced->windowTitle(), "Advanced");
+    EXPECT_EQ(window->openerKind(), "BitrateCalc");
+    EXPECT_EQ(window->windowTitle(), "Advanced");
     EXPECT_TRUE(box("VOver")->isChecked());
     EXPECT_TRUE(box("AOver")->isChecked());
-    EXPECT_TRUE(option(2)->isChecked());
+    EXPECT_TRUE(periodOption(2)->isChecked());
     EXPECT_EQ(field("Itime")->text(), "400");
     EXPECT_EQ(field("Iframe1")->text(), "1");
     for (int i = 1; i <= 4; ++i)
-        EXPECT_TRUE(option(i)->isEnabled()) << i;
+        EXPECT_TRUE(periodOption(i)->isEnabled()) << i;
     EXPECT_TRUE(field("Iframe1")->isEnabled());
     EXPECT_FALSE(field("Itime")->isEnabled());
     EXPECT_FALSE(field("Iframe2")->isEnabled());
@@ -90,13 +87,13 @@ TEST_F(AdvancedTest, OpensOnDefaultsAndOkKeepsTheDefaultOverheads)
     EXPECT_EQ(videoText("Interl"), "ON");
     EXPECT_EQ(videoText("Result"), "841");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(advanced.isNull());
+    EXPECT_TRUE(window.isNull());
 }
 
 TEST_F(AdvancedTest, TimeBelowFortyMillisecondsIsRaisedOnOk)
 {
     openFromVideo();
-    QTest::mouseClick(option(1), Qt::LeftButton);
+    QTest::mouseClick(periodOption(1), Qt::LeftButton);
     EXPECT_TRUE(field("Itime")->isEnabled());
     EXPECT_FALSE(field("Iframe1")->isEnabled());
     EXPECT_EQ(context.settings.InterlMode, 1);
@@ -123,7 +120,7 @@ TEST_F(AdvancedTest, OpeningFollowsTheSharedVideoSystem)
 {
     context.settings.TvSystem = 2; // switched elsewhere while the option was PAL
     openFromVideo();
-    EXPECT_TRUE(option(4)->isChecked());
+    EXPECT_TRUE(periodOption(4)->isChecked());
     EXPECT_TRUE(field("Iframe3")->isEnabled());
     ok();
     EXPECT_EQ(context.settings.InterlMode, 4);
@@ -134,7 +131,7 @@ TEST_F(AdvancedTest, OpeningFollowsTheSharedVideoSystem)
 TEST_F(AdvancedTest, ChoosingAFrameOptionSetsTheSharedVideoSystem)
 {
     openFromVideo();
-    QTest::mouseClick(option(3), Qt::LeftButton);
+    QTest::mouseClick(periodOption(3), Qt::LeftButton);
     EXPECT_EQ(context.settings.TvSystem, 1);
     EXPECT_EQ(context.settings.InterlMode, 3);
     EXPECT_TRUE(field("Iframe2")->isEnabled());
@@ -152,7 +149,7 @@ TEST_F(AdvancedTest, BothBoxesClearedSwitchTheOverheadsOff)
     EXPECT_EQ(context.settings.VOverOn, 0);
     EXPECT_EQ(context.settings.AOverOn, 0);
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_FALSE(option(i)->isEnabled()) << i;
+        EXPECT_FALSE(periodOption(i)->isEnabled()) << i;
         EXPECT_FALSE(field(i == 1 ? "Itime" : i == 2 ? "Iframe1" : i == 3 ? "Iframe2" : "Iframe3")->isEnabled()) << i;
     }
     ok();
@@ -168,7 +165,7 @@ TEST_F(AdvancedTest, ClosingWithoutOkKeepsTheClicksAndRecomputesNothing)
     openFromVideo();
     QTest::mouseClick(box("VOver"), Qt::LeftButton);
     EXPECT_EQ(context.settings.VideoOverhead, 0);
-    advanced->close();
+    window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(context.settings.VOverOn, 0);
     EXPECT_EQ(context.settings.VideoOverhead, 0);
@@ -185,21 +182,21 @@ TEST_F(AdvancedTest, OpeningChangesNoOverhead)
     EXPECT_EQ(context.settings.InterleaveOverhead, 0.123);
     EXPECT_EQ(field("Iframe1")->text(), "3");
     EXPECT_FALSE(box("AOver")->isChecked());
-    EXPECT_FALSE(option(2)->isEnabled());
+    EXPECT_FALSE(periodOption(2)->isEnabled());
     EXPECT_FALSE(field("Iframe1")->isEnabled());
 }
 
 TEST_F(AdvancedTest, ClicksReadCleanedUpPeriods)
 {
     openFromVideo();
-    QTest::mouseClick(option(1), Qt::LeftButton);
+    QTest::mouseClick(periodOption(1), Qt::LeftButton);
     typeInto("Itime", "0");
     QTest::mouseClick(box("VOver"), Qt::LeftButton);
     EXPECT_EQ(field("Itime")->text(), "40");
     EXPECT_TRUE(std::isfinite(context.settings.InterleaveOverhead));
     EXPECT_DOUBLE_EQ(context.settings.InterleaveOverhead, 0.5859375);
     typeInto("Itime", ""); // typed over with a Backspace
-    QTest::mouseClick(option(2), Qt::LeftButton);
+    QTest::mouseClick(periodOption(2), Qt::LeftButton);
     EXPECT_EQ(field("Itime")->text(), "40");
 }
 

@@ -22,7 +22,7 @@ namespace {
 
 using namespace ui_test;
 
-class BitrateCalcTest : public WindowTest {
+class VideoWindowTest : public WindowFixture<VideoWindow> {
 protected:
     void SetUp() override
     {
@@ -31,14 +31,6 @@ protected:
     }
 
     void open() { window = openActive<VideoWindow>("BitrateCalc"); }
-
-    QLineEdit* field(const char* name) const { return control<QLineEdit>(window, name); }
-    QComboBox* list(const char* name) const { return control<QComboBox>(window, name); }
-    QPushButton* button(const char* name) const { return control<QPushButton>(window, name); }
-    QRadioButton* option(const char* name) const { return control<QRadioButton>(window, name); }
-
-    // The text a user reads in any control of the window.
-    QString text(const char* name) const { return shownText(window, name); }
 
     // Clicks into a field (the focus selects its text) and types over it.
     void typeInto(const char* name, const QString& typed) { typeOver(control(window, name), typed); }
@@ -50,10 +42,9 @@ protected:
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
     }
 
-    QWidget* window = nullptr;
 };
 
-TEST_F(BitrateCalcTest, OpensOnDefaultsWithTheirResults)
+TEST_F(VideoWindowTest, OpensOnDefaultsWithTheirResults)
 {
     open();
     EXPECT_EQ(window->windowTitle(), "Morvane's VLR 2 : Video Bitrate Calc");
@@ -78,7 +69,7 @@ TEST_F(BitrateCalcTest, OpensOnDefaultsWithTheirResults)
     EXPECT_TRUE(field("Result")->isReadOnly());
 }
 
-TEST_F(BitrateCalcTest, ChoosingTheCodecRecomputesAndStoresIt)
+TEST_F(VideoWindowTest, ChoosingTheCodecRecomputesAndStoresIt)
 {
     open();
     QTest::mouseClick(option("DivX(0)"), Qt::LeftButton);
@@ -90,7 +81,7 @@ TEST_F(BitrateCalcTest, ChoosingTheCodecRecomputesAndStoresIt)
     EXPECT_EQ(context.settings.DivXVersion, 1);
 }
 
-TEST_F(BitrateCalcTest, HandEditedCodecOpensAsDivX45)
+TEST_F(VideoWindowTest, HandEditedCodecOpensAsDivX45)
 {
     context.settings.DivXVersion = 7;
     open();
@@ -100,7 +91,7 @@ TEST_F(BitrateCalcTest, HandEditedCodecOpensAsDivX45)
     EXPECT_EQ(text("Qual"), "Average");
 }
 
-TEST_F(BitrateCalcTest, EditsAreStoredInSettings)
+TEST_F(VideoWindowTest, EditsAreStoredInSettings)
 {
     open();
     typeInto("Audio", "192");
@@ -117,7 +108,7 @@ TEST_F(BitrateCalcTest, EditsAreStoredInSettings)
     EXPECT_EQ(context.settings.AudioBitrate, 0);
 }
 
-TEST_F(BitrateCalcTest, EmptiedCdCountIsRefilledWhenTheFocusLeaves)
+TEST_F(VideoWindowTest, EmptiedCdCountIsRefilledWhenTheFocusLeaves)
 {
     open();
     typeInto("CDs", "");
@@ -130,7 +121,7 @@ TEST_F(BitrateCalcTest, EmptiedCdCountIsRefilledWhenTheFocusLeaves)
     EXPECT_EQ(text("Result"), "841");
 }
 
-TEST_F(BitrateCalcTest, HeldExtraPlusStopsBelowTheCapacity)
+TEST_F(VideoWindowTest, HeldExtraPlusStopsBelowTheCapacity)
 {
     context.spinRepeatDelay = 0.1f;
     context.spinRepeatInterval = 0.02f;
@@ -145,7 +136,7 @@ TEST_F(BitrateCalcTest, HeldExtraPlusStopsBelowTheCapacity)
     EXPECT_EQ(QApplication::focusWidget(), field("Extra"));
 }
 
-TEST_F(BitrateCalcTest, ExtraAboveTheCapacityIsPulledBackByPlus)
+TEST_F(VideoWindowTest, ExtraAboveTheCapacityIsPulledBackByPlus)
 {
     open();
     typeInto("Extra", "800");
@@ -157,7 +148,7 @@ TEST_F(BitrateCalcTest, ExtraAboveTheCapacityIsPulledBackByPlus)
     EXPECT_EQ(text("Extra"), "699");
 }
 
-TEST_F(BitrateCalcTest, EmptyExtraStepsFromItsFallback)
+TEST_F(VideoWindowTest, EmptyExtraStepsFromItsFallback)
 {
     open();
     typeInto("Extra", "");
@@ -168,7 +159,7 @@ TEST_F(BitrateCalcTest, EmptyExtraStepsFromItsFallback)
     EXPECT_EQ(text("Extra"), "0");
 }
 
-TEST_F(BitrateCalcTest, LengthMinusStopsAtOneMinute)
+TEST_F(VideoWindowTest, LengthMinusStopsAtOneMinute)
 {
     open();
     typeInto("MLength", "2");
@@ -183,7 +174,7 @@ TEST_F(BitrateCalcTest, LengthMinusStopsAtOneMinute)
     EXPECT_EQ(QApplication::focusWidget(), field("MLength"));
 }
 
-TEST_F(BitrateCalcTest, ZeroLengthBecomesOneMinute)
+TEST_F(VideoWindowTest, ZeroLengthBecomesOneMinute)
 {
     open();
     typeInto("MLength", "0");
@@ -194,7 +185,7 @@ TEST_F(BitrateCalcTest, ZeroLengthBecomesOneMinute)
     EXPECT_EQ(context.settings.MovieLength, 1);
 }
 
-TEST_F(BitrateCalcTest, LengthTypedRewritesTheTimeFields)
+TEST_F(VideoWindowTest, LengthTypedRewritesTheTimeFields)
 {
     open();
     typeInto("MLength", "135.5");
@@ -204,7 +195,7 @@ TEST_F(BitrateCalcTest, LengthTypedRewritesTheTimeFields)
     EXPECT_EQ(context.settings.MovieLength, 135.5);
 }
 
-TEST_F(BitrateCalcTest, HoursBeyondTheLimitShrink)
+TEST_F(VideoWindowTest, HoursBeyondTheLimitShrink)
 {
     open();
     // Typing stops at two characters; a longer text can only come from the program or a paste.
@@ -214,7 +205,7 @@ TEST_F(BitrateCalcTest, HoursBeyondTheLimitShrink)
     EXPECT_EQ(context.settings.MovieLength, 7420);
 }
 
-TEST_F(BitrateCalcTest, SecondsAboveSixtyCarryIntoTheMinutes)
+TEST_F(VideoWindowTest, SecondsAboveSixtyCarryIntoTheMinutes)
 {
     open();
     typeInto("Time3", "75");
@@ -227,7 +218,7 @@ TEST_F(BitrateCalcTest, SecondsAboveSixtyCarryIntoTheMinutes)
     EXPECT_EQ(context.settings.MovieLength, 101.25);
 }
 
-TEST_F(BitrateCalcTest, MinutesAboveFiftyNineCarryIntoTheHours)
+TEST_F(VideoWindowTest, MinutesAboveFiftyNineCarryIntoTheHours)
 {
     open();
     typeInto("Time2", "75");
@@ -236,7 +227,7 @@ TEST_F(BitrateCalcTest, MinutesAboveFiftyNineCarryIntoTheHours)
     EXPECT_EQ(text("Time2"), "15");
 }
 
-TEST_F(BitrateCalcTest, AllTimeFieldsZeroMakeOneMinute)
+TEST_F(VideoWindowTest, AllTimeFieldsZeroMakeOneMinute)
 {
     open();
     typeInto("Time1", "0");
@@ -247,7 +238,7 @@ TEST_F(BitrateCalcTest, AllTimeFieldsZeroMakeOneMinute)
     EXPECT_EQ(context.settings.MovieLength, 1);
 }
 
-TEST_F(BitrateCalcTest, SecondsBeingTypedKeepTheirPoint)
+TEST_F(VideoWindowTest, SecondsBeingTypedKeepTheirPoint)
 {
     open();
     typeInto("Time3", "12.");
@@ -265,7 +256,7 @@ struct SecondsRow {
     double seconds;
 };
 
-TEST_F(BitrateCalcTest, TypedSecondsSurviveLeavingTheField)
+TEST_F(VideoWindowTest, TypedSecondsSurviveLeavingTheField)
 {
     open();
     const SecondsRow rows[] = {
@@ -283,7 +274,7 @@ TEST_F(BitrateCalcTest, TypedSecondsSurviveLeavingTheField)
     EXPECT_EQ(text("Result"), "836");
 }
 
-TEST_F(BitrateCalcTest, LengthSpinsKeepTheTypedSeconds)
+TEST_F(VideoWindowTest, LengthSpinsKeepTheTypedSeconds)
 {
     context.spinRepeatDelay = 0.1f;
     context.spinRepeatInterval = 0.02f;
@@ -309,7 +300,7 @@ TEST_F(BitrateCalcTest, LengthSpinsKeepTheTypedSeconds)
     EXPECT_NEAR(context.settings.MovieLength - floorOf(context.settings.MovieLength), 13.0 / 60, 1e-9);
 }
 
-TEST_F(BitrateCalcTest, SixtySecondsCountOnce)
+TEST_F(VideoWindowTest, SixtySecondsCountOnce)
 {
     open();
     typeInto("Time3", "60");
@@ -321,7 +312,7 @@ TEST_F(BitrateCalcTest, SixtySecondsCountOnce)
     EXPECT_EQ(context.settings.MovieLength, 101);
 }
 
-TEST_F(BitrateCalcTest, WorksWithTheUsersDecimalComma)
+TEST_F(VideoWindowTest, WorksWithTheUsersDecimalComma)
 {
     context.format = NumberFormat{",", "."};
     context.settings.MovieLength = 100.5;
@@ -336,7 +327,7 @@ TEST_F(BitrateCalcTest, WorksWithTheUsersDecimalComma)
     EXPECT_EQ(text("Stat(1)"), "91,8MB");
 }
 
-TEST_F(BitrateCalcTest, ReopenedWindowShowsTheStoredInputs)
+TEST_F(VideoWindowTest, ReopenedWindowShowsTheStoredInputs)
 {
     open();
     typeInto("Time3", "13");
