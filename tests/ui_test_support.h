@@ -8,6 +8,7 @@
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/messages.h"
+#include "toolkit/spin_buttons.h"
 #include "core/settings.h"
 
 #include <QAbstractButton>
@@ -141,6 +142,17 @@ inline void tabInAndType(QWidget* field, const QString& keys)
 {
     field->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(field, keys);
+}
+
+// The spin buttons' repeat of a window, driven tick by tick instead of by the clock: each call runs
+// the tick the repeat waits for (the end of the first delay, then one step each). A failure when the
+// window has no spin buttons.
+inline void runSpinTicks(const QWidget* window, int ticks)
+{
+    auto* spins = window->findChild<SpinButtons*>();
+    ASSERT_NE(spins, nullptr);
+    for (int i = 0; i < ticks; ++i)
+        spins->runPendingTick();
 }
 
 // A window test: a context of its own on the default settings, and every window opened through the

@@ -200,6 +200,12 @@ void SpinButtons::release(const Spin& spin)
     spin.field->setFocus(Qt::OtherFocusReason);
 }
 
+void SpinButtons::runPendingTick()
+{
+    if (m_timer.isActive())
+        repeatTick();
+}
+
 void SpinButtons::repeatTick()
 {
     const Spin* spin = m_active;

@@ -41,6 +41,10 @@ public:
 
     short heldSpin() const { return m_heldSpin; }
 
+    // Runs the tick the repeat timer waits for at once, as if its wait had passed: tests drive a
+    // held button with it instead of sleeping. Does nothing while no tick is pending.
+    void runPendingTick();
+
 private:
     struct Spin {
         QAbstractButton* button;

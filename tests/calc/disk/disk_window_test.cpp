@@ -359,8 +359,9 @@ TEST_F(DiskWindowTest, SpinStepRecomputesAndStores)
 
 TEST_F(DiskWindowTest, HeldMinusGoesDownToItsBoundAndTheResultFollowsOnRelease)
 {
-    context.spinRepeatDelay = 0.02f;
-    context.spinRepeatInterval = 0.002f;
+    // The repeat runs by runSpinTicks alone: the clock's waits never end within the test.
+    context.spinRepeatDelay = 600;
+    context.spinRepeatInterval = 600;
     open();
     click("Video(1)");
     struct Row {
@@ -380,12 +381,12 @@ TEST_F(DiskWindowTest, HeldMinusGoesDownToItsBoundAndTheResultFollowsOnRelease)
         QTest::mousePress(button(row.button), Qt::LeftButton);
         // The first step recomputes at once; the repeated ones only change the text.
         EXPECT_EQ(result(), row.duringRepeat);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return text(row.field) == row.bound; }, 2000));
-        QTest::qWait(50); // held at the bound: no further step
+        runSpinTicks(window, 1 + 10); // the first delay, then ten steps: the bound and held there
         EXPECT_EQ(text(row.field), row.bound);
         EXPECT_EQ(result(), row.duringRepeat);
         QTest::mouseRelease(button(row.button), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return result() == row.result; }, 2000));
+        runSpinTicks(window, 1); // the step at the end of the current wait, then the recompute
+        EXPECT_EQ(result(), row.result);
     }
     EXPECT_EQ(context.settings.VideoSize, 0);
     EXPECT_EQ(context.settings.MovieLength, 1);
@@ -393,9 +394,11 @@ TEST_F(DiskWindowTest, HeldMinusGoesDownToItsBoundAndTheResultFollowsOnRelease)
     click("Video(0)");
     field("Video1")->setText(QStringLiteral("5"));
     QTest::mousePress(button("Video1M"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return text("Video1") == "1"; }, 2000));
+    runSpinTicks(window, 1 + 10);
+    EXPECT_EQ(text("Video1"), "1");
     QTest::mouseRelease(button("Video1M"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return context.settings.HdVideoBitrate == 1.0; }, 2000));
+    runSpinTicks(window, 1);
+    EXPECT_EQ(context.settings.HdVideoBitrate, 1.0);
 }
 
 TEST_F(DiskWindowTest, ClicksOnTheDisabledVideoFieldChangeNothing)

@@ -123,14 +123,16 @@ TEST_F(VideoWindowTest, EmptiedCdCountIsRefilledWhenTheFocusLeaves)
 
 TEST_F(VideoWindowTest, HeldExtraPlusStopsBelowTheCapacity)
 {
-    context.spinRepeatDelay = 0.1f;
-    context.spinRepeatInterval = 0.02f;
+    // The repeat runs by runSpinTicks alone: the clock's waits never end within the test.
+    context.spinRepeatDelay = 600;
+    context.spinRepeatInterval = 600;
     open();
     typeInto("Extra", "698.5");
     QTest::mousePress(button("ExtraP"), Qt::LeftButton);
-    QTest::qWait(400);
+    runSpinTicks(window, 1 + 10); // the first delay, then ten repeated steps against the bound
+    EXPECT_EQ(text("Extra"), "699.5");
     QTest::mouseRelease(button("ExtraP"), Qt::LeftButton);
-    QTest::qWait(100);
+    runSpinTicks(window, 1); // the step at the end of the current wait, then the recompute
     EXPECT_EQ(text("Extra"), "699.5");
     EXPECT_EQ(context.settings.ExtraMaterial, 699.5);
     EXPECT_EQ(QApplication::focusWidget(), field("Extra"));
@@ -276,8 +278,9 @@ TEST_F(VideoWindowTest, TypedSecondsSurviveLeavingTheField)
 
 TEST_F(VideoWindowTest, LengthSpinsKeepTheTypedSeconds)
 {
-    context.spinRepeatDelay = 0.1f;
-    context.spinRepeatInterval = 0.02f;
+    // The repeat runs by runSpinTicks alone: the clock's waits never end within the test.
+    context.spinRepeatDelay = 600;
+    context.spinRepeatInterval = 600;
     open();
     typeInto("Time3", "13");
     tab();
@@ -293,9 +296,10 @@ TEST_F(VideoWindowTest, LengthSpinsKeepTheTypedSeconds)
     EXPECT_DOUBLE_EQ(context.settings.MovieLength, 99 + 13.0 / 60);
     // Held: every repeated step moves the exact length too.
     QTest::mousePress(button("MLengthP"), Qt::LeftButton);
-    QTest::qWait(300);
+    runSpinTicks(window, 1 + 5); // the first delay, then five repeated steps
     QTest::mouseRelease(button("MLengthP"), Qt::LeftButton);
-    QTest::qWait(100);
+    runSpinTicks(window, 1);
+    EXPECT_EQ(text("MLength"), "106.217");
     EXPECT_EQ(text("Time3"), "13.00");
     EXPECT_NEAR(context.settings.MovieLength - floorOf(context.settings.MovieLength), 13.0 / 60, 1e-9);
 }
