@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Checks the size budget against real encodes. A synthetic clip (ffmpeg's testsrc2 picture and a
 # sine tone) is made; for each container the budget is asked for the target, the two passes of the
-# command line it gives are run with ffmpeg (libx264 at the computed bitrate, one AAC track), and the
-# file's real size is compared with the target. The MKV file is also remuxed with mkvmerge and
+# command line it gives are run with ffmpeg (libx264 at the computed bitrate and one AAC track, unless
+# told otherwise), and the file's real size is compared with the target. The MKV file is also remuxed with mkvmerge and
 # compared in the same way. For each file the script prints the predicted and the measured
 # container overhead (the file's bytes beyond its streams' bytes as ffprobe reads them; in MPEG-TS
-# and M2TS less the access unit delimiter and ADTS header the muxer puts in front of every frame,
-# which the model counts as overhead) and the streams' own sizes beside what the budget planned.
+# and M2TS less the access unit delimiter and the ADTS header the muxer puts in front of every video
+# and AAC frame, which the model counts as overhead) and the streams' own sizes beside what the budget planned.
 # It fails when a file lands more than the tolerance away from the target.
 #
 # Usage: bench/run_budget_check.sh FIGURES_TOOL [--seconds S] [--size WxH] [--target-bytes B]
-#          [--audio-kbps K] [--tolerance PERCENT] [--containers "mkv mp4 ..."]
+#          [--audio "aac:96 ac3:192 ..."] [--codec h264|hevc|asp] [--no-bframes]
+#          [--tolerance PERCENT] [--containers "mkv mp4 ..."]
 # FIGURES_TOOL is the built bench/quorvel_budget_figures. The defaults are a three-minute 1280x720
 # clip for 25 MB; the test suite runs a one-minute 640x360 clip for 5 MB. ffmpeg, ffprobe and
 # mkvmerge come from scripts/setup.sh.
@@ -21,7 +22,9 @@ shift
 seconds=180
 size=1280x720
 target=25000000
-audio_kbps=96
+audio="aac:96"
+codec=h264
+bframes=()
 tolerance=3
 containers="mkv mp4 fmp4 ts m2ts avi"
 fps=25
@@ -30,7 +33,9 @@ while [ $# -gt 0 ]; do
     --seconds) seconds=$2; shift 2 ;;
     --size) size=$2; shift 2 ;;
     --target-bytes) target=$2; shift 2 ;;
-    --audio-kbps) audio_kbps=$2; shift 2 ;;
+    --audio) audio=$2; shift 2 ;;
+    --codec) codec=$2; shift 2 ;;
+    --no-bframes) bframes=(--no-bframes); shift ;;
     --tolerance) tolerance=$2; shift 2 ;;
     --containers) containers=$2; shift 2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
@@ -50,29 +55,45 @@ cd "$work"
 
 width=${size%x*}
 height=${size#*x}
-# The source: a lossless picture and FLAC sound, so that both passes read the same frames.
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-  -f lavfi -i "testsrc2=size=$size:rate=$fps:duration=$seconds" \
-  -f lavfi -i "sine=frequency=440:sample_rate=48000:duration=$seconds" \
+# The source: a lossless picture and one FLAC track for each audio track asked for (sine tones of
+# different pitch), so that both passes read the same frames.
+inputs=(-f lavfi -i "testsrc2=size=$size:rate=$fps:duration=$seconds")
+maps=(-map 0:v)
+figure_tracks=()
+track=0
+for spec in $audio; do
+  track=$((track + 1))
+  inputs+=(-f lavfi -i "sine=frequency=$((220 * track)):sample_rate=48000:duration=$seconds")
+  maps+=(-map "$track:a")
+  figure_tracks+=(--audio "$spec")
+done
+ffmpeg -nostdin -hide_banner -loglevel error -y "${inputs[@]}" "${maps[@]}" \
   -c:v libx264 -preset ultrafast -qp 0 -c:a flac -ac 2 input.mkv
 
-# Bytes of each stream as ffprobe reads them from the file: "video_bytes video_packets audio_bytes audio_packets".
+# Bytes of the streams as ffprobe reads them from the file, and the framing a transport stream adds
+# inside them (an access unit delimiter per H.264 or HEVC frame, an ADTS header per AAC frame):
+# "video_bytes audio_bytes video_framing audio_framing".
 stream_bytes() {
-  ffprobe -v error -show_entries packet=codec_type,size -of csv=p=0 "$1" |
-    awk -F, '$1 == "video" { v += $2; vn++ } $1 == "audio" { a += $2; an++ } END { printf "%d %d %d %d\n", v, vn, a, an }'
+  awk -F, 'NR == FNR { name[$1] = $2; type[$1] = $3; next }
+           { i = $1
+             if (type[i] == "video") { v += $2; if (name[i] == "h264") vf += 6; else if (name[i] == "hevc") vf += 7 }
+             else if (type[i] == "audio") { a += $2; if (name[i] == "aac") af += 7 } }
+           END { printf "%d %d %d %d\n", v, a, vf, af }' \
+    <(ffprobe -v error -show_entries stream=index,codec_name,codec_type -of csv=p=0 "$1") \
+    <(ffprobe -v error -show_entries packet=stream_index,size -of csv=p=0 "$1")
 }
 
 failures=0
 # report NAME FILE KIND PREDICTED_OVERHEAD PLANNED_VIDEO PLANNED_AUDIO
 report() {
   local name=$1 file=$2 kind=$3 predicted=$4 planned_video=$5 planned_audio=$6
-  local bytes video video_packets audio audio_packets measured
+  local bytes video audio video_framing audio_framing measured
   bytes=$(stat -c %s "$file")
-  read -r video video_packets audio audio_packets < <(stream_bytes "$file")
+  read -r video audio video_framing audio_framing < <(stream_bytes "$file")
   # The muxer's own framing inside the TS packets' frames (counted as overhead by the model).
   if [ "$kind" = ts ]; then
-    video=$((video - video_packets * 6))
-    audio=$((audio - audio_packets * 7))
+    video=$((video - video_framing))
+    audio=$((audio - audio_framing))
   fi
   measured=$((bytes - video - audio))
   local verdict
@@ -90,7 +111,7 @@ report() {
 
 for container in $containers; do
   out=$("$figures_tool" --seconds "$seconds" --fps "$fps" --target-bytes "$target" --container "$container" \
-    --audio "aac:$audio_kbps" --width "$width" --height "$height" --margin 0)
+    "${figure_tracks[@]}" --codec "$codec" "${bframes[@]}" --width "$width" --height "$height" --margin 0)
   value() { printf '%s\n' "$out" | sed -n "s/^$1=//p"; }
   command=$(value command)
   output=${command##* }
@@ -100,7 +121,11 @@ for container in $containers; do
   command=${command% *}" $name"
   kind=plain
   case $container in ts | m2ts) kind=ts ;; esac
-  bash -c "$command"
+  # libx265 reports on its own channel whatever ffmpeg's log level: shown only when a run fails.
+  if ! bash -c "$command" 2> encode.log; then
+    cat encode.log >&2
+    exit 1
+  fi
   report "$container" "$name" "$kind" "$(value overhead_bytes)" "$(value video_bytes)" "$(value audio_bytes)"
   if [ "$container" = mkv ]; then
     mkvmerge --quiet -o out_mkvmerge.mkv "$name"

@@ -610,7 +610,8 @@ std::string commandLine(const BudgetInputs& in, const BudgetFigures& figures, st
     if (experimental)
         second += " -strict -2";
     if (in.container == Container::Mp4Fragmented)
-        second += " -movflags +frag_keyframe+empty_moov+default_base_moof";
+        // delay_moov: AC-3 and E-AC-3 tracks need their first packet before the header is written.
+        second += " -movflags +frag_keyframe+empty_moov+delay_moov+default_base_moof";
     second += " ";
     second += outputName(in.container);
     return first + " && " + second;

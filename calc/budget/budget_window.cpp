@@ -216,7 +216,9 @@ void BudgetWindow::buildControls()
     makeBold(m_quality);
     makeBold(m_total);
     for (QLabel* figure : {m_videoSize, m_audioTotal, m_overhead, m_total, m_bitsPerPixel, m_quality}) {
-        figure->setMinimumWidth(fieldWidthForDigits(figure, 11));
+        // Room for a BD-100 in MiB; an absurd figure is cut off rather than widening the window.
+        figure->setMinimumWidth(fieldWidthForText(figure, QStringLiteral("9999999.99 MiB")));
+        figure->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         figure->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
     m_command = new QPlainTextEdit(m_resultFrame);

@@ -442,7 +442,7 @@ TEST(SizeBudget, CommandLinesRunBothPassesAtTheComputedBitrate)
         {"AV1 in fragmented MP4", av1, "/dev/null",
          "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libaom-av1 -b:v 669k -g 250 -pass 1 -an -f null /dev/null && "
          "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libaom-av1 -b:v 669k -g 250 -pass 2 -map 0:a:0 -c:a:0 aac "
-         "-b:a:0 128k -movflags +frag_keyframe+empty_moov+default_base_moof output.mp4"},
+         "-b:a:0 128k -movflags +frag_keyframe+empty_moov+delay_moov+default_base_moof output.mp4"},
         // (V + 15,400 + 2500 x 14 + 20,000 + 2500 x 92) / 184 + 1861.97 packets of 188 in
         // 10,000,000 bytes: V = 9,144,232, 731.54 kbps.
         {"no audio track, no B-frames", silent, "/dev/null",
