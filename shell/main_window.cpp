@@ -332,12 +332,16 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A window may keep the program running: the normalizer first asks whether to abort its pass.
+    if (!m_context.windows.closeAll()) {
+        event->ignore();
+        return;
+    }
     m_closing = true;
     // After a start-up that kept an unreadable file the box is clear, so this runs only when the user
     // ticked it again.
     if (m_saveOnExit->isChecked())
         saveSettings(1);
-    m_context.windows.closeAll();
     event->accept();
     QCoreApplication::quit();
 }

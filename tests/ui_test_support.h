@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -205,14 +206,15 @@ protected:
 };
 
 // While it lives, every message box is recorded here instead of opening, and a question gets the
-// answer (true is Yes).
+// answer (true is Yes), or the one `answerWith` gives when it is set (a test that acts while a box
+// is open).
 class MessageRecorder {
 public:
     MessageRecorder()
     {
         setMessageHook([this](const MessageRecord& record) {
             messages.push_back(record);
-            return answer;
+            return answerWith ? answerWith(record) : answer;
         });
     }
     ~MessageRecorder() { setMessageHook({}); }
@@ -221,6 +223,7 @@ public:
 
     std::vector<MessageRecord> messages;
     bool answer = true;
+    std::function<bool(const MessageRecord&)> answerWith;
 };
 
 } // namespace ui_test

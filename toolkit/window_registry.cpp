@@ -51,12 +51,18 @@ QWidget* WindowRegistry::showGuarded(const QString& kind, const std::function<QW
     return nullptr;
 }
 
-void WindowRegistry::closeAll()
+bool WindowRegistry::closeAll()
 {
-    const auto windows = m_windows.values();
-    for (const QPointer<QWidget>& window : windows) {
-        if (window)
-            window->close();
+    bool allClosed = true;
+    // By kind, looked up afresh: closing a window may run events that change the registry.
+    const auto kinds = m_windows.keys();
+    for (const QString& kind : kinds) {
+        QWidget* window = find(kind);
+        if (window && !window->close()) {
+            allClosed = false;
+            continue;
+        }
+        m_windows.remove(kind);
     }
-    m_windows.clear();
+    return allClosed;
 }

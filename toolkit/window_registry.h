@@ -26,8 +26,10 @@ public:
     QWidget* showGuarded(const QString& kind, const std::function<QWidget*()>& create, QWidget* messageParent,
                          const QString& makerSite);
 
-    // Closes every registered window (the main window's shutdown).
-    void closeAll();
+    // Closes every registered window (the main window's shutdown). A window may refuse (the
+    // normalizer, when the user keeps its running pass): it stays open and registered, and the
+    // result is false.
+    bool closeAll();
 
 private:
     QHash<QString, QPointer<QWidget>> m_windows;

@@ -32,13 +32,13 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <exception>
-
 namespace {
 
 const QString kScanning = QStringLiteral("Scanning...");
 const QString kNormalizing = QStringLiteral("Normalizing...");
 const QString kFileInfoTip = QStringLiteral("Info on loaded file");
+// Status after an aborted scan: the peaks shown are those of the part read.
+const QString kPartialPeaks = QStringLiteral("Partial peaks (scan aborted)");
 // The target that a window without remembered folders starts with.
 const char* const kDefaultTarget = "C:\\Output.wav";
 
@@ -73,6 +73,24 @@ QString bareFileName(const QString& path)
     return path.mid(cut + 1);
 }
 
+// Counts a message box or dialog of a window as open while it lives (the window refuses to close
+// meanwhile); a window deleted while its box was open is left alone.
+class CountedWhileOpen {
+public:
+    CountedWhileOpen(QObject* owner, int& count) : m_owner(owner), m_count(count) { ++m_count; }
+    ~CountedWhileOpen()
+    {
+        if (m_owner)
+            --m_count;
+    }
+    CountedWhileOpen(const CountedWhileOpen&) = delete;
+    CountedWhileOpen& operator=(const CountedWhileOpen&) = delete;
+
+private:
+    QPointer<QObject> m_owner;
+    int& m_count;
+};
+
 } // namespace
 
 void WavWindow::setDialogHook(WavDialogHook hook)
@@ -85,7 +103,8 @@ void WavWindow::setPassClock(std::function<double()> clock)
     passClock() = std::move(clock);
 }
 
-WavWindow::WavWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
+WavWindow::WavWindow(AppContext& context, QWidget* parent)
+    : QWidget(parent), m_context(context), m_runner(passListener())
 {
     setObjectName(QStringLiteral("WavNorm"));
     setWindowTitle(QStringLiteral("WAV Normalizer (rev3)"));
@@ -98,7 +117,8 @@ WavWindow::WavWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_
 
 WavWindow::~WavWindow()
 {
-    stopPass();
+    // While this window is whole: the worker reports to it until it has stopped.
+    m_runner.stop();
 }
 
 void WavWindow::buildControls()
@@ -245,9 +265,12 @@ void WavWindow::layOut()
     m_remainingTime->setMinimumWidth(digit * 6);
     progress->addWidget(m_remainingTime);
 
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_sampleRate, m_sampleFormat, m_channelMode, m_duration, m_openButton, m_scanButton,
-                                                           m_normalizeButton, m_abortButton, m_peaksCaption, m_minPeak, m_maxPeak, m_peakLevel, m_overview,
-                                                           m_progressBar, m_progressPercent, m_remainingCaption, m_remainingTime})
+    // The bar alone gives its room back when hidden: a status longer than "Normalizing..." (the
+    // partial peaks of an aborted scan) is shown whole between passes.
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_sampleRate, m_sampleFormat, m_channelMode, m_duration,
+                                                           m_openButton, m_scanButton, m_normalizeButton, m_abortButton,
+                                                           m_peaksCaption, m_minPeak, m_maxPeak, m_peakLevel, m_overview,
+                                                           m_progressPercent, m_remainingCaption, m_remainingTime})
         keepPlace(widget);
 
     auto* top = new QHBoxLayout;
@@ -306,7 +329,6 @@ void WavWindow::load()
     m_remainingCaption->hide();
     m_progressPercent->hide();
     m_progressBar->hide();
-    m_abort = 0;
 
     setFieldText(m_percent, plainText(settings.NormPercent, m_context.format));
     m_autoNormalize->setChecked(settings.AutoNorm);
@@ -410,24 +432,32 @@ void WavWindow::PercNorm_Change()
 
 QString WavWindow::askDialog(const WavDialogRequest& request)
 {
-    ++m_boxesOpen;
-    QString chosen;
-    if (dialogHook()) {
-        chosen = dialogHook()(request);
-    } else {
-        QFileDialog dialog(this, request.title);
-        dialog.setNameFilters(request.filter.split(QStringLiteral(";;")));
-        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        // The normalization pass asks about an existing target itself.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-        if (!request.fileName.isEmpty())
-            dialog.selectFile(request.fileName);
-        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-            chosen = dialog.selectedFiles().constFirst();
-    }
-    --m_boxesOpen;
-    return chosen;
+    const CountedWhileOpen open(this, m_boxesOpen);
+    if (dialogHook())
+        return dialogHook()(request);
+    QFileDialog dialog(this, request.title);
+    dialog.setNameFilters(request.filter.split(QStringLiteral(";;")));
+    dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The normalization pass asks about an existing target itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!request.fileName.isEmpty())
+        dialog.selectFile(request.fileName);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        return dialog.selectedFiles().constFirst();
+    return {};
+}
+
+void WavWindow::notice(const QString& text)
+{
+    const CountedWhileOpen open(this, m_boxesOpen);
+    showNotice(this, text);
+}
+
+bool WavWindow::question(const QString& text)
+{
+    const CountedWhileOpen open(this, m_boxesOpen);
+    return askYesNo(this, text);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -451,10 +481,11 @@ void WavWindow::openChosenFile(const QString& chosen)
 {
     m_dialogFileName = chosen;
     const InspectOutcome outcome = inspectWav(toStd(chosen), toStd(QFileInfo(chosen).fileName()), m_context.format);
+    // The peaks shown, whole or partial, belonged to the file before.
+    m_peaksOfWholeFile = false;
+    m_status->clear();
     if (!outcome.ok()) {
-        ++m_boxesOpen;
-        showNotice(this, toQt(outcome.message));
-        --m_boxesOpen;
+        notice(toQt(outcome.message));
         m_infoFrame->setToolTip(kFileInfoTip);
         m_normalizeButton->hide();
         m_scanButton->hide();
@@ -470,7 +501,7 @@ void WavWindow::openChosenFile(const QString& chosen)
     setLabelText(m_duration, outcome.info.WavInfo5);
     // A header whose data size was not used says so where the file's facts are explained.
     m_infoFrame->setToolTip(outcome.info.sizeNote.empty() ? kFileInfoTip
-                                                     : kFileInfoTip + QLatin1Char('\n') + toQt(outcome.info.sizeNote));
+                                                          : kFileInfoTip + QLatin1Char('\n') + toQt(outcome.info.sizeNote));
     m_context.settings.LastSource = toStd(chosen);
     m_scanButton->show();
     showFileControls(true);
@@ -574,22 +605,47 @@ void WavWindow::setPassButtonsEnabled(bool enabled)
     m_scanButton->setEnabled(enabled);
 }
 
-PassControl WavWindow::makeControl()
+void WavWindow::beginPass(const QString& status)
 {
-    PassControl control;
-    control.abort = &m_abort;
-    control.clock = passClock();
-    control.progress = [this](const ProgressReport& report) {
-        QMetaObject::invokeMethod(this, [this, report] { showProgress(report); }, Qt::QueuedConnection);
-        waitWhileQuestionOpen();
-    };
-    return control;
+    m_status->setText(status);
+    m_abortButton->show();
+    m_abortButton->setFocus();
+    showProgressControls();
+    setPassButtonsEnabled(false);
+    m_runner.setClock(passClock());
 }
 
-void WavWindow::waitWhileQuestionOpen()
+void WavWindow::endPass()
 {
-    std::unique_lock<std::mutex> lock(m_gateMutex);
-    m_gate.wait(lock, [this] { return !m_questionOpen; });
+    resetProgressControls();
+    m_abortButton->hide();
+    m_status->clear();
+    setPassButtonsEnabled(true);
+}
+
+WavPassRunner::Listener WavWindow::passListener()
+{
+    // Both run on the worker thread: they only queue the work for this window's thread.
+    return {
+        [this](const ProgressReport& report) {
+            QMetaObject::invokeMethod(this, [this, report] { showProgress(report); }, Qt::QueuedConnection);
+        },
+        [this] { QMetaObject::invokeMethod(this, [this] { passEnded(); }, Qt::QueuedConnection); },
+    };
+}
+
+void WavWindow::passEnded()
+{
+    // Nothing while the Abort question is open (its answer comes first), nor for a pass that
+    // closing the window has already stopped.
+    std::optional<WavPassRunner::Outcome> outcome = m_runner.collect();
+    if (!outcome)
+        return;
+    endPass();
+    if (outcome->pass == WavPassRunner::Pass::Scan)
+        scanEnded(outcome->scan);
+    else
+        normalizeEnded(outcome->normalize);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -602,59 +658,28 @@ void WavWindow::btnScan_Click()
     m_normalizeButton->hide();
     m_scanButton->hide();
     showFileControls(false);
-    m_abortButton->show();
-    showProgressControls();
-    m_status->setText(kScanning);
-    m_abortButton->setFocus();
-    setPassButtonsEnabled(false);
+    beginPass(kScanning);
     m_minPeak->setText(QStringLiteral("0"));
     m_maxPeak->setText(QStringLiteral("0"));
     m_peakLevel->clear();
     m_overview->setColumns({});
     m_overview->hide();
-
-    m_abort = 0;
-    m_pass = Pass::Scan;
-    m_scanResult = ScanResult{};
-    const std::string path = m_context.settings.LastSource;
-    m_worker = std::thread([this, path, control = makeControl()] {
-        ScanResult result;
-        try {
-            result = scanPeaks(path, control);
-        } catch (const std::exception& error) {
-            result.error = std::string("The scan failed: ") + error.what();
-        }
-        m_scanResult = result;
-        QMetaObject::invokeMethod(this, [this] { scanFinished(); }, Qt::QueuedConnection);
-    });
+    m_peaksOfWholeFile = false;
+    m_lastScan = ScanResult{};
+    m_runner.startScan(m_context.settings.LastSource);
 }
 
-void WavWindow::scanFinished()
+void WavWindow::scanEnded(const ScanResult& result)
 {
-    if (m_pass != Pass::Scan)
-        return; // already ended by stopPass
-    if (m_questionOpen) {
-        m_finishPending = true;
-        return;
-    }
-    if (m_worker.joinable())
-        m_worker.join();
-    m_pass = Pass::None;
-    const ScanResult result = m_scanResult;
-    resetProgressControls();
-    setPassButtonsEnabled(true);
-    m_abortButton->hide();
-    m_status->clear();
     m_scanButton->show();
     showFileControls(true);
     if (!result.ok()) {
         // The labels were set to 0 when the scan began; they describe nothing now.
         showPeakLabels(false);
-        ++m_boxesOpen;
-        showNotice(this, toQt(result.error));
-        --m_boxesOpen;
+        notice(toQt(result.error));
         return;
     }
+    m_lastScan = result;
     m_scanThroughput = result.throughput;
     const NumberFormat& numbers = m_context.format;
     setLabelText(m_minPeak, peakText(result.minPeak, result.format, numbers));
@@ -662,10 +687,16 @@ void WavWindow::scanFinished()
     setLabelText(m_peakLevel, decibelText(result.minPeak, result.maxPeak, result.format, numbers));
     m_overview->setColumns(result.overview);
     m_overview->setLevelPercent(leadingValue(fieldText(m_percent), numbers));
-    m_normalizeButton->show();
     showPeakLabels(true);
-    // After an aborted scan the peaks are those of a part of the file: no automatic normalization.
-    if (m_context.settings.AutoNorm && !result.aborted)
+    if (result.aborted) {
+        // The loudest samples may lie in the part not read: the peaks are shown for what they are,
+        // and only a scan of the whole file leads to Normalize (nor does AutoNorm follow).
+        m_status->setText(kPartialPeaks);
+        return;
+    }
+    m_peaksOfWholeFile = true;
+    m_normalizeButton->show();
+    if (m_context.settings.AutoNorm)
         btnNorm_Click();
 }
 
@@ -674,24 +705,19 @@ void WavWindow::scanFinished()
 
 void WavWindow::btnNorm_Click()
 {
-    if (passRunning())
+    if (passRunning() || !m_peaksOfWholeFile)
         return;
     Settings& settings = m_context.settings;
     const NumberFormat& format = m_context.format;
     // The peaks of the last scan as it found them: the labels show float peaks with six decimals only.
-    const ScanResult& scanned = m_scanResult;
+    const ScanResult& scanned = m_lastScan;
     const double percent = leadingValue(fieldText(m_percent), format);
     const GainDecision decision = chooseGain(scanned.minPeak, scanned.maxPeak, percent, settings.Tolerance,
                                              fullScaleOf(scanned.format));
-    auto notice = [this](const char* text) {
-        ++m_boxesOpen;
-        showNotice(this, QString::fromUtf8(text));
-        --m_boxesOpen;
-    };
     switch (decision.kind) {
-    case GainDecision::NotRequired: notice(kNotRequiredText); return;
-    case GainDecision::Silent: notice(kSilentText); return;
-    case GainDecision::OutOfRange: notice(kOutOfRangeText); return;
+    case GainDecision::NotRequired: notice(QString::fromUtf8(kNotRequiredText)); return;
+    case GainDecision::Silent: notice(QString::fromUtf8(kSilentText)); return;
+    case GainDecision::OutOfRange: notice(QString::fromUtf8(kOutOfRangeText)); return;
     case GainDecision::Normalize: break;
     }
     // A target that cannot be a place here (the default "C:\Output.wav" outside Windows) is chosen
@@ -701,16 +727,12 @@ void WavWindow::btnNorm_Click()
             return;
     }
 
-    m_status->setText(kNormalizing);
     m_normalizeButton->hide();
-    m_abortButton->show();
-    m_abortButton->setFocus();
+    beginPass(kNormalizing);
     m_percent->setEnabled(false);
     showPeakLabels(false);
-    showProgressControls();
-    setPassButtonsEnabled(false);
 
-    m_mapping = std::make_unique<SampleMapping>(scanned.format, decision.gain);
+    auto mapping = std::make_unique<SampleMapping>(scanned.format, decision.gain);
     m_amplification = decision.amplification;
 
     std::string target;
@@ -721,21 +743,15 @@ void WavWindow::btnNorm_Click()
             settings.OverwriteSource = true;
             chooseOption(m_outputMode[0]);
             break;
-        case TargetCheck::NonEmpty: {
-            ++m_boxesOpen;
-            const bool replace = askYesNo(this, QString::fromUtf8(kOverwriteQuestionText));
-            --m_boxesOpen;
-            if (!replace) {
+        case TargetCheck::NonEmpty:
+            if (!question(QString::fromUtf8(kOverwriteQuestionText))) {
                 cleanUpNormalize();
                 return;
             }
             target = settings.TargetPath;
             break;
-        }
         case TargetCheck::Failed:
-            ++m_boxesOpen;
-            showNotice(this, toQt("Cannot open the file \"" + check.error.path + "\": " + check.error.reason + "."));
-            --m_boxesOpen;
+            notice(toQt("Cannot open the file \"" + check.error.path + "\": " + check.error.reason + "."));
             cleanUpNormalize();
             return;
         case TargetCheck::Unusable: // chosen above
@@ -743,60 +759,27 @@ void WavWindow::btnNorm_Click()
         }
     }
     m_multiBuffer->setEnabled(false);
-
-    m_job = NormalizeJob{settings.LastSource, target, settings.MultiBuffer, nullptr, m_mapping.get()};
-    m_abort = 0;
-    m_pass = Pass::Normalize;
-    m_normalizeResult = NormalizeResult{};
-    m_worker = std::thread([this, job = m_job, control = makeControl()] {
-        NormalizeResult result;
-        try {
-            result = normalizeFile(job, control);
-        } catch (const std::exception& error) {
-            result.error = std::string("The normalization failed: ") + error.what();
-        }
-        m_normalizeResult = result;
-        QMetaObject::invokeMethod(this, [this] { normalizeFinished(); }, Qt::QueuedConnection);
-    });
+    m_normalizeMultiBuffer = settings.MultiBuffer;
+    m_runner.startNormalize(NormalizeJob{settings.LastSource, target, settings.MultiBuffer}, std::move(mapping));
 }
 
-void WavWindow::normalizeFinished()
+void WavWindow::normalizeEnded(const NormalizeResult& result)
 {
-    if (m_pass != Pass::Normalize)
-        return; // already ended by stopPass
-    if (m_questionOpen) {
-        m_finishPending = true;
-        return;
-    }
-    if (m_worker.joinable())
-        m_worker.join();
-    m_pass = Pass::None;
-    const NormalizeResult result = m_normalizeResult;
-    if (!result.error.empty()) {
-        resetProgressControls();
-        ++m_boxesOpen;
-        showNotice(this, toQt(result.error));
-        --m_boxesOpen;
-    } else if (!result.aborted) {
-        resetProgressControls();
-        ++m_boxesOpen;
-        showNotice(this, toQt(statisticsText(m_scanThroughput, result.throughput, m_amplification, m_job.multiBuffer,
-                                    m_context.format)));
-        --m_boxesOpen;
-    }
+    if (!result.error.empty())
+        notice(toQt(result.error));
+    else if (!result.aborted)
+        notice(toQt(statisticsText(m_scanThroughput, result.throughput, m_amplification, m_normalizeMultiBuffer,
+                                   m_context.format)));
     cleanUpNormalize();
 }
 
 void WavWindow::cleanUpNormalize()
 {
-    resetProgressControls();
+    endPass();
     m_multiBuffer->setEnabled(true);
-    m_abortButton->hide();
     m_percent->setEnabled(true);
-    m_status->clear();
     m_normalizeButton->hide(); // a new scan comes before the next normalization
-    setPassButtonsEnabled(true);
-    m_mapping.reset();
+    m_peaksOfWholeFile = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -804,38 +787,24 @@ void WavWindow::cleanUpNormalize()
 
 void WavWindow::Cancel_Click()
 {
-    if (!passRunning())
-        return;
-    if (m_status->text() == kNormalizing) {
-        // The pass waits at its next check point while the question is open, as it would if it ran
-        // on this thread.
-        {
-            std::lock_guard<std::mutex> lock(m_gateMutex);
-            m_questionOpen = true;
-        }
-        QPointer<WavWindow> self(this);
-        ++m_boxesOpen;
-        const bool yes = askYesNo(this, toQt(abortQuestionText()));
-        if (!self)
-            return;
-        --m_boxesOpen;
-        if (yes && passRunning() && !m_finishPending)
-            m_abort = -1;
-        {
-            std::lock_guard<std::mutex> lock(m_gateMutex);
-            m_questionOpen = false;
-        }
-        m_gate.notify_all();
-        if (m_finishPending) {
-            m_finishPending = false;
-            if (m_pass == Pass::Normalize)
-                normalizeFinished();
-            else if (m_pass == Pass::Scan)
-                scanFinished();
-        }
-        return;
-    }
-    m_abort = -1;
+    if (m_runner.running() == WavPassRunner::Pass::Normalize)
+        askAbortQuestion();
+    else
+        m_runner.requestAbort(); // a scan stops at once, without a question
+}
+
+bool WavWindow::askAbortQuestion()
+{
+    // The pass waits at its next check point while the question is open, as it would if it ran
+    // on this thread.
+    m_runner.hold();
+    QPointer<WavWindow> self(this);
+    const bool yes = question(toQt(abortQuestionText()));
+    if (!self)
+        return true;
+    if (m_runner.answer(yes))
+        passEnded(); // it ended while the question was open: its result stands
+    return yes || !passRunning();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -848,28 +817,15 @@ void WavWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    stopPass();
-    QWidget::closeEvent(event);
-}
-
-void WavWindow::stopPass()
-{
-    if (m_pass == Pass::None) {
-        if (m_worker.joinable())
-            m_worker.join();
+    // Closing is never the silent way round the Abort question: No keeps the window and the pass.
+    if (m_runner.running() == WavPassRunner::Pass::Normalize && !askAbortQuestion()) {
+        event->ignore();
         return;
     }
-    // The pass stops at its next check point: the block in hand is written whole, the files closed.
-    m_abort = -1;
-    {
-        std::lock_guard<std::mutex> lock(m_gateMutex);
-        m_questionOpen = false;
-    }
-    m_gate.notify_all();
-    if (m_worker.joinable())
-        m_worker.join();
-    // The pass removes an unfinished target itself; in place it leaves the source normalized up to
-    // the last block written, as an abort does.
-    m_pass = Pass::None;
-    m_abort = 0;
+    // A scan stops at once, as Abort stops it; a normalization stops at its next check point (the
+    // block in hand is written whole, an unfinished target is removed by the pass itself).
+    const WavPassRunner::Outcome stopped = m_runner.stop();
+    if (stopped.pass == WavPassRunner::Pass::Normalize && !stopped.normalize.error.empty())
+        notice(toQt(stopped.normalize.error));
+    QWidget::closeEvent(event);
 }

@@ -3,23 +3,21 @@
 // (shown as numbers, in dBFS and as a picture of the track), and normalize it in place or into a
 // target file, with progress, remaining time and abort. It keeps its
 // options in Settings at once (AutoNorm, RemFolders, OverwriteSource, NormPercent, Tolerance,
-// MultiBuffer, LastSource, TargetPath). The scan and the normalization run on a worker thread
-// through the engine (wav/peak_scan.h, wav/normalize.h); the worker reports at the engine's check
-// points and the window shows percentage, bar and remaining time. No recompute routine: each button
-// runs its pass. A WAV file dropped onto the window is opened as Open WAV opens a chosen one.
+// MultiBuffer, LastSource, TargetPath). The scan and the normalization run on the worker thread of
+// a WavPassRunner (wav/wav_pass_runner.h), which reports at the engine's check points; the window
+// shows percentage, bar and remaining time, and shows each pass's end in passEnded(). No recompute
+// routine: each button runs its pass. A WAV file dropped onto the window is opened as Open WAV
+// opens a chosen one.
 
 #include <QString>
 #include <QWidget>
 
-#include <condition_variable>
 #include <functional>
-#include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 #include "wav/normalize.h"
 #include "wav/peak_scan.h"
+#include "wav/wav_pass_runner.h"
 
 class QCheckBox;
 class QDragEnterEvent;
@@ -58,13 +56,16 @@ public:
     static void setPassClock(std::function<double()> clock);
 
     // True while a scan or a normalization runs.
-    bool passRunning() const { return m_pass != Pass::None; }
+    bool passRunning() const { return m_runner.busy(); }
+    // The running pass, for tests that must see it stand at its gate.
+    WavPassRunner& passRunner() { return m_runner; }
 
     // The one WAV file a drag carries (a local file named *.wav, in any case), or an empty text when
     // it carries anything else or a pass is running.
     QString droppableWavFile(const QMimeData* data) const;
 
 protected:
+    // During a normalization the Abort question comes first, and No keeps the window open.
     void closeEvent(QCloseEvent* event) override;
     // A WAV file dropped onto the window is opened as Open WAV opens the file chosen in its dialog.
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -72,8 +73,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    enum class Pass { None, Scan, Normalize };
-
     void buildControls();
     void layOut();
     void bindEvents();
@@ -100,35 +99,32 @@ private:
     void resetProgressControls();
     void showProgress(const ProgressReport& report);
     void setPassButtonsEnabled(bool enabled);
+    void beginPass(const QString& status); // Status, Abort with the focus, progress shown, buttons off
+    void endPass();                        // progress reset, Abort hidden, Status empty, buttons on
     void cleanUpNormalize();
     bool chooseTarget(); // the save dialog; true when a path was chosen
     QString askDialog(const WavDialogRequest& request);
+    void notice(const QString& text);    // an OK box, counted as open
+    bool question(const QString& text);  // a Yes/No box, counted as open; true for Yes
 
-    // The worker side.
-    PassControl makeControl();
-    void waitWhileQuestionOpen();
-    void scanFinished();
-    void normalizeFinished();
-    // Ends a running pass at its next check point and waits for it (closing the window).
-    void stopPass();
+    // The running pass.
+    WavPassRunner::Listener passListener();
+    void passEnded(); // the runner said the pass has ended: its outcome is shown
+    void scanEnded(const ScanResult& result);
+    void normalizeEnded(const NormalizeResult& result);
+    // The Abort question during a normalization, with the pass held at its next check point while
+    // it is open. True on Yes (the pass stops) and when the pass ended meanwhile.
+    bool askAbortQuestion();
 
     AppContext& m_context;
     QString m_dialogFileName; // the name last used in either dialog
 
-    // Pass state.
-    Pass m_pass = Pass::None;
-    std::thread m_worker;
-    AbortFlag m_abort{0};
-    std::mutex m_gateMutex;
-    std::condition_variable m_gate;
-    bool m_questionOpen = false;    // the abort question holds the pass at its next check point
-    bool m_finishPending = false;   // the pass ended while the abort question was open
-    int m_boxesOpen = 0;            // message boxes or dialogs of this window now open
-    std::unique_ptr<SampleMapping> m_mapping;
-    ScanResult m_scanResult;
-    NormalizeResult m_normalizeResult;
-    NormalizeJob m_job;
-    double m_amplification = 100;
+    WavPassRunner m_runner;
+    int m_boxesOpen = 0;             // message boxes or dialogs of this window now open
+    ScanResult m_lastScan;           // the peaks as the last scan found them (labels round float peaks)
+    bool m_peaksOfWholeFile = false; // the peaks shown come from a scan that read the whole file
+    double m_amplification = 100;    // of the running normalization
+    bool m_normalizeMultiBuffer = true;
     float m_scanThroughput = 0;
 
     // The controls, named by meaning; the comment gives each one's objectName.

@@ -9,6 +9,7 @@
 #include "ui_test_support.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -428,6 +429,45 @@ TEST(WindowRegistry, OneWindowPerKindCreatedAfreshAfterClosing)
     registry.closeAll();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(registry.find("BitrateCalc"), nullptr);
+}
+
+// A window that refuses to close while `refuse` is set, as the normalizer does when the user keeps
+// its running pass.
+class RefusingWindow : public QWidget {
+public:
+    bool refuse = true;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (refuse)
+            event->ignore();
+        else
+            QWidget::closeEvent(event);
+    }
+};
+
+TEST(WindowRegistry, AWindowThatRefusesToCloseStaysOpenAndRegistered)
+{
+    WindowRegistry registry;
+    int created = 0;
+    RefusingWindow* busy = nullptr;
+    registry.show("WavNorm", [&] {
+        busy = new RefusingWindow;
+        busy->setObjectName("WavNorm");
+        return busy;
+    });
+    registry.show("BitrateCalc", [&] { return makeWindow("BitrateCalc", &created); });
+    EXPECT_FALSE(registry.closeAll());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(registry.find("WavNorm"), busy);
+    EXPECT_TRUE(busy->isVisible());
+    EXPECT_EQ(registry.find("BitrateCalc"), nullptr) << "the others close";
+
+    busy->refuse = false;
+    EXPECT_TRUE(registry.closeAll());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(registry.find("WavNorm"), nullptr);
 }
 
 TEST(WindowRegistry, GuardedOpeningNamesTheMissingPart)

@@ -450,7 +450,6 @@ Bytes slowWav(std::size_t regionBytes, unsigned seed, std::optional<std::uint32_
     return buildWav(spec);
 }
 constexpr std::size_t kSlowBytesPerSecond = 2000;
-constexpr std::size_t kPlainDataStart = 44; // a file of buildWav without chunks before the data
 
 // The h:mm:ss in a partly-normalized message as seconds; -1 when the message has no such part.
 int partlyNormalizedSeconds(const std::string& message, const std::string& error)

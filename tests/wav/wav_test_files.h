@@ -149,6 +149,15 @@ inline void putChunk(Bytes& b, const char* tag, const Bytes& body)
         b.push_back(0);
 }
 
+// The data start of a file of buildWav without chunks before the data: the RIFF header (12 bytes),
+// the "fmt " chunk (8 + 16) and the "data" chunk header (8).
+constexpr std::size_t kPlainDataStart = 44;
+// The offset of sample `index` of the region of such a file.
+constexpr std::size_t plainSampleAt(std::size_t index)
+{
+    return kPlainDataStart + 2 * index;
+}
+
 // A RIFF/WAVE file: "fmt ", the chunks before the data, "data" with the given region bytes (its size
 // field `dataSize`, or the region's length), then the chunks after.
 struct WavSpec {

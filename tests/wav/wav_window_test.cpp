@@ -1,11 +1,13 @@
 // The normalizer window driven through its buttons: the load sequence, the options written at once,
 // PercNorm's rules, the states of open, scan and normalize with real files, the target rules, the
-// abort question holding the pass, and closing during a pass.
+// abort question holding the pass, a partial scan, failures in place, and closing the window or the
+// main window during a pass.
 #include "wav/wav_window.h"
 
+#include "core/settings.h"
+#include "shell/main_window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/messages.h"
-#include "core/settings.h"
 #include "wav/peak_scan.h"
 #include "wav/track_overview.h"
 #include "ui_test_support.h"
@@ -16,7 +18,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,13 +31,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
-#include <thread>
 
 namespace {
+
+using namespace ui_test;
+
+constexpr int kWaitMilliseconds = 10000; // far longer than any pass here takes; reached only on a fault
+constexpr double kWaitSeconds = kWaitMilliseconds / 1000.0;
+
+// The half-scale test file's loudest samples, -16384 and 16383: its samples 10 and 11.
+constexpr std::size_t kMinimumPeakSample = 10;
+constexpr std::size_t kMinimumPeakAt = plainSampleAt(kMinimumPeakSample);
 
 // The names of the files in a folder, sorted.
 std::vector<std::string> namesIn(const std::filesystem::path& folder)
@@ -47,6 +56,7 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+using Names = std::vector<std::string>;
 
 // True when the folder holds a file written under a temporary name beside the target.
 bool holdsTemporaryBeside(const std::filesystem::path& folder, const std::string& target)
@@ -59,38 +69,41 @@ bool holdsTemporaryBeside(const std::filesystem::path& folder, const std::string
     return false;
 }
 
-bool waitUntil(const std::function<bool()>& done, int milliseconds = 10000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
-// A pass clock that moves 1 s per reading (so that every check reports) and stops at one reading
-// until the test releases it: the pass is then held in the middle of its work.
+// The pass clock of the tests: it moves 1 s per reading (so that every check point reports) and,
+// once told at which reading, stops there until the test releases it: the pass is then held in the
+// middle of its work (for at most kWaitMilliseconds). `atReading` runs on the worker thread at each
+// reading, before any hold.
 class HoldingClock {
 public:
-    explicit HoldingClock(int holdAt) : m_holdAt(holdAt) {}
+    // Holds at reading `reading` (counted from the next pass's first); 0: never.
+    void holdAt(int reading)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calls = 0;
+        m_holdAt = reading;
+        m_holding = false;
+        m_released = false;
+    }
     double read()
     {
         const int call = ++m_calls;
+        if (atReading)
+            atReading(call);
+        std::unique_lock<std::mutex> lock(m_mutex);
         if (call == m_holdAt) {
-            std::unique_lock<std::mutex> lock(m_mutex);
             m_holding = true;
             m_changed.notify_all();
-            m_changed.wait(lock, [this] { return m_released; });
+            // Not for ever: a window that waits for the pass while it is held must fail its test,
+            // not hang it.
+            m_changed.wait_for(lock, std::chrono::milliseconds(kWaitMilliseconds), [this] { return m_released; });
         }
         return call;
     }
-    bool holding()
+    // Waits until the pass stands at the held reading; false when it did not come.
+    bool waitUntilHolding()
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_holding;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(kWaitMilliseconds), [this] { return m_holding; });
     }
     void release()
     {
@@ -100,61 +113,54 @@ public:
     }
     int calls() const { return m_calls; }
 
+    std::function<void(int reading)> atReading;
+
 private:
-    int m_holdAt;
     std::atomic<int> m_calls{0};
     std::mutex m_mutex;
     std::condition_variable m_changed;
+    int m_holdAt = 0;
     bool m_holding = false;
     bool m_released = false;
 };
 
-class WavWindowTest : public ::testing::Test {
+class WavWindowTest : public WindowTest {
 protected:
     void SetUp() override
     {
-        resetSettings(context.settings);
-        context.format = NumberFormat{".", ","};
-        setMessageHook([this](const MessageRecord& record) {
-            messages.push_back(record);
-            return answer ? answer(record) : true;
-        });
+        WindowTest::SetUp();
         WavWindow::setDialogHook([this](const WavDialogRequest& request) {
             dialogs.push_back(request);
             return nextPath;
         });
+        WavWindow::setPassClock([this] { return clock.read(); });
     }
     void TearDown() override
     {
-        if (window) {
-            window->close();
-            delete window.data();
-        }
-        setMessageHook({});
+        // A pass still held ends before the windows close.
+        recorder.answerWith = {};
+        clock.release();
+        WindowTest::TearDown();
         WavWindow::setDialogHook({});
         WavWindow::setPassClock({});
     }
 
+    // Opens the normalizer as the main window's button does.
     void open()
     {
-        window = new WavWindow(context);
-        window->show();
-        QApplication::setActiveWindow(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        window = openActive<WavWindow>("WavNorm");
+        ASSERT_TRUE(window);
     }
     template <typename T>
     T* get(const char* name) const
     {
-        T* control = window->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(control, nullptr) << name;
-        return control;
+        return control<T>(window, name);
     }
     QPushButton* button(const char* name) const { return get<QPushButton>(name); }
     QLabel* label(const char* name) const { return get<QLabel>(name); }
     bool shown(const char* name) const
     {
-        auto* widget = window->findChild<QWidget*>(QString::fromLatin1(name));
-        EXPECT_NE(widget, nullptr) << name;
+        auto* widget = get<QWidget>(name);
         return widget && widget->isVisible();
     }
     void click(const char* name) { QTest::mouseClick(button(name), Qt::LeftButton); }
@@ -175,11 +181,22 @@ protected:
         nextPath = QString::fromStdString(path);
         click("btnOpen");
     }
-    void finishPass() { ASSERT_TRUE(waitUntil([this] { return !window->passRunning(); })); }
+    // Waits, running the window's events, until the pass has ended and its end has been shown.
+    void finishPass()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !window || !window->passRunning(); }, kWaitMilliseconds));
+    }
     void scan()
     {
         click("btnScan");
         finishPass();
+    }
+    // Starts a normalization held at the clock's reading `reading` and waits until it stands there.
+    void normalizeHeldAt(int reading)
+    {
+        clock.holdAt(reading);
+        click("btnNorm");
+        ASSERT_TRUE(clock.waitUntilHolding());
     }
     // A stereo file of `blocks` blocks of random samples at about half scale, and one odd tail sample.
     std::string halfScaleFile(const std::string& name, std::size_t blocks = 8)
@@ -188,8 +205,8 @@ protected:
         std::mt19937 random(3);
         for (auto& s : samples)
             s = static_cast<std::int16_t>(static_cast<int>(random() % 32001) - 16000);
-        samples[10] = -16384;
-        samples[11] = 16383;
+        samples[kMinimumPeakSample] = -16384;
+        samples[kMinimumPeakSample + 1] = 16383;
         WavSpec spec;
         spec.region = samplesBytes(samples);
         const std::string path = folder.file(name);
@@ -224,11 +241,12 @@ protected:
         return texts;
     }
 
-    AppContext context;
     TempFolder folder;
+    HoldingClock clock;
+    MessageRecorder recorder;
+    std::vector<MessageRecord>& messages = recorder.messages;
+    std::function<bool(const MessageRecord&)>& answer = recorder.answerWith;
     QPointer<WavWindow> window;
-    std::vector<MessageRecord> messages;
-    std::function<bool(const MessageRecord&)> answer;
     std::vector<WavDialogRequest> dialogs;
     QString nextPath;
 };
@@ -269,10 +287,64 @@ TEST_F(WavWindowTest, LoadShowsTheOptionsFromSettingsAndOnlyOpenWav)
         SCOPED_TRACE(hidden);
         EXPECT_FALSE(shown(hidden));
     }
-    EXPECT_EQ(button("Cancel")->text(), "Abort");
-    EXPECT_EQ(get<QGroupBox>("Frame2")->title(), "Save normalized WAV output to:");
-    EXPECT_EQ(get<QCheckBox>("Mbuffer")->toolTip(),
-              "Disable multi-buffering when source and target are on two separate hard disks.");
+}
+
+TEST_F(WavWindowTest, ControlsCarryTheirCaptionsAndToolTips)
+{
+    open();
+    const char* const tolerance = "Tolerance for determining whether the WAV is already normalized.";
+    const char* const remaining = "Remaining time to complete task (min:secs)";
+    struct Row {
+        const char* name;
+        const char* caption; // a frame's title, a label's or a field's text, a button's caption
+        const char* toolTip;
+    } rows[] = {
+        {"Frame3", "Options", ""},
+        {"Mbuffer", "Multi-buffering (faster for source/target on the same HDD)",
+         "Disable multi-buffering when source and target are on two separate hard disks."},
+        {"AutoNorm", "Auto Normalize After Scan", "Begin normalization immediately after scanning (no prompt)"},
+        {"RemFolders", "Remember Folders", "Remember last folder/file loaded"},
+        {"Toler", "", tolerance},
+        {"TolerTxt", "6%", tolerance}, // the default Tolerance, shown at load
+        {"Label4", "Normalization tolerance:", tolerance},
+        {"Frame2", "Save normalized WAV output to:", ""},
+        {"Output(0)", "Overwrite existing file (not sug. for 2HDD sys)", "Directly normalize existing WAV file"},
+        {"Output(1)", "Target File:",
+         "If you have 2 hard disks set the target to a different HD than the source to maximize performance."},
+        {"Target", "Browse...", "Select target file for normalized output"},
+        {"Frame1", "File Info", "Info on loaded file"},
+        {"WavInfo2", "Samplerate", ""},
+        {"WavInfo3", "Sample", ""},
+        {"WavInfo4", "Mode", ""},
+        {"WavInfo5", "Duration", ""},
+        {"WavInfo1", "No File Loaded", ""},
+        {"PercNorm", "100", "Normalize to a percentage of the 16bit sample range"},
+        {"btnScan", "Scan for Peaks", "Scan file for peaks"},
+        {"btnOpen", "Open WAV", "Select a 16bit PCM WAV file to normalize"},
+        {"btnNorm", "Normalize", "Normalize selected file"},
+        {"Cancel", "Abort", "Abort task"},
+        {"ETA2", "", remaining},
+        {"ETA1", "ETA:", remaining},
+        {"Status", "", ""},
+        {"Label3", "Normalize to:", ""},
+        {"Label2", "%", ""},
+        {"Label1", "Peaks:", "Detected peaks"},
+        {"Perc", "0%", ""},
+        {"MinV", "", "Minimum level (peak)"},
+        {"MaxV", "", "Maximum level (peak)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QWidget* widget = get<QWidget>(row.name);
+        ASSERT_NE(widget, nullptr);
+        QString caption;
+        if (auto* frame = qobject_cast<QGroupBox*>(widget))
+            caption = frame->title();
+        else if (!qobject_cast<QSlider*>(widget))
+            caption = shownText(window, row.name);
+        EXPECT_EQ(caption, row.caption);
+        EXPECT_EQ(widget->toolTip(), row.toolTip);
+    }
 }
 
 TEST_F(WavWindowTest, WithoutRememberedFoldersTheTargetAndSourceAreForgotten)
@@ -446,7 +518,7 @@ TEST_F(WavWindowTest, OpenScanAndNormalizeInPlaceWalkThroughTheStates)
 
     const Bytes after = readBytes(path);
     EXPECT_EQ(after.size(), before.size());
-    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 44, after.begin())) << "the header is not rewritten";
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + kPlainDataStart, after.begin())) << "the header is not rewritten";
     const ScanResult full = scanPeaks(path, {});
     EXPECT_TRUE(full.minPeak == -32768 || full.maxPeak == 32767);
 }
@@ -529,10 +601,9 @@ TEST_F(WavWindowTest, OnlyOneWavFileIsTakenAndNotDuringAPass)
     EXPECT_TRUE(messages.empty());
 
     openFile(source);
-    HoldingClock clock(4);
-    WavWindow::setPassClock([&] { return clock.read(); });
+    clock.holdAt(4);
     click("btnScan");
-    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    ASSERT_TRUE(clock.waitUntilHolding());
     EXPECT_FALSE(dropOnto("WavInfo1", {QString::fromStdString(fixturePath("stereo16.wav").string())}))
         << "a running pass keeps its file";
     click("Cancel");
@@ -612,8 +683,8 @@ TEST_F(WavWindowTest, ExistingTargetIsReplacedOnlyAfterYes)
     EXPECT_TRUE(messages[2].text.startsWith("WAV file was successfully normalized."));
     const Bytes out = readBytes(target);
     ASSERT_EQ(out.size(), sourceBytes.size());
-    EXPECT_TRUE(std::equal(sourceBytes.begin(), sourceBytes.begin() + 44, out.begin()));
-    EXPECT_EQ(get16(out, 44 + 20), -32768) << "the minimum peak reaches full scale";
+    EXPECT_TRUE(std::equal(sourceBytes.begin(), sourceBytes.begin() + kPlainDataStart, out.begin()));
+    EXPECT_EQ(get16(out, kMinimumPeakAt), -32768) << "the minimum peak reaches full scale";
     EXPECT_EQ(readBytes(source), sourceBytes);
 }
 
@@ -634,7 +705,7 @@ TEST_F(WavWindowTest, TargetNamingTheSourceSwitchesToOverwriting)
     EXPECT_FALSE(button("Target")->isEnabled());
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized."));
-    EXPECT_EQ(get16(readBytes(source), 44 + 20), -32768) << "normalized in place";
+    EXPECT_EQ(get16(readBytes(source), kMinimumPeakAt), -32768) << "normalized in place";
 }
 
 TEST_F(WavWindowTest, DriveLetterTargetAsksForATargetFirst)
@@ -666,17 +737,22 @@ TEST_F(WavWindowTest, DriveLetterTargetAsksForATargetFirst)
     EXPECT_TRUE(pathExists(folder.file("chosen.wav")));
 }
 
-TEST_F(WavWindowTest, ScanningStateAndAbortWithoutAQuestion)
+TEST_F(WavWindowTest, AbortedScanShowsPartialPeaksAndNoNormalize)
 {
-    const std::string source = halfScaleFile("source.wav", 8);
+    // The loudest samples of this file lie after the point where the scan is aborted.
+    std::vector<std::int16_t> samples(8 * kBlockSamples, 100);
+    samples[10] = -1000;
+    samples[7 * kBlockSamples] = -30000;
+    WavSpec spec;
+    spec.region = samplesBytes(samples);
+    const std::string source = folder.file("source.wav");
+    writeBytes(source, buildWav(spec));
     context.settings.AutoNorm = true;
     open();
     openFile(source);
-    HoldingClock clock(4); // start, the checks of blocks 1 and 2, then held at block 3's check
-    WavWindow::setPassClock([&] { return clock.read(); });
+    clock.holdAt(4); // start, the checks of blocks 1 and 2, then held at block 3's check
     click("btnScan");
-    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(clock.waitUntilHolding());
     EXPECT_EQ(label("Status")->text(), "Scanning...");
     for (const char* visible : {"Cancel", "ProgBar", "Perc", "ETA1"})
         EXPECT_TRUE(shown(visible)) << visible;
@@ -684,17 +760,29 @@ TEST_F(WavWindowTest, ScanningStateAndAbortWithoutAQuestion)
         EXPECT_FALSE(shown(hidden)) << hidden;
     EXPECT_TRUE(button("Cancel")->hasFocus());
     EXPECT_FALSE(button("btnOpen")->isEnabled()) << "no other file while a pass runs";
-    EXPECT_EQ(label("Perc")->text(), "13%") << "block 2, at offset 65580 of 524334, reported";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return label("Perc")->text() == "13%"; }, kWaitMilliseconds))
+        << "block 2, at offset 65580 of 524332, reported";
     EXPECT_EQ(get<QProgressBar>("ProgBar")->value(), 12);
 
     click("Cancel");
     clock.release();
     finishPass();
     EXPECT_TRUE(messages.empty()) << "a scan is aborted without a question, and AutoNorm does not follow";
-    EXPECT_TRUE(shown("btnNorm"));
+    EXPECT_EQ(label("MinV")->text(), "-1000") << "the peaks of the blocks read, shown as they are";
     EXPECT_TRUE(shown("MinV"));
+    EXPECT_EQ(label("Status")->text(), "Partial peaks (scan aborted)");
+    EXPECT_FALSE(shown("btnNorm")) << "no normalization from the peaks of a part";
     EXPECT_FALSE(shown("Cancel"));
-    EXPECT_EQ(label("MinV")->text(), "-16384") << "the peaks of the blocks read";
+    EXPECT_TRUE(shown("btnScan"));
+
+    // A scan of the whole file leads to Normalize again.
+    clock.holdAt(0);
+    answer = [](const MessageRecord&) { return true; };
+    context.settings.AutoNorm = false;
+    scan();
+    EXPECT_EQ(label("MinV")->text(), "-30000");
+    EXPECT_EQ(label("Status")->text(), "");
+    EXPECT_TRUE(shown("btnNorm"));
 }
 
 TEST_F(WavWindowTest, AbortQuestionHoldsThePassUntilAnswered)
@@ -706,11 +794,7 @@ TEST_F(WavWindowTest, AbortQuestionHoldsThePassUntilAnswered)
     openFile(source);
     scan();
 
-    HoldingClock clock(3); // start, block 1's check, held at block 2's check
-    WavWindow::setPassClock([&] { return clock.read(); });
-    click("btnNorm");
-    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
-    QCoreApplication::processEvents();
+    normalizeHeldAt(3); // start, block 1's check, held at block 2's check
     EXPECT_EQ(label("Status")->text(), "Normalizing...");
     EXPECT_FALSE(get<QLineEdit>("PercNorm")->isEnabled());
     EXPECT_FALSE(get<QCheckBox>("Mbuffer")->isEnabled());
@@ -719,29 +803,32 @@ TEST_F(WavWindowTest, AbortQuestionHoldsThePassUntilAnswered)
     EXPECT_TRUE(shown("Cancel"));
     EXPECT_FALSE(button("btnScan")->isEnabled());
 
-    int callsWhileAsked = 0;
+    bool stoodAtItsCheckPoint = false;
+    int readingsWhileAsked = 0;
     answer = [&](const MessageRecord&) {
         clock.release();
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        callsWhileAsked = clock.calls();
+        stoodAtItsCheckPoint = window->passRunner().waitUntilHeldAtGate(kWaitSeconds);
+        readingsWhileAsked = clock.calls();
         return true;
     };
     click("Cancel");
     finishPass();
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 1u) << "no statistics after an abort";
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
     EXPECT_EQ(messages[0].text.toStdString(), abortQuestionText());
-    EXPECT_EQ(callsWhileAsked, 3) << "the pass waited at its check point while the question was open";
-    EXPECT_EQ(messages.size(), 1u) << "no statistics after an abort";
+    EXPECT_TRUE(stoodAtItsCheckPoint) << "the pass waited at its check point while the question was open";
+    EXPECT_EQ(readingsWhileAsked, 3);
     EXPECT_FALSE(shown("btnNorm"));
     EXPECT_FALSE(shown("Cancel"));
     EXPECT_TRUE(get<QLineEdit>("PercNorm")->isEnabled());
 
     const Bytes after = readBytes(source);
     ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(get16(after, 44 + 20), -32768) << "block 1 normalized";
-    EXPECT_NE(get16(after, 44 + kBlockBytes), get16(before, 44 + kBlockBytes)) << "block 2 normalized";
-    EXPECT_TRUE(std::equal(before.begin() + 44 + 2 * kBlockBytes, before.end(), after.begin() + 44 + 2 * kBlockBytes))
+    EXPECT_EQ(get16(after, kMinimumPeakAt), -32768) << "block 1 normalized";
+    EXPECT_NE(get16(after, kPlainDataStart + kBlockBytes), get16(before, kPlainDataStart + kBlockBytes))
+        << "block 2 normalized";
+    EXPECT_TRUE(std::equal(before.begin() + kPlainDataStart + 2 * kBlockBytes, before.end(),
+                           after.begin() + kPlainDataStart + 2 * kBlockBytes))
         << "unchanged after the last block written";
 }
 
@@ -754,10 +841,7 @@ TEST_F(WavWindowTest, NoToTheAbortQuestionLetsThePassFinish)
     open();
     openFile(source);
     scan();
-    HoldingClock clock(3);
-    WavWindow::setPassClock([&] { return clock.read(); });
-    click("btnNorm");
-    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    normalizeHeldAt(3);
     answer = [&](const MessageRecord&) {
         clock.release();
         return false;
@@ -769,34 +853,88 @@ TEST_F(WavWindowTest, NoToTheAbortQuestionLetsThePassFinish)
     EXPECT_EQ(readBytes(folder.file("out.wav")).size(), readBytes(source).size());
 }
 
-TEST_F(WavWindowTest, ClosingDuringAPassKeepsTheOldTarget)
+TEST_F(WavWindowTest, ClosingDuringANormalizationAsksTheAbortQuestionFirst)
 {
     context.settings.OverwriteSource = false;
     context.settings.MultiBuffer = false;
     context.settings.TargetPath = folder.file("out.wav");
     const std::string source = halfScaleFile("source.wav", 8);
     const Bytes before = readBytes(source);
+    writeBytes(folder.file("out.wav"), Bytes{'o', 'l', 'd'});
     open();
     openFile(source);
     scan();
-    writeBytes(folder.file("out.wav"), Bytes{'o', 'l', 'd'});
-    HoldingClock clock(3);
-    WavWindow::setPassClock([&] { return clock.read(); });
-    click("btnNorm");
-    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    normalizeHeldAt(3);
     ASSERT_TRUE(holdsTemporaryBeside(folder.path(), "out.wav")) << "the new target is written under another name";
+    messages.clear(); // the overwrite question
 
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // No: the window stays, and so does the pass, which then completes.
+    answer = [](const MessageRecord&) { return false; };
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->passRunning());
+    clock.release();
+    finishPass();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].text.startsWith("WAV file was successfully normalized."));
+    EXPECT_EQ(readBytes(folder.file("out.wav")).size(), before.size());
+
+    // Yes: the pass stops as Abort stops it, then the window closes; the old target stays.
+    writeBytes(folder.file("out.wav"), Bytes{'o', 'l', 'd'});
+    answer = [](const MessageRecord&) { return true; }; // to the overwrite question
+    scan();
+    normalizeHeldAt(3);
+    messages.clear();
+    answer = [&](const MessageRecord&) {
         clock.release();
-    });
-    window->close();
-    releaser.join();
+        return true;
+    };
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
     EXPECT_EQ(readBytes(folder.file("out.wav")), (Bytes{'o', 'l', 'd'})) << "the old target stays as it was";
-    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"out.wav", "source.wav"}));
+    EXPECT_EQ(namesIn(folder.path()), (Names{"out.wav", "source.wav"})) << "the unfinished one is removed";
     EXPECT_EQ(readBytes(source), before);
-    EXPECT_EQ(messageTexts(), std::vector<QString>{"The file already exists, overwrite it?"});
-    QCoreApplication::processEvents();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kWaitMilliseconds));
+}
+
+TEST_F(WavWindowTest, ClosingDuringAnInPlaceNormalizationLeavesWhatTheQuestionWarnsOf)
+{
+    context.settings.MultiBuffer = false;
+    const std::string source = halfScaleFile("source.wav", 8);
+    const Bytes before = readBytes(source);
+    open();
+    openFile(source);
+    scan();
+    normalizeHeldAt(3);
+    answer = [&](const MessageRecord&) {
+        clock.release();
+        return true;
+    };
+    EXPECT_TRUE(window->close());
+    ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
+    const Bytes after = readBytes(source);
+    EXPECT_EQ(get16(after, kMinimumPeakAt), -32768) << "normalized up to the block in hand";
+    EXPECT_TRUE(std::equal(before.begin() + kPlainDataStart + 2 * kBlockBytes, before.end(),
+                           after.begin() + kPlainDataStart + 2 * kBlockBytes))
+        << "unchanged after it";
+}
+
+TEST_F(WavWindowTest, ClosingDuringAScanStopsItWithoutAQuestion)
+{
+    const std::string source = halfScaleFile("source.wav", 8);
+    open();
+    openFile(source);
+    clock.holdAt(3);
+    click("btnScan");
+    ASSERT_TRUE(clock.waitUntilHolding());
+    // The scan then stands at the check point of that reading.
+    window->passRunner().hold();
+    clock.release();
+    ASSERT_TRUE(window->passRunner().waitUntilHeldAtGate(kWaitSeconds));
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(messages.empty()) << "Abort stops a scan without a question, and so does closing";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kWaitMilliseconds));
 }
 
 TEST_F(WavWindowTest, AutoNormalizeFollowsACompleteScan)
@@ -806,10 +944,10 @@ TEST_F(WavWindowTest, AutoNormalizeFollowsACompleteScan)
     open();
     openFile(source);
     click("btnScan");
-    ASSERT_TRUE(waitUntil([&] { return !messages.empty() && !window->passRunning(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.empty() && !window->passRunning(); }, kWaitMilliseconds));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_TRUE(messages[0].text.contains("Applied amplification: 200%")) << messages[0].text.toStdString();
-    EXPECT_EQ(get16(readBytes(source), 44 + 20), -32768);
+    EXPECT_EQ(get16(readBytes(source), kMinimumPeakAt), -32768);
 }
 
 TEST_F(WavWindowTest, CommaSeparatorCarriesThePercentageFromFieldToFile)
@@ -845,9 +983,9 @@ TEST_F(WavWindowTest, CommaSeparatorCarriesThePercentageFromFieldToFile)
     const Bytes out = readBytes(folder.file("out.wav"));
     ASSERT_EQ(out.size(), readBytes(source).size());
     // The gain is 2 x 33.33 % = 0.6666, not 0.66 as a text cut at the separator would give.
-    EXPECT_EQ(get16(out, 44 + 200), -10922);
-    EXPECT_EQ(get16(out, 44 + 202), 10921);
-    EXPECT_EQ(get16(out, 44 + 204), 2000);
+    EXPECT_EQ(get16(out, plainSampleAt(100)), -10922);
+    EXPECT_EQ(get16(out, plainSampleAt(101)), 10921);
+    EXPECT_EQ(get16(out, plainSampleAt(102)), 2000);
 }
 
 TEST_F(WavWindowTest, FailedScanShowsTheReasonAndNoPeaks)
@@ -919,55 +1057,42 @@ TEST_F(WavWindowTest, FailedNormalizationShowsOnlyTheReason)
     }
 }
 
-TEST_F(WavWindowTest, ClosingTheMainWindowDuringAPassStopsItCleanly)
+TEST_F(WavWindowTest, ClosingTheMainWindowDuringANormalizationAsksTheAbortQuestionFirst)
 {
+    context.appPath = folder.path() / "program";
+    std::filesystem::create_directories(context.appPath);
+    MainWindow mainWindow(context); // fills Settings from its file: the defaults
+    mainWindow.show();
     context.settings.OverwriteSource = false;
     context.settings.MultiBuffer = false;
     context.settings.TargetPath = folder.file("out.wav");
     const std::string source = halfScaleFile("source.wav", 8);
     const Bytes before = readBytes(source);
-    window = qobject_cast<WavWindow*>(
-        context.windows.show(QStringLiteral("WavNorm"), [this] { return new WavWindow(context); }));
-    ASSERT_TRUE(window);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    openFile(source);
-
-    // During a scan.
-    HoldingClock scanClock(3);
-    WavWindow::setPassClock([&] { return scanClock.read(); });
-    click("btnScan");
-    ASSERT_TRUE(waitUntil([&] { return scanClock.holding(); }));
-    std::thread scanReleaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        scanClock.release();
-    });
-    window->close();
-    scanReleaser.join();
-    ASSERT_TRUE(waitUntil([&] { return window.isNull(); }));
-    EXPECT_TRUE(messages.empty());
-
-    // During a normalization: the main window closes every window it opened.
-    window = qobject_cast<WavWindow*>(
-        context.windows.show(QStringLiteral("WavNorm"), [this] { return new WavWindow(context); }));
-    ASSERT_TRUE(window);
-    WavWindow::setPassClock({});
+    open();
     openFile(source);
     scan();
-    HoldingClock clock(3);
-    WavWindow::setPassClock([&] { return clock.read(); });
-    click("btnNorm");
-    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
-    ASSERT_TRUE(holdsTemporaryBeside(folder.path(), "out.wav"));
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    normalizeHeldAt(3);
+
+    // No: the program goes on, with the normalizer and its pass.
+    answer = [](const MessageRecord&) { return false; };
+    EXPECT_FALSE(mainWindow.close());
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
+    EXPECT_TRUE(mainWindow.isVisible());
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->passRunning());
+
+    // Yes: the pass stops as Abort stops it, and every window closes.
+    messages.clear();
+    answer = [&](const MessageRecord&) {
         clock.release();
-    });
-    context.windows.closeAll();
-    releaser.join();
-    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"source.wav"})) << "the unfinished target is removed";
+        return true;
+    };
+    EXPECT_TRUE(mainWindow.close());
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
+    EXPECT_EQ(namesIn(folder.path()), (Names{"program", "source.wav"})) << "the unfinished target is removed";
     EXPECT_EQ(readBytes(source), before);
-    EXPECT_TRUE(messages.empty());
-    EXPECT_TRUE(waitUntil([&] { return window.isNull(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kWaitMilliseconds));
 }
 
 TEST_F(WavWindowTest, MultiBufferAbortLeavesNoTarget)
@@ -979,10 +1104,7 @@ TEST_F(WavWindowTest, MultiBufferAbortLeavesNoTarget)
     open();
     openFile(source);
     scan();
-    HoldingClock clock(2); // start, then held at the first group's check
-    WavWindow::setPassClock([&] { return clock.read(); });
-    click("btnNorm");
-    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    normalizeHeldAt(2); // start, then held at the first group's check
     answer = [&](const MessageRecord&) {
         clock.release();
         return true;
@@ -990,7 +1112,7 @@ TEST_F(WavWindowTest, MultiBufferAbortLeavesNoTarget)
     click("Cancel");
     finishPass();
     ASSERT_EQ(messages.size(), 1u) << "the question only, no statistics";
-    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"source.wav"})) << "an unfinished target is removed";
+    EXPECT_EQ(namesIn(folder.path()), (Names{"source.wav"})) << "an unfinished target is removed";
     EXPECT_FALSE(shown("btnNorm"));
     EXPECT_TRUE(get<QCheckBox>("Mbuffer")->isEnabled());
 }
@@ -1005,25 +1127,103 @@ TEST_F(WavWindowTest, YesToTheAbortQuestionAfterThePassEndedKeepsTheResult)
     openFile(source);
     scan();
     // start, four block checks, then held at the reading that ends the pass (after the tail).
-    HoldingClock clock(6);
-    WavWindow::setPassClock([&] { return clock.read(); });
-    click("btnNorm");
-    ASSERT_TRUE(waitUntil([&] { return clock.holding(); }));
+    normalizeHeldAt(6);
+    bool stoodAtACheckPoint = true;
     answer = [&](const MessageRecord& record) {
         if (record.kind != MessageKind::YesNo)
             return true;
         clock.release();
-        // The pass ends while the question is open; its report arrives meanwhile.
-        waitUntil([&] { return false; }, 300);
+        // No check point comes any more: the pass ends while the question is open.
+        stoodAtACheckPoint = window->passRunner().waitUntilHeldAtGate(kWaitSeconds);
         return true;
     };
     click("Cancel");
     finishPass();
+    EXPECT_FALSE(stoodAtACheckPoint);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_TRUE(messages[1].text.startsWith("WAV file was successfully normalized.")) << messages[1].text.toStdString();
     EXPECT_EQ(readBytes(folder.file("out.wav")).size(), readBytes(source).size()) << "the whole file was written";
     EXPECT_FALSE(shown("Cancel"));
     EXPECT_FALSE(shown("btnNorm"));
+}
+
+// A mono file at 1000 Hz (2000 bytes a second, so that one block is 32.768 s of track) of `blocks`
+// blocks at half scale.
+std::string slowHalfScaleFile(const TempFolder& folder, std::size_t blocks)
+{
+    std::vector<std::int16_t> samples(blocks * kBlockSamples, 1000);
+    samples[kMinimumPeakSample] = -16384;
+    WavSpec spec;
+    spec.channels = 1;
+    spec.rate = 1000;
+    spec.region = samplesBytes(samples);
+    const std::string path = folder.file("slow.wav");
+    writeBytes(path, buildWav(spec));
+    return path;
+}
+
+TEST_F(WavWindowTest, InPlaceFailureSaysUpToWhereTheFileIsNormalized)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& source)> atFirstCheck;
+        std::function<std::string(const std::string& source)> message;
+    } rows[] = {
+        {"the source shrinks",
+         [](const std::string& source) { std::filesystem::resize_file(source, kPlainDataStart + kBlockBytes + 1000); },
+         [](const std::string& source) {
+             return "Cannot read the file \"" + source + "\": it became shorter while it was being normalized.\r\n"
+                    "The file is now partly normalized, up to 0:00:32 in the track, and should be restored from a copy.";
+         }},
+        {"the source is deleted", [](const std::string& source) { std::filesystem::remove(source); },
+         [](const std::string& source) {
+             return "The file \"" + source + "\" was deleted or replaced while it was being normalized: the file now "
+                    "under this name does not hold the result.";
+         }},
+    };
+    context.settings.MultiBuffer = false;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        messages.clear();
+        const std::string source = slowHalfScaleFile(folder, 4);
+        if (!window)
+            open();
+        openFile(source);
+        scan();
+        // Reading 1 starts the pass; reading 2 is the first block's check point.
+        clock.holdAt(0);
+        clock.atReading = [&](int reading) {
+            if (reading == 2)
+                row.atFirstCheck(source);
+        };
+        click("btnNorm");
+        finishPass();
+        clock.atReading = {};
+        EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(row.message(source))})
+            << "never \"successfully normalized\"";
+        EXPECT_FALSE(shown("btnNorm"));
+        EXPECT_TRUE(shown("btnScan"));
+    }
+}
+
+TEST_F(WavWindowTest, SourceCutShortBetweenTheScanAndThePassIsNormalizedAsItNowIs)
+{
+    const std::string source = halfScaleFile("source.wav", 8);
+    open();
+    openFile(source);
+    scan();
+    const std::size_t kept = kPlainDataStart + 3 * kBlockBytes + 100;
+    std::filesystem::resize_file(source, kept);
+    const Bytes cut = readBytes(source);
+    click("btnNorm");
+    finishPass();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized.")) << messages[0].text.toStdString();
+    const Bytes after = readBytes(source);
+    ASSERT_EQ(after.size(), kept) << "the pass takes the bytes that are there";
+    EXPECT_TRUE(std::equal(cut.begin(), cut.begin() + kPlainDataStart, after.begin())) << "the header stays";
+    EXPECT_EQ(get16(after, kMinimumPeakAt), -32768);
+    EXPECT_EQ(get16(after, kept - 2), std::clamp(2 * get16(cut, kept - 2), -32768, 32767)) << "to the last sample";
 }
 
 TEST_F(WavWindowTest, DialogsPresetTheRememberedOrTheLastUsedName)
@@ -1127,8 +1327,7 @@ TEST_F(WavWindowTest, OtherFormatsShowTheirDepthPeaksAndDecibelsAndAreNormalized
                     std::fabs(after.maxPeak - scale.maximum) <= precision)
             << after.minPeak << " " << after.maxPeak;
         EXPECT_FALSE(shown("Overview")) << "the picture showed the track before the normalization";
-        window->close();
-        delete window.data();
+        closeWindows(context);
     }
 }
 
