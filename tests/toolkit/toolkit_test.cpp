@@ -5,6 +5,7 @@
 #include "toolkit/field_events.h"
 #include "toolkit/messages.h"
 #include "toolkit/spin_buttons.h"
+#include "toolkit/theme_colors.h"
 
 #include "ui_test_support.h"
 
@@ -386,6 +387,38 @@ TEST_F(SpinKeyboardTest, ArrowsStepNothingWhileTheButtonOrFieldIsDisabled)
     QTest::keyClick(field, Qt::Key_Down);
     EXPECT_EQ(field->text(), "99");
     EXPECT_EQ(recomputes, 1);
+}
+
+TEST(ThemeColors, TheAccentOnlyWhereItReads)
+{
+    const QColor navy(0x1f, 0x3b, 0x5c), white(Qt::white), black(Qt::black), darkGrey(0x2b, 0x2b, 0x2b),
+        lightText(0xe6, 0xe6, 0xe6);
+    EXPECT_NEAR(contrastRatio(black, white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(navy, navy), 1.0, 1e-9);
+    struct Row {
+        const char* name;
+        QColor background;
+        QColor text;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {"navy on white stays navy", white, black, navy},
+        {"navy on a dark page gives way to the text colour", darkGrey, lightText, lightText},
+        {"navy on black gives way too", black, white, white},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(readableAccent(navy, row.background, row.text), row.expected);
+    }
+    // Secondary text sits between the text and the background, and still reads on both schemes.
+    for (const auto& [window, text] : {std::pair{white, black}, {darkGrey, lightText}}) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, window);
+        palette.setColor(QPalette::WindowText, text);
+        const QColor muted = mutedTextColor(palette);
+        EXPECT_LT(contrastRatio(muted, window), contrastRatio(text, window));
+        EXPECT_GE(contrastRatio(muted, window), 4.5);
+    }
 }
 
 TEST(Messages, TheHookSeesEveryBox)
