@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -106,6 +107,34 @@ inline QString shownText(const QWidget* window, const char* name)
         return button->text();
     ADD_FAILURE() << "no control " << name;
     return {};
+}
+
+// One row of a window's captions and tool tips: the control's objectName, the caption it shows (a
+// button's or option's caption, a label's text, a frame's title) and its tool tip ("" for none); a
+// null caption or tool tip is not checked.
+struct CaptionRow {
+    const char* name;
+    const char* caption;
+    const char* toolTip;
+};
+
+// Checks every row against the window's controls, each failure naming its control.
+inline void expectCaptions(const QWidget* window, const std::vector<CaptionRow>& rows)
+{
+    for (const CaptionRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QWidget* shown = control(window, row.name);
+        if (!shown)
+            continue;
+        if (row.toolTip) {
+            EXPECT_EQ(shown->toolTip(), QString::fromUtf8(row.toolTip));
+        }
+        if (!row.caption)
+            continue;
+        const auto* frame = qobject_cast<const QGroupBox*>(shown);
+        const QString caption = frame ? frame->title() : shownText(window, row.name);
+        EXPECT_EQ(caption, QString::fromUtf8(row.caption));
+    }
 }
 
 // The edit part of a field: the field itself, or the line edit of an editable list.

@@ -51,12 +51,7 @@ TEST_F(AudioWindowTest, OpensOnTheDefaultsWithTheirRate)
 TEST_F(AudioWindowTest, ControlsCarryTheirCaptionsAndToolTips)
 {
     open();
-    struct Row {
-        const char* name;
-        const char* caption; // nullptr: not checked
-        const char* toolTip;
-    };
-    const std::vector<Row> rows = {
+    expectCaptions(window, {
         {"Label1", "Movie Length (min) :", ""},
         {"MLength", nullptr, "The movie length in minutes"},
         {"MLengthM", "-", ""},
@@ -77,20 +72,8 @@ TEST_F(AudioWindowTest, ControlsCarryTheirCaptionsAndToolTips)
         {"Label6", "kbps", ""},
         {"Label7", "Suggested Bitrate :", ""},
         {"Qual", nullptr, "Bitrate rounded to the nearest MP3 standard"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        QWidget* shown = control(window, row.name);
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->toolTip().toStdString(), row.toolTip);
-        if (!row.caption)
-            continue;
-        if (auto* b = qobject_cast<QPushButton*>(shown))
-            EXPECT_EQ(b->text().toStdString(), row.caption);
-        else
-            EXPECT_EQ(qobject_cast<QLabel*>(shown)->text().toStdString(), row.caption);
-    }
-    EXPECT_EQ(control<QWidget>(window, "Frame1")->property("title").toString(), "Settings");
+        {"Frame1", "Settings", nullptr},
+    });
 }
 
 TEST_F(AudioWindowTest, OpeningTakesItsValuesFromSettings)

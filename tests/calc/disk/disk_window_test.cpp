@@ -71,46 +71,32 @@ TEST_F(DiskWindowTest, OpensOnTheDefaultsWithTheirSpace)
 TEST_F(DiskWindowTest, ControlsCarryTheirCaptionsAndToolTips)
 {
     open();
-    struct Row {
-        const char* name;
-        const char* caption;
-        const char* toolTip;
-    };
-    const std::vector<Row> options = {
+    expectCaptions(window, {
+        {"Label13", "DivX version :", nullptr},
         {"DivX(1)", "4/5", "DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"},
         {"DivX(0)", "3", "DivX 3.xx codec (results are accurate for low-motion codec)"},
+        {"VideoF", "Video", nullptr},
+        {"Video1M", "-", nullptr},
+        {"Video1P", "+", nullptr},
+        {"Video2M", "-", nullptr},
+        {"Video2P", "+", nullptr},
+        {"Video2", nullptr, "Video-only file size in Megabytes"},
+        {"Video1", nullptr, "Video bitrate in kbps"},
         {"Video(1)", "Size (MB)", "Video-only file size in Megabytes"},
         {"Video(0)", "Bitrate (kbps)", "Video bitrate in kbps"},
+        {"MLengthF", "Movie Length", nullptr},
+        {"MLengthM", "-", nullptr},
+        {"MLengthP", "+", nullptr},
+        {"MLength", nullptr, "Movie length in minutes"},
+        {"Label1", "minutes", nullptr},
+        {"AudioF", "Audio", nullptr},
+        {"MP2", nullptr, "AC3/Mp3 audio bitrate in kbps"},
         {"Audio(2)", "Other (kbps):", "Compressed constant bitrate sound (AC3, mp3...)"},
         {"Audio(1)", "WAV 48kHz", "48 kHz uncompressed wave file"},
         {"Audio(0)", "WAV 44.1kHz", "44.1 kHz uncompressed wave file"},
-    };
-    for (const Row& row : options) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(option(row.name)->text().toStdString(), row.caption);
-        EXPECT_EQ(option(row.name)->toolTip().toStdString(), row.toolTip);
-    }
-    const std::vector<Row> fields = {
-        {"Video2", "", "Video-only file size in Megabytes"},
-        {"Video1", "", "Video bitrate in kbps"},
-        {"MLength", "", "Movie length in minutes"},
-    };
-    for (const Row& row : fields) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(field(row.name)->toolTip().toStdString(), row.toolTip);
-    }
-    EXPECT_EQ(mp2()->toolTip(), "AC3/Mp3 audio bitrate in kbps");
-    EXPECT_EQ(find<QLabel>("Result")->toolTip(), "Megabytes of HD space needed for the Audio & Video files");
-    EXPECT_EQ(find<QLabel>("Label1")->text(), "minutes");
-    EXPECT_EQ(find<QLabel>("Label2")->text(), "Hard Disk Space Required (MB) :");
-    EXPECT_EQ(find<QLabel>("Label13")->text(), "DivX version :");
-    EXPECT_EQ(find<QGroupBox>("VideoF")->title(), "Video");
-    EXPECT_EQ(find<QGroupBox>("MLengthF")->title(), "Movie Length");
-    EXPECT_EQ(find<QGroupBox>("AudioF")->title(), "Audio");
-    for (const char* name : {"Video1M", "Video2M", "MLengthM"})
-        EXPECT_EQ(button(name)->text(), "-") << name;
-    for (const char* name : {"Video1P", "Video2P", "MLengthP"})
-        EXPECT_EQ(button(name)->text(), "+") << name;
+        {"Result", nullptr, "Megabytes of HD space needed for the Audio & Video files"},
+        {"Label2", "Hard Disk Space Required (MB) :", nullptr},
+    });
 }
 
 TEST_F(DiskWindowTest, OptionClicksChangeTheResultAndAreStored)

@@ -104,26 +104,19 @@ TEST_F(ResolutionWindowTest, OpensOnDefaultsWithTheWorkedExample)
 TEST_F(ResolutionWindowTest, ControlsCarryTheirToolTips)
 {
     open();
-    const struct {
-        const char* name;
-        const char* tip;
-    } rows[] = {
-        {"AspectR(0)", "No AR set. Unlocks the resolution sliders."},
-        {"AspectR(1)", "Choose a standard film AR."},
-        {"AspectR(2)", "Set a custom aspect ratio."},
-        {"AR1", "Choose a standard film AR."},
-        {"AR2", "Set a custom aspect ratio."},
-        {"HRES", "Slide to select the vertical horizontal resolution."},
-        {"VRES", "Slide to select the vertical vertical resolution."},
-        {"Stats(0)", "Total number of pixels in output video frame."},
-        {"Stats(1)", "Total number of macroblocks in output video frame. Applies to MPEG 4."},
-        {"Stats(4)", "Aspect ratio of the displayed resolution."},
-        {"Stats(5)", "An AR error of up to about 2% is considered negligible."},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(find<QWidget>(row.name)->toolTip(), QString::fromLatin1(row.tip));
-    }
+    expectCaptions(window, {
+        {"AspectR(0)", nullptr, "No AR set. Unlocks the resolution sliders."},
+        {"AspectR(1)", nullptr, "Choose a standard film AR."},
+        {"AspectR(2)", nullptr, "Set a custom aspect ratio."},
+        {"AR1", nullptr, "Choose a standard film AR."},
+        {"AR2", nullptr, "Set a custom aspect ratio."},
+        {"HRES", nullptr, "Slide to select the vertical horizontal resolution."},
+        {"VRES", nullptr, "Slide to select the vertical vertical resolution."},
+        {"Stats(0)", nullptr, "Total number of pixels in output video frame."},
+        {"Stats(1)", nullptr, "Total number of macroblocks in output video frame. Applies to MPEG 4."},
+        {"Stats(4)", nullptr, "Aspect ratio of the displayed resolution."},
+        {"Stats(5)", nullptr, "An AR error of up to about 2% is considered negligible."},
+    });
 }
 
 TEST_F(ResolutionWindowTest, FreeUnlocksTheSlidersAndShowsNoError)
