@@ -176,35 +176,53 @@ TEST_F(VideoWindowTest, LengthMinusStopsAtOneMinute)
     EXPECT_EQ(QApplication::focusWidget(), field("MLength"));
 }
 
-TEST_F(VideoWindowTest, ZeroLengthBecomesOneMinute)
+// The wiring of the time fields: what typing in one of them shows in the others and stores (the
+// clean-up and the arithmetic themselves are the logic tests' tables). Each row starts afresh.
+TEST_F(VideoWindowTest, TypingInTheRunningTimeRewritesTheOtherFields)
 {
-    open();
-    typeInto("MLength", "0");
-    EXPECT_EQ(text("MLength"), "1");
-    EXPECT_EQ(text("Time1"), "0");
-    EXPECT_EQ(text("Time2"), "1");
-    EXPECT_EQ(text("Time3"), "00.00");
-    EXPECT_EQ(context.settings.MovieLength, 1);
-}
-
-TEST_F(VideoWindowTest, LengthTypedRewritesTheTimeFields)
-{
-    open();
-    typeInto("MLength", "135.5");
-    EXPECT_EQ(text("Time1"), "2");
-    EXPECT_EQ(text("Time2"), "15");
-    EXPECT_EQ(text("Time3"), "30.00");
-    EXPECT_EQ(context.settings.MovieLength, 135.5);
-}
-
-TEST_F(VideoWindowTest, HoursBeyondTheLimitShrink)
-{
-    open();
-    // Typing stops at two characters; a longer text can only come from the program or a paste.
-    pasteInto(field("Time1"), QStringLiteral("1234"), Qt::MouseFocusReason);
-    EXPECT_EQ(text("Time1"), "123");
-    EXPECT_EQ(text("MLength"), "7420");
-    EXPECT_EQ(context.settings.MovieLength, 7420);
+    struct Typed {
+        const char* field;
+        const char* text;
+        bool paste = false; // a paste, for a text longer than typing lets in (two characters of hours)
+    };
+    struct Row {
+        const char* name;
+        std::vector<Typed> typed;
+        // What the fields show afterwards; nullptr: not checked.
+        const char* hours;
+        const char* minutes;
+        const char* seconds;
+        const char* length;
+        double movieLength;
+    };
+    const std::vector<Row> rows = {
+        {"a length of 0 becomes one minute", {{"MLength", "0"}}, "0", "1", "00.00", "1", 1},
+        {"a typed length rewrites the time", {{"MLength", "135.5"}}, "2", "15", "30.00", "135.5", 135.5},
+        {"hours beyond the limit shrink", {{"Time1", "1234", true}}, "123", nullptr, nullptr, "7420", 7420},
+        {"minutes above 59 carry into the hours", {{"Time2", "75"}}, "2", "15", nullptr, "135", 135},
+        {"all time fields 0 make one minute", {{"Time1", "0"}, {"Time2", "0"}, {"Time3", "0"}}, nullptr, "1", nullptr,
+         "1", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        closeWindows(context);
+        SetUp();
+        open();
+        for (const Typed& typed : row.typed) {
+            if (typed.paste)
+                pasteInto(field(typed.field), QString::fromLatin1(typed.text), Qt::MouseFocusReason);
+            else
+                typeInto(typed.field, QString::fromLatin1(typed.text));
+        }
+        const std::pair<const char*, const char*> shown[] = {
+            {"Time1", row.hours}, {"Time2", row.minutes}, {"Time3", row.seconds}, {"MLength", row.length}};
+        for (const auto& [name, expected] : shown) {
+            if (expected) {
+                EXPECT_EQ(text(name), expected) << name;
+            }
+        }
+        EXPECT_EQ(context.settings.MovieLength, row.movieLength);
+    }
 }
 
 TEST_F(VideoWindowTest, SecondsAboveSixtyCarryIntoTheMinutes)
@@ -218,26 +236,6 @@ TEST_F(VideoWindowTest, SecondsAboveSixtyCarryIntoTheMinutes)
     EXPECT_EQ(text("Time3"), "15.00");
     EXPECT_EQ(text("Time2"), "41");
     EXPECT_EQ(context.settings.MovieLength, 101.25);
-}
-
-TEST_F(VideoWindowTest, MinutesAboveFiftyNineCarryIntoTheHours)
-{
-    open();
-    typeInto("Time2", "75");
-    EXPECT_EQ(text("MLength"), "135");
-    EXPECT_EQ(text("Time1"), "2");
-    EXPECT_EQ(text("Time2"), "15");
-}
-
-TEST_F(VideoWindowTest, AllTimeFieldsZeroMakeOneMinute)
-{
-    open();
-    typeInto("Time1", "0");
-    typeInto("Time2", "0");
-    typeInto("Time3", "0");
-    EXPECT_EQ(text("MLength"), "1");
-    EXPECT_EQ(text("Time2"), "1");
-    EXPECT_EQ(context.settings.MovieLength, 1);
 }
 
 TEST_F(VideoWindowTest, SecondsBeingTypedKeepTheirPoint)
