@@ -858,8 +858,9 @@ TEST_P(NormalizeFormats, OutputIsByteExact)
     const auto at = static_cast<std::size_t>(differ - expected.begin());
     EXPECT_EQ(differ, expected.end()) << "first different byte " << at << ", region sample "
                                       << (at >= dataStart ? (at - dataStart) / size : 0);
-    if (!row.inPlace)
+    if (!row.inPlace) {
         EXPECT_EQ(readBytes(source), file) << "the source is only read";
+    }
 }
 
 std::vector<FormatRow> formatRows()
