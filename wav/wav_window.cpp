@@ -256,6 +256,8 @@ void WavWindow::layOut()
     // Progress: status, bar, percentage and remaining time on one line.
     auto* progress = new QHBoxLayout;
     m_status->setMinimumWidth(metrics.horizontalAdvance(kNormalizing) + digit);
+    // The row keeps the bar's height while the bar is hidden, so that nothing moves when it shows.
+    m_status->setMinimumHeight(m_progressBar->sizeHint().height());
     progress->addWidget(m_status);
     progress->addWidget(m_progressBar, 1);
     m_progressPercent->setMinimumWidth(digit * 5);
