@@ -12,7 +12,7 @@ namespace {
 // Room around the caption's line height in a minus or plus button, in logical pixels.
 constexpr int kSpinButtonFrame = 8;
 // Room beside a field's text for its frame and inner margins, in logical pixels.
-constexpr int kFieldFrame = 14;
+constexpr int kFieldFrame = 12;
 
 template <typename Control>
 Control* named(Control* control, QAnyStringView name, const QString& toolTip)
@@ -62,7 +62,7 @@ std::array<QRadioButton*, kTvSystems.size()> makeTvSystemOptions(QWidget* parent
 
 int fieldWidthForDigits(const QWidget* field, int digits)
 {
-    return fieldWidthForText(field, QString(digits, QLatin1Char('0')));
+    return QFontMetrics(field->font()).horizontalAdvance(QLatin1Char('0')) * digits + kFieldFrame;
 }
 
 int fieldWidthForText(const QWidget* field, const QString& text)
