@@ -9,6 +9,8 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev 
           libgtest-dev libbenchmark-dev locales xvfb xauth desktop-file-utils appstream)
 # The size budget's check against real encodes (bench/run_budget_check.sh).
 packages+=(ffmpeg mkvtoolnix)
+# The WAV tests read files that sox and ffmpeg write as the tests run.
+packages+=(sox)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
