@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 #include "toolkit/messages.h"
 #include "platform/path_text.h"
+#include "wav/wav_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -16,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QFile>
+
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -48,6 +52,60 @@ QPalette darkPalette()
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         dark.setColor(QPalette::Disabled, role, QColor(0x7f, 0x7f, 0x7f));
     return dark;
+}
+
+// A 24-bit stereo file of a few seconds, quiet with two loud passages, so that the normalizer's
+// picture of the track has something to show.
+QString writeSampleTrack(const QString& folder)
+{
+    constexpr int kRate = 48000;
+    constexpr int kSeconds = 8;
+    constexpr int kFrames = kRate * kSeconds;
+    QByteArray bytes;
+    auto put = [&](quint32 value, int count) {
+        for (int i = 0; i < count; ++i)
+            bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    bytes.append("RIFF");
+    put(36 + kFrames * 6, 4);
+    bytes.append("WAVEfmt ");
+    put(16, 4);
+    put(1, 2);
+    put(2, 2);
+    put(kRate, 4);
+    put(kRate * 6, 4);
+    put(6, 2);
+    put(24, 2);
+    bytes.append("data");
+    put(kFrames * 6, 4);
+    for (int i = 0; i < kFrames; ++i) {
+        const double t = static_cast<double>(i) / kRate;
+        const double swell = 0.25 + 0.45 * std::exp(-std::pow((t - 2.5) * 3, 2)) + 0.3 * std::exp(-std::pow((t - 6) * 2, 2));
+        for (int channel = 0; channel < 2; ++channel) {
+            const double v = swell * std::sin(2 * M_PI * (220 + 110 * channel) * t) * 0.9;
+            put(static_cast<quint32>(static_cast<qint32>(std::lround(v * 8388607))), 3);
+        }
+    }
+    const QString path = folder + QStringLiteral("/track.wav");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return {};
+    return path;
+}
+
+// The normalizer as the user sees it after a scan: the file opened, the peaks and the track shown.
+void scanInNormalizer(AppContext& context, const QString& track)
+{
+    auto* normalizer = qobject_cast<WavWindow*>(context.windows.find(QStringLiteral("WavNorm")));
+    if (!normalizer || track.isEmpty())
+        return;
+    WavWindow::setDialogHook([track](const WavDialogRequest&) { return track; });
+    if (auto* open = normalizer->findChild<QAbstractButton*>(QStringLiteral("btnOpen")))
+        open->click();
+    if (auto* scan = normalizer->findChild<QAbstractButton*>(QStringLiteral("btnScan")))
+        scan->click();
+    QTest::qWaitFor([normalizer] { return !normalizer->passRunning(); }, 10000);
+    WavWindow::setDialogHook({});
 }
 
 } // namespace
@@ -84,6 +142,7 @@ int main(int argc, char* argv[])
         if (auto* advance = video->findChild<QAbstractButton*>(QStringLiteral("Advance")))
             advance->click();
     }
+    scanInNormalizer(context, writeSampleTrack(settingsFolder.path()));
     QTest::qWait(300);
 
     int saved = 0;
