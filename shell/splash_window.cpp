@@ -85,7 +85,7 @@ void SplashWindow::bindEvents()
     m_wait.setSingleShot(true);
     m_wait.setTimerType(Qt::PreciseTimer);
     m_wait.setInterval(kWaitMilliseconds);
-    connect(&m_wait, &QTimer::timeout, this, [this] { endWait(true); });
+    connect(&m_wait, &QTimer::timeout, this, &SplashWindow::waitIsOver);
     for (QLabel* control : {m_picture, m_version, m_website, m_credit})
         control->installEventFilter(this);
 }
@@ -138,6 +138,14 @@ void SplashWindow::Image1_Click() { userEndsWait(); }
 void SplashWindow::Label1_Click() { userEndsWait(); }
 void SplashWindow::Label2_Click() { userEndsWait(); }
 void SplashWindow::Label3_Click() { userEndsWait(); }
+
+void SplashWindow::runPendingWait()
+{
+    if (m_wait.isActive())
+        waitIsOver();
+}
+
+void SplashWindow::waitIsOver() { endWait(true); }
 
 void SplashWindow::userEndsWait()
 {

@@ -22,6 +22,12 @@ public:
     // False while the splash waits, true once the user pressed a key or clicked.
     bool userEndedWait() const { return m_userEndedWait; }
 
+    // The milliseconds left before the splash hands over by itself, -1 once the wait is over.
+    int remainingWaitMilliseconds() const { return m_wait.remainingTime(); }
+    // Ends a running wait at once, as its clock would when the time is up: tests drive the wait with
+    // it instead of sleeping. Does nothing once the wait is over.
+    void runPendingWait();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +45,7 @@ private:
     void Label3_Click();
 
     void userEndsWait();
+    void waitIsOver();
     void endWait(bool closeWindow);
 
     [[maybe_unused]] AppContext& m_context;

@@ -184,7 +184,6 @@ void SpinButtons::press(const Spin& spin)
     // The release may already have arrived while the recompute ran.
     if (m_heldSpin != spin.code)
         return;
-    m_clock.start();
     m_timer.start(milliseconds(m_context.spinRepeatDelay));
 }
 

@@ -7,7 +7,6 @@
 // button beside it do (same bound, same recompute), once per key press or auto-repeat.
 // Timers on a monotonic clock drive the repeat: nothing busy-waits and no event loop is nested.
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -44,6 +43,9 @@ public:
     // Runs the tick the repeat timer waits for at once, as if its wait had passed: tests drive a
     // held button with it instead of sleeping. Does nothing while no tick is pending.
     void runPendingTick();
+    // How long the pending tick waits, in milliseconds (the first delay, then the repeat interval);
+    // -1 while no tick is pending.
+    int pendingTickMilliseconds() const { return m_timer.isActive() ? m_timer.interval() : -1; }
 
 private:
     struct Spin {
@@ -69,6 +71,5 @@ private:
     short m_heldSpin = 0;
     const Spin* m_active = nullptr;
     QTimer m_timer;
-    QElapsedTimer m_clock;
     bool m_repeating = false;
 };

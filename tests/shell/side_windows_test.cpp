@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QPointer>
@@ -38,18 +37,16 @@ namespace {
 
 using namespace ui_test;
 
-// Runs the event loop until the condition holds or the time is up; true when it held.
-template <typename Condition>
-bool waitFor(Condition condition, int timeoutMs = 5000)
+// After its wait ended: the splash's clock is stopped, so that the time running out cannot hand over
+// a second time (a late tick is run to make sure), and the splash has closed and deleted itself.
+[[nodiscard]] bool endedAndClosed(QPointer<SplashWindow>& splash)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QTest::qWait(5);
-    }
-    return true;
+    if (!splash)
+        return false;
+    EXPECT_EQ(splash->remainingWaitMilliseconds(), -1) << "the wait still runs";
+    splash->runPendingWait();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return splash.isNull();
 }
 
 // The share of pixels that are not fully transparent.
@@ -98,15 +95,17 @@ TEST_F(SideWindows, SplashShowsVersionSiteAndPictureWithoutCaption)
 TEST_F(SideWindows, SplashLeftAloneHandsOverOnceAfterTwoSeconds)
 {
     int handedOver = 0;
-    QElapsedTimer clock;
-    clock.start();
     QPointer<SplashWindow> splash = new SplashWindow(context, [&] { ++handedOver; });
-    ASSERT_TRUE(waitFor([&] { return handedOver > 0; }, 6000));
-    const qint64 waited = clock.elapsed();
-    EXPECT_GE(waited, 1900);
-    EXPECT_LE(waited, 3500);
-    ASSERT_TRUE(waitFor([&] { return splash.isNull(); })) << "the splash did not close itself";
-    QTest::qWait(100);
+    // The wait runs on the clock for 2 seconds; the test ends it with runPendingWait.
+    const int remaining = splash->remainingWaitMilliseconds();
+    EXPECT_GT(remaining, SplashWindow::kWaitMilliseconds - 500);
+    EXPECT_LE(remaining, SplashWindow::kWaitMilliseconds);
+    EXPECT_EQ(SplashWindow::kWaitMilliseconds, 2000);
+    EXPECT_EQ(handedOver, 0) << "the splash must wait before it hands over";
+    splash->runPendingWait();
+    EXPECT_EQ(handedOver, 1);
+    EXPECT_FALSE(splash->userEndedWait());
+    ASSERT_TRUE(endedAndClosed(splash));
     EXPECT_EQ(handedOver, 1);
 }
 
@@ -117,8 +116,8 @@ TEST_F(SideWindows, SplashKeyPressEndsTheWaitAtOnce)
     ASSERT_TRUE(activate(splash));
     QTest::keyClick(splash, Qt::Key_Space);
     EXPECT_EQ(handedOver, 1) << "the main window must open on the key press, not after the wait";
-    ASSERT_TRUE(waitFor([&] { return splash.isNull(); }));
-    QTest::qWait(2200); // past the 2-second mark: the wait must not hand over a second time
+    EXPECT_TRUE(splash->userEndedWait());
+    ASSERT_TRUE(endedAndClosed(splash)); // the 2-second wait can no longer hand over a second time
     EXPECT_EQ(handedOver, 1);
 }
 
@@ -132,7 +131,7 @@ TEST_F(SideWindows, SplashClickOnPictureOrAnyLabelEndsTheWaitAtOnce)
         QTest::mouseClick(control<QLabel>(splash, name), Qt::LeftButton);
         EXPECT_EQ(handedOver, 1);
         EXPECT_TRUE(splash->userEndedWait());
-        ASSERT_TRUE(waitFor([&] { return splash.isNull(); }));
+        ASSERT_TRUE(endedAndClosed(splash));
         EXPECT_EQ(handedOver, 1);
     }
 }
@@ -143,8 +142,8 @@ TEST_F(SideWindows, SplashClosedFromOutsideStillOpensTheMainWindowOnce)
     QPointer<SplashWindow> splash = new SplashWindow(context, [&] { ++handedOver; });
     splash->close();
     EXPECT_EQ(handedOver, 1);
-    ASSERT_TRUE(waitFor([&] { return splash.isNull(); }));
-    QTest::qWait(2200);
+    EXPECT_FALSE(splash->userEndedWait());
+    ASSERT_TRUE(endedAndClosed(splash));
     EXPECT_EQ(handedOver, 1);
 }
 
@@ -364,7 +363,7 @@ TEST_F(SideWindows, HelpContentsLinkJumpsToItsSection)
     ASSERT_FALSE(link.isNull());
     link.setPosition(link.selectionStart() + 3);
     QTest::mouseClick(manual->viewport(), Qt::LeftButton, {}, manual->cursorRect(link).center());
-    EXPECT_TRUE(waitFor([&] { return manual->verticalScrollBar()->value() > 0; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return manual->verticalScrollBar()->value() > 0; }, 2000))
         << "the contents link did not move to its section";
     delete help;
 }

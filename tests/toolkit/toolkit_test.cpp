@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -100,9 +99,9 @@ TEST(FieldEvents, FocusMovesBetweenControlsRunLostAndGotFocus)
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
     QApplication::setActiveWindow(&f.window);
-    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f.window));
     EXPECT_TRUE(f.log.isEmpty()) << f.log.join(", ").toStdString();
 }
 
@@ -227,16 +226,28 @@ TEST(FieldEvents, ChoosingAnOptionFromCodeRunsItsHandler)
     EXPECT_EQ(clicks, 1);
 }
 
+// A plus button on the first field, bound up to 700. The repeat runs by runPendingTick alone: the
+// clock's waits (a delay of 600 s, then 300 s a step) never end within the test.
 class SpinTest : public ::testing::Test {
 protected:
+    static constexpr int kDelayMilliseconds = 600'000;
+    static constexpr int kIntervalMilliseconds = 300'000;
+
     void SetUp() override
     {
         resetContext(context);
+        context.spinRepeatDelay = kDelayMilliseconds / 1000.0f;
+        context.spinRepeatInterval = kIntervalMilliseconds / 1000.0f;
         spins = new SpinButtons(context, &form.window);
         bindField(form.first, {.gotFocus = [this] { focusSelect(form.first); }});
         spins->bind(form.plus, 1, form.first, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
         form.first->setText("100");
         form.second->setFocus();
+    }
+    void runTicks(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+            spins->runPendingTick();
     }
     AppContext context;
     Form form;
@@ -250,10 +261,12 @@ TEST_F(SpinTest, AShortClickStepsOnceAndRecomputesOnce)
     EXPECT_EQ(spins->heldSpin(), 1);
     EXPECT_EQ(form.first->text(), "101");
     EXPECT_EQ(recomputes, 1);
-    QTest::qWait(100);
+    EXPECT_EQ(spins->pendingTickMilliseconds(), kDelayMilliseconds);
     QTest::mouseRelease(form.plus, Qt::LeftButton);
     EXPECT_EQ(spins->heldSpin(), 0);
-    QTest::qWait(700); // well past the repeat delay: nothing more happens
+    // Released inside the first wait: the repeat is over, and a late tick changes nothing.
+    EXPECT_EQ(spins->pendingTickMilliseconds(), -1);
+    runTicks(3);
     EXPECT_EQ(form.first->text(), "101");
     EXPECT_EQ(recomputes, 1);
     EXPECT_TRUE(form.first->hasFocus());
@@ -261,20 +274,22 @@ TEST_F(SpinTest, AShortClickStepsOnceAndRecomputesOnce)
 
 TEST_F(SpinTest, HoldingRepeatsAfterTheDelayAndRecomputesAtTheEnd)
 {
-    QElapsedTimer clock;
-    clock.start();
     QTest::mousePress(form.plus, Qt::LeftButton);
-    QTest::qWait(400);
-    EXPECT_EQ(form.first->text(), "101"); // still inside the first wait
-    QTest::qWait(1100);                   // held for about 1.5 seconds in all
+    EXPECT_EQ(form.first->text(), "101"); // one step at once
+    EXPECT_EQ(spins->pendingTickMilliseconds(), kDelayMilliseconds);
+    runTicks(1); // the end of the first wait: no step yet, the repeat starts
+    EXPECT_EQ(form.first->text(), "101");
+    EXPECT_EQ(spins->pendingTickMilliseconds(), kIntervalMilliseconds);
+    runTicks(10); // then one step a tick, no recompute while held
+    EXPECT_EQ(form.first->text(), "111");
+    EXPECT_EQ(recomputes, 1);
     QTest::mouseRelease(form.plus, Qt::LeftButton);
-    const double held = clock.elapsed() / 1000.0;
-    QTest::qWait(150);
-    const double value = form.first->text().toDouble();
-    // One step at once, then one every 0.05 s after the first half second, never faster.
-    EXPECT_GT(value, 101 + 5);
-    EXPECT_LE(value, 101 + (held - 0.5) / 0.05 + 1);
+    runTicks(1); // the step at the end of the current wait, then the recompute
+    EXPECT_EQ(form.first->text(), "112");
     EXPECT_EQ(recomputes, 2);
+    EXPECT_EQ(spins->pendingTickMilliseconds(), -1);
+    runTicks(1);
+    EXPECT_EQ(form.first->text(), "112");
     EXPECT_TRUE(form.first->hasFocus());
     EXPECT_EQ(form.first->selectedText(), form.first->text());
 }
@@ -283,10 +298,11 @@ TEST_F(SpinTest, HeldAtTheBoundStaysThere)
 {
     form.first->setText("698.5");
     QTest::mousePress(form.plus, Qt::LeftButton);
-    QTest::qWait(800);
+    runTicks(1 + 5); // the first delay, then five steps against the bound
     QTest::mouseRelease(form.plus, Qt::LeftButton);
-    QTest::qWait(100);
+    runTicks(1);
     EXPECT_EQ(form.first->text(), "699.5");
+    EXPECT_EQ(recomputes, 2);
 }
 
 // The keyboard on a field with a minus and a plus button, bound as the windows bind theirs: the
