@@ -44,6 +44,12 @@ void showText(QLineEdit* field, const std::string& text, const QLineEdit* edited
 SplitWindow::SplitWindow(AppContext& context, QWidget* parent) : QWidget(parent), m_context(context)
 {
     setObjectName(QStringLiteral("AVISplit"));
+    // What the output labels show until load() computes them.
+    SplitFields& shown = m_state.fields;
+    shown.KeyFr = "600";
+    shown.Time1 = "1";
+    shown.Time2 = "40";
+    shown.Time3 = "00.00";
     setWindowTitle(suiteWindowTitle("AVI Splitting Calc"));
     buildControls();
     layOut();
@@ -63,11 +69,11 @@ void SplitWindow::buildControls()
     m_keyframeUnit = makeLabel(m_codecFrame, QStringLiteral("Label22"), QStringLiteral("sec"));
     m_keyframeNote = makeLabel(m_codecFrame, QStringLiteral("Label23"), QStringLiteral("For DivX 3 without scene detection"));
     m_durationCaptions[1] = makeLabel(m_codecFrame, indexedName("Label11", 1), QStringLiteral("Keyframes:"));
-    m_keyframeCount = makeLabel(m_codecFrame, QStringLiteral("KeyFr"), QStringLiteral("600"));
+    m_keyframeCount = makeLabel(m_codecFrame, QStringLiteral("KeyFr"), QString::fromStdString(m_state.fields.KeyFr));
     m_durationCaptions[0] = makeLabel(m_codecFrame, indexedName("Label11", 0), QStringLiteral("Duration:"));
-    m_hours = makeLabel(m_codecFrame, QStringLiteral("Time1"), QStringLiteral("1"));
-    m_minutes = makeLabel(m_codecFrame, QStringLiteral("Time2"), QStringLiteral("40"));
-    m_seconds = makeLabel(m_codecFrame, QStringLiteral("Time3"), QStringLiteral("00.00"));
+    m_hours = makeLabel(m_codecFrame, QStringLiteral("Time1"), QString::fromStdString(m_state.fields.Time1));
+    m_minutes = makeLabel(m_codecFrame, QStringLiteral("Time2"), QString::fromStdString(m_state.fields.Time2));
+    m_seconds = makeLabel(m_codecFrame, QStringLiteral("Time3"), QString::fromStdString(m_state.fields.Time3));
     m_timeUnits[0] = makeLabel(m_codecFrame, indexedName("Label17", 0), QStringLiteral("h"));
     m_timeUnits[1] = makeLabel(m_codecFrame, indexedName("Label17", 1), QStringLiteral("m"));
     m_timeUnits[2] = makeLabel(m_codecFrame, indexedName("Label17", 2), QStringLiteral("s"));
@@ -346,10 +352,7 @@ void SplitWindow::readFields()
     f.Size2 = fieldText(m_partTwoSize);
     f.Size3 = fieldText(m_partThreeSize);
     f.KeyFs = fieldText(m_keyframeInterval);
-    f.KeyFr = toStd(m_keyframeCount->text());
-    f.Time1 = toStd(m_hours->text());
-    f.Time2 = toStd(m_minutes->text());
-    f.Time3 = toStd(m_seconds->text());
+    // KeyFr and Time1..3 are not read back: m_state keeps what the rules last wrote there.
     for (std::size_t i = 0; i < m_ranges.size(); ++i)
         f.SetF[i] = fieldText(m_ranges[i]);
 }

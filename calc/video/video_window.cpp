@@ -96,12 +96,12 @@ void VideoWindow::buildControls()
                        QStringLiteral("Video bitrate setting for DivX 3 (low-motion) or DivX 4/5 (2-pass)"));
     m_videoBitrate->setReadOnly(true);
     m_videoBitrate->setAlignment(Qt::AlignRight);
-    m_quality = makeLabel(this, "Qual", QStringLiteral("Medium"),
+    m_quality = makeLabel(this, "Qual", QString::fromStdString(m_qualityText),
                      QStringLiteral("Estimated quality is a very coarse estimation for a 640x... resolution"));
     const char* const statTips[3] = {"Total size of the video.", "Total size of the audio.",
                                      "Total size of the AVI overhead."};
     for (int i = 0; i < 3; ++i) {
-        m_sizeStats[i] = makeLabel(this, indexedName("Stat", i), QString(), QString::fromLatin1(statTips[i]));
+        m_sizeStats[i] = makeLabel(this, indexedName("Stat", i), QString::fromStdString(m_sizeTexts[i]), QString::fromLatin1(statTips[i]));
         // A huge figure is cut off rather than widening the window.
         m_sizeStats[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_sizeStats[i]->setMinimumWidth(fieldWidthForDigits(m_sizeStats[i], 7));
@@ -328,9 +328,8 @@ VideoFields VideoWindow::readFields() const
     f.Capacity = fieldText(m_cdCapacity);
     f.Extra = fieldText(m_extraSpace);
     f.Result = fieldText(m_videoBitrate);
-    for (int i = 0; i < 3; ++i)
-        f.Stat[i] = toStd(m_sizeStats[i]->text());
-    f.Qual = toStd(m_quality->text());
+    f.Stat = m_sizeTexts;
+    f.Qual = m_qualityText;
     return f;
 }
 
@@ -345,9 +344,11 @@ void VideoWindow::writeFields(const VideoFields& f)
     setFieldText(m_minutes, f.time.Time2);
     setFieldText(m_seconds, f.time.Time3);
     setFieldText(m_videoBitrate, f.Result);
-    for (int i = 0; i < 3; ++i)
-        setLabelText(m_sizeStats[i], f.Stat[i]);
-    setLabelText(m_quality, f.Qual);
+    m_sizeTexts = f.Stat;
+    m_qualityText = f.Qual;
+    for (std::size_t i = 0; i < m_sizeStats.size(); ++i)
+        setLabelText(m_sizeStats[i], m_sizeTexts[i]);
+    setLabelText(m_quality, m_qualityText);
 }
 
 void VideoWindow::recompute()

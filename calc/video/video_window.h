@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <array>
+#include <string>
 
 class QComboBox;
 class QGroupBox;
@@ -88,6 +89,10 @@ private:
     SpinButtons* m_spins = nullptr;
     double m_rateFactor = 1;   // RateFactor: DivXVersion × 0.024 + 1
     short m_secondsTyping = 0; // SecondsTyping: 1 only while a key release in Time3 is handled
+    // The results the labels show: the three sizes (Stat(i)) and the quality (Qual), the last band a
+    // recompute found, kept while no band applies.
+    std::array<std::string, 3> m_sizeTexts;
+    std::string m_qualityText = "Medium";
 
     // The controls, named by meaning; the comment gives each one's objectName.
     QGroupBox* m_basicFrame = nullptr; // Frame1
