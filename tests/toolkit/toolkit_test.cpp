@@ -98,10 +98,8 @@ TEST(FieldEvents, FocusMovesBetweenControlsRunLostAndGotFocus)
     f.log.clear();
     QWidget other;
     other.show();
-    QApplication::setActiveWindow(&other);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
-    QApplication::setActiveWindow(&f.window);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&f.window));
+    EXPECT_TRUE(activate(&other));
+    EXPECT_TRUE(activate(&f.window));
     EXPECT_TRUE(f.log.isEmpty()) << f.log.join(", ").toStdString();
 }
 
