@@ -104,7 +104,8 @@ void scanInNormalizer(AppContext& context, const QString& track)
         open->click();
     if (auto* scan = normalizer->findChild<QAbstractButton*>(QStringLiteral("btnScan")))
         scan->click();
-    QTest::qWaitFor([normalizer] { return !normalizer->passRunning(); }, 10000);
+    if (!QTest::qWaitFor([normalizer] { return !normalizer->passRunning(); }, 10000))
+        std::fprintf(stderr, "the scan of the sample track did not end\n");
     WavWindow::setDialogHook({});
 }
 

@@ -9,9 +9,11 @@
 // same rule by which the tables are filled. Float samples are multiplied in double precision and
 // stored back in their own precision, without clipping.
 //
-// The loops work on runs of a fixed number of samples, so that the compiler turns them into vector
-// instructions at any optimisation level that vectorises at all; the last samples of a run that is
-// not a multiple of that go one by one through the same rule.
+// The loops work on turns of a fixed number of samples, so that the compiler turns them into vector
+// instructions (samples.cpp is compiled with full optimisation in every build type); the last
+// samples of a run that is not a multiple of a turn go one by one through the same rule. 24-bit
+// samples, which fit no vector lane by themselves, have loops for processors with AVX2, chosen when
+// the program runs; they give exactly the results of the portable loops.
 
 #include "wav/wav_reader.h"
 
@@ -83,13 +85,12 @@ inline void mapBlock(const GainTable& table, unsigned char* block)
 
 // The most negative and most positive sample value of a run, as the file stores them (8-bit
 // samples counted from their middle value 128, so from -128 to 127). Float samples that are not
-// finite numbers carry no level and are left out; a run without any value has minimum > maximum.
+// finite numbers (infinities, not-a-number) carry no level and count as silence, 0.
 struct SpanPeaks {
     double minimum = 0;
     double maximum = 0;
-    bool empty() const { return minimum > maximum; }
 };
-// The extremes of `count` whole samples.
+// The extremes of `count` whole samples (0 and 0 for none).
 SpanPeaks peaksOfSamples(const SampleFormat& format, const unsigned char* bytes, std::size_t count);
 
 // Which loops do the work: the best the processor offers, or the portable ones everywhere (both give
