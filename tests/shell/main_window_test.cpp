@@ -79,12 +79,7 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndWritesTheFile)
 TEST_F(MainWindowTest, ControlsCarryTheirCaptionsAndToolTips)
 {
     MainWindow window(context);
-    struct Row {
-        const char* name;
-        const char* caption;
-        const char* toolTip;
-    };
-    const Row rows[] = {
+    expectCaptions(&window, {
         {"QuickCon", "Quick Converter", ""},
         {"WinCalc", "Windows Calculator", ""},
         {"HelpWin", "Help", ""},
@@ -93,17 +88,10 @@ TEST_F(MainWindowTest, ControlsCarryTheirCaptionsAndToolTips)
         {"Webs", "Morvane's Website", "Visit morvane's website."},
         {"SaveSettings", "Save Settings", "Save current settings"},
         {"Defaults", "Load Defaults", "Load the default settings"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto* b = control<QPushButton>(window, row.name);
-        ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->text(), row.caption);
-        EXPECT_EQ(b->toolTip(), row.toolTip);
-    }
-    EXPECT_EQ(control<QToolButton>(window, "Normalize")->toolTip(), "Easily normalize any 16bit PCM WAV file");
-    EXPECT_EQ(control<QToolButton>(window, "Adremove")->toolTip(), "Disable DivX 5 pro GAIN spyware");
-    EXPECT_EQ(control<QCheckBox>(window, "SaveOnExit")->toolTip(), "Save settings upon exiting the program");
+        {"Normalize", nullptr, "Easily normalize any 16bit PCM WAV file"},
+        {"Adremove", nullptr, "Disable DivX 5 pro GAIN spyware"},
+        {"SaveOnExit", nullptr, "Save settings upon exiting the program"},
+    });
 }
 
 TEST_F(MainWindowTest, LoadsAFortyTwoLineFileAndItsSaveOnExitLine)

@@ -83,8 +83,10 @@ TEST_F(SideWindows, SplashShowsVersionSiteAndPictureWithoutCaption)
     EXPECT_EQ(splash->objectName(), "Splash");
     EXPECT_TRUE(splash->isVisible()) << "the splash shows itself as soon as it is made";
     EXPECT_TRUE(splash->windowTitle().isEmpty());
-    EXPECT_EQ(control<QLabel>(splash, "Label1")->text(), "Version 2.91 DX");
-    EXPECT_EQ(control<QLabel>(splash, "Label2")->text(), QUORVEL_MAKER_SITE);
+    expectCaptions(splash, {
+        {"Label1", "Version 2.91 DX", nullptr},
+        {"Label2", QUORVEL_MAKER_SITE, nullptr},
+    });
     EXPECT_FALSE(control<QLabel>(splash, "Label3")->text().isEmpty());
     const QPixmap picture = control<QLabel>(splash, "Image1")->pixmap();
     ASSERT_FALSE(picture.isNull());
@@ -155,13 +157,15 @@ TEST_F(SideWindows, AboutShowsVersionAndAddresses)
     about->show();
     EXPECT_EQ(about->objectName(), "AboutWin");
     EXPECT_EQ(about->windowTitle(), "About Calculator");
-    EXPECT_EQ(control<QLabel>(about, "Label8")->text(), "Version 2.91 DX  for Windows 9x/Me/2000/XP");
-    EXPECT_EQ(control<QLabel>(about, "Label9")->text(),
-              "Morvane's VLR 2 is a collection of calculators for the various steps of most DVD-to-AVI/xVCD methods.");
-    EXPECT_EQ(control<QLabel>(about, "Label3")->text(), "E-Mail :");
-    EXPECT_EQ(control<QLabel>(about, "email")->text(), QUORVEL_MAKER_MAIL);
-    EXPECT_EQ(control<QLabel>(about, "Label2")->text(), "URL :");
-    EXPECT_EQ(control<QLabel>(about, "website")->text(), QUORVEL_MAKER_SITE);
+    expectCaptions(about, {
+        {"Label8", "Version 2.91 DX  for Windows 9x/Me/2000/XP", nullptr},
+        {"Label9", "Morvane's VLR 2 is a collection of calculators for the various steps of most DVD-to-AVI/xVCD methods.",
+         nullptr},
+        {"Label3", "E-Mail :", nullptr},
+        {"email", QUORVEL_MAKER_MAIL, nullptr},
+        {"Label2", "URL :", nullptr},
+        {"website", QUORVEL_MAKER_SITE, nullptr},
+    });
     EXPECT_FALSE(control<QLabel>(about, "Image1")->pixmap().isNull());
     delete about;
 }
@@ -219,9 +223,11 @@ TEST_F(SideWindows, UpdatePanelWithoutNetworkSaysWhichAddressFailedAndWhy)
     EXPECT_TRUE(shown.contains("Could not load")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("http://127.0.0.1:9/")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("refused", Qt::CaseInsensitive)) << shown.toStdString();
-    EXPECT_EQ(control<QLabel>(panel, "Label1")->text(), "Update Panel :");
-    EXPECT_EQ(control<QLabel>(panel, "Label2")->text(), "Connect to Morvane's Website and check for program updates.");
-    EXPECT_EQ(control<QLabel>(panel, "Label3")->text(), "Internet connection required");
+    expectCaptions(panel, {
+        {"Label1", "Update Panel :", nullptr},
+        {"Label2", "Connect to Morvane's Website and check for program updates.", nullptr},
+        {"Label3", "Internet connection required", nullptr},
+    });
     delete panel;
 }
 
@@ -281,10 +287,13 @@ TEST_F(SideWindows, DefaultsYesResetsOnceAndCloses)
     QPointer<QWidget> confirm = openDefaults([&] { ++resets; });
     EXPECT_EQ(confirm->objectName(), "DefaultW");
     EXPECT_EQ(confirm->windowTitle(), "Load Default Settings");
-    EXPECT_EQ(control<QLabel>(confirm, "Label1")->text(), "Are you sure?");
+    expectCaptions(confirm, {
+        {"Label1", "Are you sure?", nullptr},
+        {"Command1", "Yes", nullptr},
+        {"Command2", "No", nullptr},
+    });
     auto* yes = control<QPushButton>(confirm, "Command1");
     ASSERT_NE(yes, nullptr);
-    EXPECT_EQ(yes->text(), "Yes");
     QTest::mouseClick(yes, Qt::LeftButton);
     EXPECT_EQ(resets, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -299,7 +308,6 @@ TEST_F(SideWindows, DefaultsNoOrCloseBoxChangesNothing)
         QPointer<QWidget> confirm = openDefaults([&] { ++resets; });
         auto* no = control<QPushButton>(confirm, "Command2");
         ASSERT_NE(no, nullptr);
-        EXPECT_EQ(no->text(), "No");
         if (useNo)
             QTest::mouseClick(no, Qt::LeftButton);
         else

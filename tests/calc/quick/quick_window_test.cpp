@@ -62,8 +62,10 @@ TEST_F(QuickWindowTest, OpensWithTheDefaultsAtPal)
     EXPECT_EQ(window->windowTitle(), "Morvane's VLR 2 : Quick Convert");
     ASSERT_NE(system(0), nullptr);
     EXPECT_TRUE(system(0)->isChecked());
-    EXPECT_EQ(system(2)->text(), "NTSC 29.97");
-    EXPECT_EQ(system(1)->toolTip(), "American NTSC DVD 23.976 fps");
+    expectCaptions(window, {
+        {"System(1)", nullptr, "American NTSC DVD 23.976 fps"},
+        {"System(2)", "NTSC 29.97", nullptr},
+    });
     EXPECT_EQ(timeTexts(), QStringList({"1", "40", "00.00", "100", "150000"}));
     EXPECT_EQ(sizeTexts(), QStringList({"1", "1024", "1048576", "1073741824"}));
     EXPECT_EQ(context.settings.MovieLength, 100);
