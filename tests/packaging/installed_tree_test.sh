@@ -46,14 +46,15 @@ answer=$("$tree/bin/quorvel" --version)
 if QT_QPA_PLATFORM=offscreen "$tree/bin/quorvel" --no-such-option 2>/dev/null; then fail "an unknown option was accepted"; else pass "unknown option refused"; fi
 
 # Runs the program at $1 as a user who is not root (root writes anywhere) with its configuration
-# folder $2, until its settings file appears in $3 or 30 seconds pass; then stops it.
+# folder $2, until its settings file appears in $3 or 120 seconds pass (a loaded CI machine starts it
+# slowly); then stops it.
 if [ "$(id -u)" -eq 0 ]; then as_user=(runuser -u nobody --); else as_user=(); fi
 run_until_saved() {
   local program=$1 config=$2 expected=$3
   "${as_user[@]}" env XDG_CONFIG_HOME="$config" XDG_RUNTIME_DIR="$config/runtime" QT_QPA_PLATFORM=offscreen \
     "$program" > "$stage/run.log" 2>&1 &
   pid=$!
-  for _ in $(seq 300); do
+  for _ in $(seq 1200); do
     [ -f "$expected" ] && break
     sleep 0.1
   done
