@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include "core/convert.h"
+#include "core/ini_lines.h"
 #include "platform/file_io.h"
 #include "platform/path_text.h"
 
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr const char* kFileName = "Quorvel.ini";
-constexpr const char* kLineEnd = "\r\n";
 
 // Line 12 is the "Save On Exit" box, not a field of the record.
 struct SaveOnExitLine {};
@@ -57,30 +57,6 @@ bool startsWithNumber(const std::string& line)
     return i < line.size() && line[i] >= '0' && line[i] <= '9';
 }
 
-// Splits the file's bytes into lines ended by CR LF, CR or LF; an unterminated last line counts.
-std::vector<std::string> splitLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    bool pending = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            current.push_back(c);
-            pending = true;
-        }
-    }
-    if (pending)
-        lines.push_back(current);
-    return lines;
-}
-
 } // namespace
 
 std::filesystem::path settingsPath(const std::filesystem::path& folder)
@@ -116,7 +92,7 @@ std::string settingsText(const Settings& s, int saveOnExit)
                     out += s.*member;
             },
             field);
-        out += kLineEnd;
+        out += kIniLineEnd;
     }
     return out;
 }
@@ -137,12 +113,12 @@ SettingsResult writeDefaultSettings(Settings& settings, const std::filesystem::p
 
 int settingsLineCount(const std::string& bytes)
 {
-    return static_cast<int>(splitLines(bytes).size());
+    return static_cast<int>(splitIniLines(bytes).size());
 }
 
 std::optional<std::string> parseSettingsText(const std::string& bytes, Settings& settings, int& saveOnExit)
 {
-    const std::vector<std::string> lines = splitLines(bytes);
+    const std::vector<std::string> lines = splitIniLines(bytes);
     if (static_cast<int>(lines.size()) != kSettingsLineCount)
         return "the file does not have exactly " + std::to_string(kSettingsLineCount) + " lines";
     Settings loaded = settings;
@@ -182,7 +158,7 @@ std::optional<std::string> parseSettingsText(const std::string& bytes, Settings&
             },
             lineFields()[static_cast<std::size_t>(i)]);
         if (!ok)
-            return "line " + std::to_string(i + 1) + " (\"" + line + "\") cannot be read";
+            return unreadableLineReason(i + 1, line);
     }
     settings = loaded;
     saveOnExit = loadedSaveOnExit;

@@ -1,6 +1,7 @@
 #include "calc/budget/budget_settings.h"
 
 #include "core/convert.h"
+#include "core/ini_lines.h"
 #include "platform/file_io.h"
 
 #include <algorithm>
@@ -13,46 +14,13 @@ namespace budget {
 namespace {
 
 constexpr const char* kFileName = "SizeBudget.ini";
-constexpr const char* kLineEnd = "\r\n";
 constexpr int kFixedLines = 10; // the lines before the audio tracks
 constexpr int kLinesPerTrack = 3;
-
-std::vector<std::string> splitLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::string current;
-    bool pending = false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(current);
-            current.clear();
-            pending = false;
-            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            current.push_back(c);
-            pending = true;
-        }
-    }
-    if (pending)
-        lines.push_back(current);
-    return lines;
-}
-
-std::string trimmed(const std::string& line)
-{
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const std::size_t last = line.find_last_not_of(" \t");
-    return line.substr(first, last - first + 1);
-}
 
 // A numeric line is a whole number text in the period format (blanks around it allowed).
 std::optional<double> lineNumber(const std::string& line)
 {
-    const std::string text = trimmed(line);
+    const std::string text = trimmedIniLine(line);
     if (!isNumeric(text, periodFormat()))
         return std::nullopt;
     const double value = fieldNumber(text, periodFormat());
@@ -97,7 +65,7 @@ public:
     void boolean(bool& field)
     {
         const std::string& line = next();
-        const std::string word = trimmed(line);
+        const std::string word = trimmedIniLine(line);
         if (word == "#TRUE#")
             field = true;
         else if (word == "#FALSE#")
@@ -110,7 +78,7 @@ public:
     void optionalNumber(std::optional<double>& field, double highest)
     {
         const std::string& line = next();
-        if (trimmed(line).empty()) {
+        if (trimmedIniLine(line).empty()) {
             field.reset();
         } else if (const auto value = lineNumber(line)) {
             field = std::clamp(*value, 0.0, highest);
@@ -137,7 +105,7 @@ private:
     void report(const std::string& line)
     {
         if (!m_load.problem)
-            m_load.problem = "line " + std::to_string(m_position) + " (\"" + line + "\") cannot be read";
+            m_load.problem = unreadableLineReason(static_cast<int>(m_position), line);
     }
 
     const std::vector<std::string>& m_lines;
@@ -166,14 +134,14 @@ std::string budgetSettingsText(const BudgetSettings& s)
     }
     std::string bytes;
     for (const auto& line : lines)
-        bytes += line + kLineEnd;
+        bytes += line + kIniLineEnd;
     return bytes;
 }
 
 BudgetLoad parseBudgetSettings(const std::string& bytes)
 {
     BudgetLoad load;
-    const std::vector<std::string> lines = splitLines(bytes);
+    const std::vector<std::string> lines = splitIniLines(bytes);
     static_assert(kFixedLines + kLinesPerTrack * kMaxAudioTracks == kBudgetLineCount);
     if (static_cast<int>(lines.size()) != kBudgetLineCount)
         return load; // another version's file, or a broken one: the defaults, as for Quorvel.ini

@@ -2,10 +2,10 @@
 
 #include "core/cleanup.h"
 #include "core/movie_length.h"
-#include "core/time_fields.h"
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/running_time_fields.h"
 #include "toolkit/messages.h"
 #include "toolkit/spin_buttons.h"
 
@@ -374,22 +374,9 @@ void BudgetWindow::layOut()
 
 void BudgetWindow::bindEvents()
 {
-    bindField(m_hours, {.keyPress = [this](int) { Time1_KeyPress(); },
-                      .keyUp = [this] { Time1_KeyUp(); },
-                      .mouseDown = [this] { Time1_MouseDown(); },
-                      .gotFocus = [this] { Time1_GotFocus(); },
-                      .lostFocus = [this] { Time1_LostFocus(); }});
-    bindField(m_minutes, {.keyPress = [this](int) { Time2_KeyPress(); },
-                      .keyUp = [this] { Time2_KeyUp(); },
-                      .mouseDown = [this] { Time2_MouseDown(); },
-                      .gotFocus = [this] { Time2_GotFocus(); },
-                      .lostFocus = [this] { Time2_LostFocus(); }});
-    bindField(m_seconds, {.keyPress = [this](int) { Time3_KeyPress(); },
-                      .keyUp = [this] { Time3_KeyUp(); },
-                      .mouseDown = [this] { Time3_MouseDown(); },
-                      .mouseUp = [this] { Time3_MouseUp(); },
-                      .gotFocus = [this] { Time3_GotFocus(); },
-                      .lostFocus = [this] { Time3_LostFocus(); }});
+    // Time1, Time2, Time3: the running time's events; its minutes are only the shared MovieLength.
+    m_runningTime = new RunningTimeFields(m_context, m_hours, m_minutes, m_seconds, nullptr,
+                                          [this] { fillEmptyFields(); }, [this] { recompute(); }, this);
     bindField(m_frameRate, {.keyUp = [this] { FrameRate_Change(); },
                           .lostFocus = [this] { FrameRate_LostFocus(); },
                           .click = [this] { FrameRate_Change(); }});
@@ -457,7 +444,6 @@ void BudgetWindow::bindEvents()
 void BudgetWindow::load()
 {
     Settings& s = m_context.settings;
-    m_secondsTyping = 0;
     if (!(s.MovieLength > 0))
         s.MovieLength = kShortestMovieMinutes;
     // No folder is known only where a test or tool builds the window without a main window.
@@ -561,7 +547,8 @@ void BudgetWindow::writeFields(const BudgetFields& f)
 void BudgetWindow::recompute()
 {
     BudgetFields f = readFields();
-    recomputeBudget(f, m_record, m_context.settings.MovieLength, m_secondsTyping == 1, m_context.format, kNullDevice);
+    recomputeBudget(f, m_record, m_context.settings.MovieLength, m_runningTime->secondsTyping(), m_context.format,
+                    kNullDevice);
     writeFields(f);
 }
 
@@ -572,130 +559,10 @@ void BudgetWindow::fillEmptyFields()
     writeFields(f);
 }
 
-void BudgetWindow::lengthFromTime()
-{
-    BudgetFields f = readFields();
-    ::lengthFromTime(f.time, m_context.settings.MovieLength, m_context.format);
-    writeFields(f);
-    recompute();
-}
-
-void BudgetWindow::completeTimeFields(int exempt)
-{
-    BudgetFields f = readFields();
-    ::completeTimeFields(f.time, exempt, m_context.format);
-    writeFields(f);
-}
-
-void BudgetWindow::chainIfFilled(const QLineEdit* field)
-{
-    if (!field->text().isEmpty())
-        lengthFromTime();
-}
-
 void BudgetWindow::fillBeforeSpin(QLineEdit* field, Refill refill)
 {
     if (field->text().isEmpty())
         setFieldText(field, refillText(refill));
-}
-
-// m_hours, m_minutes, m_seconds: the running time, as in the video bitrate window ("fill others" is the
-// fill-empty step of this window's other fields).
-
-void BudgetWindow::Time1_KeyPress()
-{
-    setFieldText(m_hours, hoursKeyPressText(fieldText(m_hours), m_context.format));
-}
-
-void BudgetWindow::Time1_KeyUp()
-{
-    fillEmptyFields();
-    setFieldText(m_hours, hoursKeyUpText(fieldText(m_hours), m_context.format));
-    chainIfFilled(m_hours);
-}
-
-void BudgetWindow::Time1_MouseDown()
-{
-    completeTimeFields(kExemptHours);
-    fillEmptyFields();
-    chainIfFilled(m_hours);
-}
-
-void BudgetWindow::Time1_GotFocus()
-{
-    focusSelect(m_hours);
-}
-
-void BudgetWindow::Time1_LostFocus()
-{
-    completeTimeFields(kExemptNone);
-    chainIfFilled(m_hours);
-}
-
-void BudgetWindow::Time2_KeyPress()
-{
-    setFieldText(m_minutes, minutesKeyPressText(fieldText(m_minutes), m_context.format));
-}
-
-void BudgetWindow::Time2_KeyUp()
-{
-    fillEmptyFields();
-    chainIfFilled(m_minutes);
-}
-
-void BudgetWindow::Time2_MouseDown()
-{
-    completeTimeFields(kExemptMinutes);
-    fillEmptyFields();
-    chainIfFilled(m_minutes);
-}
-
-void BudgetWindow::Time2_GotFocus()
-{
-    focusSelect(m_minutes);
-}
-
-void BudgetWindow::Time2_LostFocus()
-{
-    completeTimeFields(kExemptNone);
-    chainIfFilled(m_hours);
-}
-
-void BudgetWindow::Time3_KeyPress()
-{
-    setFieldText(m_seconds, secondsKeyPressText(fieldText(m_seconds), m_context.format));
-}
-
-void BudgetWindow::Time3_KeyUp()
-{
-    fillEmptyFields();
-    m_secondsTyping = 1; // the recompute leaves the seconds as typed
-    chainIfFilled(m_seconds);
-    m_secondsTyping = 0;
-}
-
-void BudgetWindow::Time3_MouseDown()
-{
-    completeTimeFields(kExemptSeconds);
-    fillEmptyFields();
-    chainIfFilled(m_seconds);
-}
-
-void BudgetWindow::Time3_MouseUp()
-{
-    setFieldText(m_seconds, secondsMouseUpText(fieldText(m_seconds), m_context.format));
-}
-
-void BudgetWindow::Time3_GotFocus()
-{
-    focusSelect(m_seconds);
-}
-
-void BudgetWindow::Time3_LostFocus()
-{
-    completeTimeFields(kExemptNone);
-    chainIfFilled(m_seconds);
-    setFieldText(m_seconds, secondsText(fieldText(m_seconds), m_context.format));
 }
 
 // The lists and the other fields: every edit recomputes; leaving a field refills the empty ones.

@@ -22,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class RunningTimeFields;
 class SpinButtons;
 struct AppContext;
 
@@ -46,28 +47,9 @@ private:
     void writeFields(const budget::BudgetFields& fields);
     void recompute();
     void fillEmptyFields();
-    void lengthFromTime();
-    void completeTimeFields(int exempt);
-    void chainIfFilled(const QLineEdit* field); // LengthFromTime when the field is not empty
     void fillBeforeSpin(QLineEdit* field, budget::Refill refill);
 
     // Event handlers, in the order of the controls.
-    void Time1_KeyPress();
-    void Time1_KeyUp();
-    void Time1_MouseDown();
-    void Time1_GotFocus();
-    void Time1_LostFocus();
-    void Time2_KeyPress();
-    void Time2_KeyUp();
-    void Time2_MouseDown();
-    void Time2_GotFocus();
-    void Time2_LostFocus();
-    void Time3_KeyPress();
-    void Time3_KeyUp();
-    void Time3_MouseDown();
-    void Time3_MouseUp();
-    void Time3_GotFocus();
-    void Time3_LostFocus();
     // A key released in an editable list, or an item chosen from it.
     void FrameRate_Change();
     void FrameRate_LostFocus();
@@ -108,7 +90,7 @@ private:
     AppContext& m_context;
     budget::BudgetSettings m_record;
     SpinButtons* m_spins = nullptr;
-    short m_secondsTyping = 0;
+    RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
 
     // The controls, named by what they show; the comment gives each one's objectName.
     QGroupBox* m_movieFrame = nullptr;                              // MovieF

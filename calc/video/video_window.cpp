@@ -4,11 +4,11 @@
 #include "core/cleanup.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/running_time_fields.h"
 #include "core/movie_length.h"
 #include "toolkit/spin_buttons.h"
 #include "calc/video/advanced_window.h"
 #include "calc/video/overheads.h"
-#include "core/time_fields.h"
 #include "calc/video/video_bitrate.h"
 
 #include <QComboBox>
@@ -251,22 +251,9 @@ void VideoWindow::bindEvents()
     const auto recomputeWindow = [this] { recompute(); };
     m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes, recomputeWindow,
                              [this] { fillBeforeSpin(m_lengthMinutes, kFillLength); });
-    bindField(m_hours, {.keyPress = [this](int) { Time1_KeyPress(); },
-                      .keyUp = [this] { Time1_KeyUp(); },
-                      .mouseDown = [this] { Time1_MouseDown(); },
-                      .gotFocus = [this] { Time1_GotFocus(); },
-                      .lostFocus = [this] { Time1_LostFocus(); }});
-    bindField(m_minutes, {.keyPress = [this](int) { Time2_KeyPress(); },
-                      .keyUp = [this] { Time2_KeyUp(); },
-                      .mouseDown = [this] { Time2_MouseDown(); },
-                      .gotFocus = [this] { Time2_GotFocus(); },
-                      .lostFocus = [this] { Time2_LostFocus(); }});
-    bindField(m_seconds, {.keyPress = [this](int) { Time3_KeyPress(); },
-                      .keyUp = [this] { Time3_KeyUp(); },
-                      .mouseDown = [this] { Time3_MouseDown(); },
-                      .mouseUp = [this] { Time3_MouseUp(); },
-                      .gotFocus = [this] { Time3_GotFocus(); },
-                      .lostFocus = [this] { Time3_LostFocus(); }});
+    // Time1, Time2, Time3: the running time's events, which rewrite MLength.
+    m_runningTime = new RunningTimeFields(m_context, m_hours, m_minutes, m_seconds, m_lengthMinutes,
+                                          [this] { fillEmptyFields(kFillLength); }, recomputeWindow, this);
     bindField(m_audioBitrate, {.keyUp = [this] { Audio_KeyUp(); },
                       .gotFocus = [this] { Audio_GotFocus(); },
                       .lostFocus = [this] { Audio_LostFocus(); },
@@ -303,7 +290,6 @@ void VideoWindow::load()
 {
     Settings& s = m_context.settings;
     const NumberFormat& format = m_context.format;
-    m_secondsTyping = 0;
     if (s.MovieLength == 0)
         s.MovieLength = 1;
     setFieldText(m_lengthMinutes, plainText(s.MovieLength, format));
@@ -354,7 +340,7 @@ void VideoWindow::writeFields(const VideoFields& f)
 void VideoWindow::recompute()
 {
     VideoFields f = readFields();
-    computeVideoFields(f, m_context.settings, m_rateFactor, m_secondsTyping == 1, m_context.format);
+    computeVideoFields(f, m_context.settings, m_rateFactor, m_runningTime->secondsTyping(), m_context.format);
     writeFields(f);
 }
 
@@ -368,27 +354,6 @@ void VideoWindow::fillEmptyFields(int exempt)
     VideoFields f = readFields();
     ::fillEmptyFields(f, exempt);
     writeFields(f);
-}
-
-void VideoWindow::lengthFromTime()
-{
-    VideoFields f = readFields();
-    ::lengthFromTime(f.time, m_context.settings.MovieLength, m_context.format);
-    writeFields(f);
-    recompute();
-}
-
-void VideoWindow::completeTimeFields(int exempt)
-{
-    VideoFields f = readFields();
-    ::completeTimeFields(f.time, exempt, m_context.format);
-    writeFields(f);
-}
-
-void VideoWindow::chainIfFilled(const QLineEdit* field)
-{
-    if (!field->text().isEmpty())
-        lengthFromTime();
 }
 
 // A spin button on an empty field steps from the field's fallback text.
@@ -422,102 +387,6 @@ void VideoWindow::MLength_LostFocus()
 {
     fillEmptyFields(kFillAll);
     recompute();
-}
-
-void VideoWindow::Time1_KeyPress()
-{
-    setFieldText(m_hours, hoursKeyPressText(fieldText(m_hours), m_context.format));
-}
-
-void VideoWindow::Time1_KeyUp()
-{
-    fillEmptyFields(kFillLength);
-    setFieldText(m_hours, hoursKeyUpText(fieldText(m_hours), m_context.format));
-    chainIfFilled(m_hours);
-}
-
-void VideoWindow::Time1_MouseDown()
-{
-    completeTimeFields(kExemptHours);
-    fillEmptyFields(kFillLength);
-    chainIfFilled(m_hours);
-}
-
-void VideoWindow::Time1_GotFocus()
-{
-    focusSelect(m_hours);
-}
-
-void VideoWindow::Time1_LostFocus()
-{
-    completeTimeFields(kExemptNone);
-    chainIfFilled(m_hours);
-}
-
-void VideoWindow::Time2_KeyPress()
-{
-    setFieldText(m_minutes, minutesKeyPressText(fieldText(m_minutes), m_context.format));
-}
-
-void VideoWindow::Time2_KeyUp()
-{
-    fillEmptyFields(kFillLength);
-    chainIfFilled(m_minutes);
-}
-
-void VideoWindow::Time2_MouseDown()
-{
-    completeTimeFields(kExemptMinutes);
-    fillEmptyFields(kFillLength);
-    chainIfFilled(m_minutes);
-}
-
-void VideoWindow::Time2_GotFocus()
-{
-    focusSelect(m_minutes);
-}
-
-void VideoWindow::Time2_LostFocus()
-{
-    completeTimeFields(kExemptNone);
-    chainIfFilled(m_hours);
-}
-
-void VideoWindow::Time3_KeyPress()
-{
-    setFieldText(m_seconds, secondsKeyPressText(fieldText(m_seconds), m_context.format));
-}
-
-void VideoWindow::Time3_KeyUp()
-{
-    fillEmptyFields(kFillLength);
-    m_secondsTyping = 1; // the recompute leaves the seconds as typed
-    chainIfFilled(m_seconds);
-    m_secondsTyping = 0;
-}
-
-void VideoWindow::Time3_MouseDown()
-{
-    completeTimeFields(kExemptSeconds);
-    fillEmptyFields(kFillLength);
-    chainIfFilled(m_seconds);
-}
-
-void VideoWindow::Time3_MouseUp()
-{
-    setFieldText(m_seconds, secondsMouseUpText(fieldText(m_seconds), m_context.format));
-}
-
-void VideoWindow::Time3_GotFocus()
-{
-    focusSelect(m_seconds);
-}
-
-void VideoWindow::Time3_LostFocus()
-{
-    completeTimeFields(kExemptNone);
-    chainIfFilled(m_seconds);
-    setFieldText(m_seconds, secondsText(fieldText(m_seconds), m_context.format));
 }
 
 void VideoWindow::Audio_GotFocus()

@@ -18,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RunningTimeFields;
 class SpinButtons;
 struct AppContext;
 struct VideoFields;
@@ -41,9 +42,6 @@ private:
     void writeFields(const VideoFields& fields);
 
     void fillEmptyFields(int exempt);
-    void lengthFromTime();
-    void completeTimeFields(int exempt);
-    void chainIfFilled(const QLineEdit* field); // lengthFromTime when the field is not empty
     void fillBeforeSpin(QLineEdit* field, int code);
 
     // Event handlers, in control order.
@@ -51,22 +49,6 @@ private:
     void MLength_KeyUp();
     void MLength_MouseDown();
     void MLength_LostFocus();
-    void Time1_KeyPress();
-    void Time1_KeyUp();
-    void Time1_MouseDown();
-    void Time1_GotFocus();
-    void Time1_LostFocus();
-    void Time2_KeyPress();
-    void Time2_KeyUp();
-    void Time2_MouseDown();
-    void Time2_GotFocus();
-    void Time2_LostFocus();
-    void Time3_KeyPress();
-    void Time3_KeyUp();
-    void Time3_MouseDown();
-    void Time3_MouseUp();
-    void Time3_GotFocus();
-    void Time3_LostFocus();
     void Audio_GotFocus();
     void Audio_Click();
     void Audio_KeyUp();
@@ -88,7 +70,7 @@ private:
     AppContext& m_context;
     SpinButtons* m_spins = nullptr;
     double m_rateFactor = 1;   // RateFactor: DivXVersion × 0.024 + 1
-    short m_secondsTyping = 0; // SecondsTyping: 1 only while a key release in Time3 is handled
+    RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
     // The results the labels show: the three sizes (Stat(i)) and the quality (Qual), the last band a
     // recompute found, kept while no band applies.
     std::array<std::string, 3> m_sizeTexts;
