@@ -108,7 +108,6 @@ BudgetWindow::BudgetWindow(AppContext& context, QWidget* parent) : QWidget(paren
 {
     setObjectName(QStringLiteral("SizeBudget"));
     setWindowTitle(QStringLiteral("Size Budget"));
-    setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
     layOut();
     bindEvents();
