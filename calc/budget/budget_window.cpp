@@ -457,7 +457,7 @@ void BudgetWindow::load()
                                             "is written again when the window closes."));
         }
     }
-    writeFields(fieldsFromSettings(m_record, s.MovieLength, s.HorzRes, s.VertRes, m_context.format));
+    writeInputs(fieldsFromSettings(m_record, s.MovieLength, s.HorzRes, s.VertRes, m_context.format));
     recompute();
 }
 
@@ -501,7 +501,7 @@ BudgetFields BudgetWindow::readFields() const
     return f;
 }
 
-void BudgetWindow::writeFields(const BudgetFields& f)
+void BudgetWindow::writeInputs(const BudgetFields& f)
 {
     setFieldText(m_hours, f.time.Time1);
     setFieldText(m_minutes, f.time.Time2);
@@ -526,7 +526,10 @@ void BudgetWindow::writeFields(const BudgetFields& f)
     setFieldText(m_width, f.Width);
     setFieldText(m_height, f.Height);
     m_codec->setCurrentIndex(f.Codec);
+}
 
+void BudgetWindow::writeResults(const BudgetFields& f)
+{
     const QString unit = sizeUnitName(f.TargetUnit);
     setLabelText(m_passthroughHeader, toStd(QStringLiteral("Passed through (%1)").arg(unit)));
     setLabelText(m_extrasCaption, toStd(QStringLiteral("Subtitles and extras (%1):").arg(unit)));
@@ -548,14 +551,16 @@ void BudgetWindow::recompute()
     BudgetFields f = readFields();
     recomputeBudget(f, m_record, m_context.settings.MovieLength, m_runningTime->secondsTyping(), m_context.format,
                     kNullDevice);
-    writeFields(f);
+    writeInputs(f);
+    writeResults(f);
 }
 
 void BudgetWindow::fillEmptyFields()
 {
+    // Only the inputs: the results stay as they are shown until the next recompute.
     BudgetFields f = readFields();
     budget::fillEmptyFields(f);
-    writeFields(f);
+    writeInputs(f);
 }
 
 void BudgetWindow::fillBeforeSpin(QLineEdit* field, Refill refill)

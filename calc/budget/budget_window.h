@@ -44,7 +44,8 @@ private:
     void load();
 
     budget::BudgetFields readFields() const;
-    void writeFields(const budget::BudgetFields& fields);
+    void writeInputs(const budget::BudgetFields& fields);  // the fields and lists the user edits
+    void writeResults(const budget::BudgetFields& fields); // the figures, the unit captions, the command line
     void recompute();
     void fillEmptyFields();
     void fillBeforeSpin(QLineEdit* field, budget::Refill refill);

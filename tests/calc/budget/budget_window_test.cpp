@@ -462,6 +462,23 @@ TEST_F(BudgetWindowTest, AnUnwritableFileIsReportedWhenTheWindowCloses)
     EXPECT_TRUE(messages.messages[0].text.contains("could not be written")) << messages.messages[0].text.toStdString();
 }
 
+TEST_F(BudgetWindowTest, EmptyingATimeFieldKeepsTheResultsShown)
+{
+    // Refilling the empty fields writes the inputs back: the results must stay as they are.
+    open();
+    ASSERT_FALSE(shown("VBitrate").isEmpty());
+    for (const char* name : {"Time1", "Time2", "Time3"}) {
+        SCOPED_TRACE(name);
+        typeOver(field(name), QString());
+        EXPECT_FALSE(shown("VBitrate").isEmpty());
+        EXPECT_FALSE(shown("Total").isEmpty());
+        EXPECT_FALSE(command().isEmpty());
+        field("Width")->setFocus(Qt::TabFocusReason);
+        EXPECT_FALSE(shown("VBitrate").isEmpty());
+        EXPECT_FALSE(shown("Total").isEmpty());
+    }
+}
+
 TEST_F(BudgetWindowTest, OneWindowAtATime)
 {
     QWidget* first = open();
