@@ -108,7 +108,6 @@ WavWindow::WavWindow(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("WavNorm"));
     setWindowTitle(QStringLiteral("WAV Normalizer (rev3)"));
-    setAttribute(Qt::WA_DeleteOnClose);
     buildControls();
     layOut();
     bindEvents();
