@@ -11,6 +11,8 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev 
 packages+=(ffmpeg mkvtoolnix)
 # The WAV tests read files that sox and ffmpeg write as the tests run.
 packages+=(sox)
+# The Debian package test: CPack's DEB generator runs file(1) on what it packs.
+packages+=(file)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
