@@ -198,8 +198,8 @@ void generateWav(const fs::path& path, std::uint64_t dataBytes, const BenchForma
                 const auto f = static_cast<float>(v / 32768);
                 std::memcpy(&raw, &f, 4);
             } else {
-                raw = static_cast<std::uint32_t>(static_cast<std::int32_t>(v * (1 << (format.bits - 16)) +
-                                                                           ((noise >> 8) & 0xFF)));
+                raw = static_cast<std::uint32_t>(
+                    static_cast<std::int32_t>(v * (1 << (format.bits - 16)) + ((noise >> 8) & 0xFF)));
             }
             for (std::size_t i = 0; i < sampleBytes; ++i)
                 block[at + i] = static_cast<unsigned char>(raw >> (8 * i));
@@ -324,7 +324,7 @@ int main(int argc, char** argv)
     };
 
     struct Step {
-        std::string name; // "<format>: <what>"
+        std::string name;                // "<format>: <what>"
         std::function<double()> measure; // seconds of the timed part only
     };
     std::vector<Step> steps;
@@ -394,7 +394,8 @@ int main(int argc, char** argv)
                              prefix + "cp + sync", targets[2]});
         ratioList.push_back({prefix + "in place / cat", prefix + "engine in place", prefix + "cat", targets[3]});
         if (haveSox) {
-            ratioList.push_back({prefix + "scan / sox stat", prefix + "engine scan", prefix + "sox -n stat", targets[4]});
+            ratioList.push_back(
+                {prefix + "scan / sox stat", prefix + "engine scan", prefix + "sox -n stat", targets[4]});
             ratioList.push_back({prefix + "target single / sox -v+sync", prefix + "engine into target, single buffer",
                                  prefix + "sox -D -v 1.5 + sync", targets[5]});
             ratioList.push_back({prefix + "target multi / sox -v+sync", prefix + "engine into target, multi buffer",
@@ -418,7 +419,8 @@ int main(int argc, char** argv)
             const Step& step = steps[(i + static_cast<std::size_t>(round)) % steps.size()];
             times[step.name] = step.measure();
         }
-        std::printf("round %d (starts with %s):", round + 1, steps[static_cast<std::size_t>(round) % steps.size()].name.c_str());
+        std::printf("round %d (starts with %s):", round + 1,
+                    steps[static_cast<std::size_t>(round) % steps.size()].name.c_str());
         for (const Ratio& ratio : ratioList) {
             const double value = times.at(ratio.reference) / times.at(ratio.engine);
             ratios[ratio.name].push_back(value);

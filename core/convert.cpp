@@ -55,7 +55,8 @@ bool tooLargeForDouble(std::string_view clean)
     if (first == std::string_view::npos)
         return false;
     const long long wholeEnd = static_cast<long long>(point == std::string_view::npos ? mantissa.size() : point);
-    long long position = wholeEnd - static_cast<long long>(first); // digits before the point, from the first significant one
+    long long position =
+        wholeEnd - static_cast<long long>(first); // digits before the point, from the first significant one
     if (point != std::string_view::npos && first > point)
         position = wholeEnd - static_cast<long long>(first) + 1;
     return written + position > 0;
@@ -89,7 +90,8 @@ double parseClean(const std::string& clean)
 void significantDigits(double magnitude, std::string& digits, int& exponent, int significant = 15)
 {
     char buf[64];
-    const auto written = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, significant - 1);
+    const auto written =
+        std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, significant - 1);
     // buf: d.dddddddddddddde+XX
     digits.clear();
     const char* p = buf;
@@ -231,7 +233,7 @@ std::string numericClean(std::string_view text, const NumberFormat& format)
     // The period is a decimal point in every locale, as in the leading value.
     const std::size_t pointSize = startsWithAt(t, i, format.decimal) ? format.decimal.size()
                                   : (i < t.size() && t[i] == '.')    ? 1
-                                                                      : 0;
+                                                                     : 0;
     if (pointSize > 0) {
         clean.push_back('.');
         i += pointSize;
@@ -407,8 +409,8 @@ std::string patternText(double value, std::string_view pattern, const NumberForm
     while (fraction.size() > minFraction && fraction.back() == '0')
         fraction.pop_back();
 
-    const bool allZero = whole.find_first_not_of('0') == std::string::npos &&
-                         fraction.find_first_not_of('0') == std::string::npos;
+    const bool allZero =
+        whole.find_first_not_of('0') == std::string::npos && fraction.find_first_not_of('0') == std::string::npos;
     std::string out = (value < 0 && !allZero) ? "-" : "";
     out += whole;
     if (point != std::string_view::npos) {

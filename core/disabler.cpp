@@ -57,10 +57,7 @@ namespace {
 
 class SystemRegistry : public RunRegistry {
 protected:
-    KeyHandle openKey(RegistryHive hive, const std::string& keyPath) override
-    {
-        return openRegistryKey(hive, keyPath);
-    }
+    KeyHandle openKey(RegistryHive hive, const std::string& keyPath) override { return openRegistryKey(hive, keyPath); }
     bool deleteValue(KeyHandle key, const std::string& valueName) override
     {
         return deleteRegistryValue(key, valueName);

@@ -20,10 +20,9 @@ inline constexpr const char* kGainRunKey = "SOFTWARE\\Microsoft\\Windows\\Curren
 inline constexpr const char* kGainValueName = "Trickler";
 
 // The question asked before anything is touched, three lines joined by CR LF.
-inline constexpr const char* kGainQuestion =
-    "The program will attempt to disable DivX pro's GAIN spyware by\r\n"
-    "removing it from the registry. It has been tested under Win ME\r\n"
-    "and XP for DivX 5.0 to 5.02. Are you sure you wish to continue?";
+inline constexpr const char* kGainQuestion = "The program will attempt to disable DivX pro's GAIN spyware by\r\n"
+                                             "removing it from the registry. It has been tested under Win ME\r\n"
+                                             "and XP for DivX 5.0 to 5.02. Are you sure you wish to continue?";
 inline constexpr const char* kGainDisabledText = "GAIN spyware was successfully disabled.";
 inline constexpr const char* kGainErrorText = "Error disabling GAIN spyware.";
 
@@ -82,7 +81,7 @@ class AbsentRunRegistry : public RunRegistry {
 protected:
     KeyHandle openKey(RegistryHive, const std::string&) override { return kNoKey; }
     bool deleteValue(KeyHandle, const std::string&) override { return false; }
-    void closeKey(KeyHandle) override {}
+    void closeKey(KeyHandle) override { }
 };
 
 // The platform's registry (platform/registry.h): the Windows registry on Windows; elsewhere no key

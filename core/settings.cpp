@@ -15,26 +15,36 @@ namespace {
 constexpr const char* kFileName = "Quorvel.ini";
 
 // Line 12 is the "Save On Exit" box, not a field of the record.
-struct SaveOnExitLine {};
+struct SaveOnExitLine { };
 
-using FieldRef = std::variant<double Settings::*, float Settings::*, short Settings::*,
-                              bool Settings::*, std::string Settings::*, SaveOnExitLine>;
+using FieldRef = std::variant<double Settings::*, float Settings::*, short Settings::*, bool Settings::*,
+                              std::string Settings::*, SaveOnExitLine>;
 
 // The file's lines in order.
 const std::array<FieldRef, kSettingsLineCount>& lineFields()
 {
     static const std::array<FieldRef, kSettingsLineCount> fields{
-        &Settings::VideoOverhead, &Settings::InterleaveOverhead, &Settings::InterlMode,
-        &Settings::VOverOn, &Settings::AOverOn, &Settings::InterlTime, &Settings::InterlFrames1,
-        &Settings::InterlFrames2, &Settings::InterlFrames3, &Settings::MovieLength, &Settings::TvSystem,
-        SaveOnExitLine{}, &Settings::AudioBitrate, &Settings::CDCount, &Settings::CDCapacity,
-        &Settings::ExtraMaterial, &Settings::HdVideoMode, &Settings::HdVideoBitrate,
-        &Settings::HdAudioMode, &Settings::HdAudioBitrate, &Settings::VideoSize, &Settings::TargetSize,
-        &Settings::SplitSegments, &Settings::SplitAviSize, &Settings::SplitSize1, &Settings::SplitSize2,
-        &Settings::KeyframeInterval, &Settings::QuickSize, &Settings::DivXVersion, &Settings::AutoNorm,
-        &Settings::RemFolders, &Settings::OverwriteSource, &Settings::NormPercent, &Settings::Tolerance,
-        &Settings::HorzRes, &Settings::VertRes, &Settings::AspectMode, &Settings::StdAspect,
-        &Settings::CustomAspect, &Settings::MultiBuffer, &Settings::LastSource, &Settings::TargetPath,
+        &Settings::VideoOverhead,    &Settings::InterleaveOverhead,
+        &Settings::InterlMode,       &Settings::VOverOn,
+        &Settings::AOverOn,          &Settings::InterlTime,
+        &Settings::InterlFrames1,    &Settings::InterlFrames2,
+        &Settings::InterlFrames3,    &Settings::MovieLength,
+        &Settings::TvSystem,         SaveOnExitLine{},
+        &Settings::AudioBitrate,     &Settings::CDCount,
+        &Settings::CDCapacity,       &Settings::ExtraMaterial,
+        &Settings::HdVideoMode,      &Settings::HdVideoBitrate,
+        &Settings::HdAudioMode,      &Settings::HdAudioBitrate,
+        &Settings::VideoSize,        &Settings::TargetSize,
+        &Settings::SplitSegments,    &Settings::SplitAviSize,
+        &Settings::SplitSize1,       &Settings::SplitSize2,
+        &Settings::KeyframeInterval, &Settings::QuickSize,
+        &Settings::DivXVersion,      &Settings::AutoNorm,
+        &Settings::RemFolders,       &Settings::OverwriteSource,
+        &Settings::NormPercent,      &Settings::Tolerance,
+        &Settings::HorzRes,          &Settings::VertRes,
+        &Settings::AspectMode,       &Settings::StdAspect,
+        &Settings::CustomAspect,     &Settings::MultiBuffer,
+        &Settings::LastSource,       &Settings::TargetPath,
     };
     return fields;
 }
@@ -229,10 +239,11 @@ LoadOutcome startSettings(Settings& settings, const std::filesystem::path& folde
             return keepFile(settings, {utf8FromPath(path), *refusal, SettingsStep::Write});
         const std::filesystem::path backup = settingsBackupPath(path);
         if (auto reason = renameReplacing(file, backup))
-            return keepFile(settings, {utf8FromPath(path), "it does not have exactly " + std::to_string(kSettingsLineCount) +
-                                                          " lines and cannot be renamed to " +
-                                                          utf8FromPath(backup.filename()) + ": " + *reason,
-                                       SettingsStep::Write});
+            return keepFile(settings,
+                            {utf8FromPath(path),
+                             "it does not have exactly " + std::to_string(kSettingsLineCount) +
+                                 " lines and cannot be renamed to " + utf8FromPath(backup.filename()) + ": " + *reason,
+                             SettingsStep::Write});
     }
     LoadOutcome outcome;
     outcome.error = writeDefaultSettings(settings, folder);

@@ -15,48 +15,48 @@ constexpr int kSettingsLineCount = 42;
 // The record's initial values are the defaults: a fresh start, a file that cannot be used, and "Load
 // Defaults" all take them from here.
 struct Settings {
-    double VideoOverhead = 0.5859375;      // 1: KB/s of AVI frame records
-    double InterleaveOverhead = 0.5859375; // 2: KB/s of interleaved audio chunk records
-    short InterlMode = 2;                  // 3: 1 time, 2 PAL frames, 3 NTSC 23.976 frames, 4 NTSC 29.97
-    short VOverOn = 1;                     // 4
-    short AOverOn = 1;                     // 5
-    double InterlTime = 400;               // 6: ms
-    double InterlFrames1 = 1;              // 7
-    double InterlFrames2 = 1;              // 8
-    double InterlFrames3 = 1;              // 9
-    double MovieLength = 100;              // 10: minutes, shared by every calculator
-    short TvSystem = 0;                    // 11: 0 PAL 25, 1 NTSC 23.976, 2 NTSC 29.97
-                                           // 12: the "Save On Exit" box
-    double AudioBitrate = 128;             // 13: kbps
-    short CDCount = 1;                     // 14
-    double CDCapacity = 700;               // 15: MB
-    double ExtraMaterial = 0;              // 16: MB, kept by a reset to defaults
-    double HdVideoMode = 0;                // 17: 0 by bitrate, 1 by size
-    double HdVideoBitrate = 910;           // 18: kbps
-    short HdAudioMode = 0;                 // 19: 0 WAV 44.1 kHz, 1 WAV 48 kHz, 2 other
-    double HdAudioBitrate = 224;           // 20: kbps
-    double VideoSize = 550;                // 21: MB
-    double TargetSize = 700;               // 22: MB
-    double SplitSegments = 0;              // 23: 0 two parts, 1 three
-    double SplitAviSize = 1300;            // 24: MB
-    double SplitSize1 = 700;               // 25: MB
-    double SplitSize2 = 700;               // 26: MB
-    short KeyframeInterval = 10;           // 27: seconds
-    double QuickSize = 1024;               // 28: MB
-    short DivXVersion = 1;                 // 29: 0 DivX 3, 1 DivX 4/5
-    bool AutoNorm = false;                 // 30
-    bool RemFolders = true;                // 31
-    bool OverwriteSource = true;           // 32
-    short NormPercent = 100;               // 33
-    float Tolerance = 6;                   // 34: percent
-    short HorzRes = 592;                   // 35
-    short VertRes = 336;                   // 36
-    short AspectMode = 1;                  // 37: 0 free, 1 standard, 2 custom
-    short StdAspect = 3;                   // 38
-    float CustomAspect = 1.778f;           // 39
-    bool MultiBuffer = true;               // 40
-    std::string LastSource;                // 41
-    std::string TargetPath = "C:\\Out.wav";// 42
+    double VideoOverhead = 0.5859375;       // 1: KB/s of AVI frame records
+    double InterleaveOverhead = 0.5859375;  // 2: KB/s of interleaved audio chunk records
+    short InterlMode = 2;                   // 3: 1 time, 2 PAL frames, 3 NTSC 23.976 frames, 4 NTSC 29.97
+    short VOverOn = 1;                      // 4
+    short AOverOn = 1;                      // 5
+    double InterlTime = 400;                // 6: ms
+    double InterlFrames1 = 1;               // 7
+    double InterlFrames2 = 1;               // 8
+    double InterlFrames3 = 1;               // 9
+    double MovieLength = 100;               // 10: minutes, shared by every calculator
+    short TvSystem = 0;                     // 11: 0 PAL 25, 1 NTSC 23.976, 2 NTSC 29.97
+                                            // 12: the "Save On Exit" box
+    double AudioBitrate = 128;              // 13: kbps
+    short CDCount = 1;                      // 14
+    double CDCapacity = 700;                // 15: MB
+    double ExtraMaterial = 0;               // 16: MB, kept by a reset to defaults
+    double HdVideoMode = 0;                 // 17: 0 by bitrate, 1 by size
+    double HdVideoBitrate = 910;            // 18: kbps
+    short HdAudioMode = 0;                  // 19: 0 WAV 44.1 kHz, 1 WAV 48 kHz, 2 other
+    double HdAudioBitrate = 224;            // 20: kbps
+    double VideoSize = 550;                 // 21: MB
+    double TargetSize = 700;                // 22: MB
+    double SplitSegments = 0;               // 23: 0 two parts, 1 three
+    double SplitAviSize = 1300;             // 24: MB
+    double SplitSize1 = 700;                // 25: MB
+    double SplitSize2 = 700;                // 26: MB
+    short KeyframeInterval = 10;            // 27: seconds
+    double QuickSize = 1024;                // 28: MB
+    short DivXVersion = 1;                  // 29: 0 DivX 3, 1 DivX 4/5
+    bool AutoNorm = false;                  // 30
+    bool RemFolders = true;                 // 31
+    bool OverwriteSource = true;            // 32
+    short NormPercent = 100;                // 33
+    float Tolerance = 6;                    // 34: percent
+    short HorzRes = 592;                    // 35
+    short VertRes = 336;                    // 36
+    short AspectMode = 1;                   // 37: 0 free, 1 standard, 2 custom
+    short StdAspect = 3;                    // 38
+    float CustomAspect = 1.778f;            // 39
+    bool MultiBuffer = true;                // 40
+    std::string LastSource;                 // 41
+    std::string TargetPath = "C:\\Out.wav"; // 42
 
     bool operator==(const Settings&) const = default;
 };

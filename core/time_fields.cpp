@@ -130,7 +130,8 @@ void timeFromLength(TimeFields& f, double movieLength, bool secondsTyping, const
 double clockMinutes(std::string_view hours, std::string_view minutes, std::string_view seconds,
                     const NumberFormat& format)
 {
-    return (number(hours, format) * kMinutesPerHour + number(minutes, format)) + number(seconds, format) / kSecondsPerMinute;
+    return (number(hours, format) * kMinutesPerHour + number(minutes, format)) +
+           number(seconds, format) / kSecondsPerMinute;
 }
 
 void completeClockFields(std::string& hours, std::string& minutes, std::string& seconds, int exempt,

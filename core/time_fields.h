@@ -39,9 +39,10 @@ enum TimeFieldExempt : int { kExemptNone = 0, kExemptHours = 2, kExemptMinutes =
 std::string hoursKeyPressText(std::string_view text, const NumberFormat& format);   // repair; limit 999; whole
 std::string minutesKeyPressText(std::string_view text, const NumberFormat& format); // repair; |whole|; limit 99; whole
 std::string secondsKeyPressText(std::string_view text, const NumberFormat& format); // repair; limit when over 99.999
-std::string hoursKeyUpText(std::string_view text, const NumberFormat& format);      // repair; sign fix; limit 999; whole
-std::string secondsKeyUpText(std::string_view text, const NumberFormat& format);    // repair; sign fix; limit when over 99.999
-std::string secondsMouseUpText(std::string_view text, const NumberFormat& format);  // limit when over 99.999
+std::string hoursKeyUpText(std::string_view text, const NumberFormat& format); // repair; sign fix; limit 999; whole
+std::string secondsKeyUpText(std::string_view text,
+                             const NumberFormat& format); // repair; sign fix; limit when over 99.999
+std::string secondsMouseUpText(std::string_view text, const NumberFormat& format); // limit when over 99.999
 // The seconds as the field shows them once the focus has left it: "00.00" (5.5 shows 05.50).
 std::string secondsText(std::string_view text, const NumberFormat& format);
 

@@ -27,7 +27,8 @@ void checkLayout(const WavLayout& layout, std::size_t size)
     require(d.length == 0 || d.dataStart + d.length <= size, "the region lies inside the file");
     const SampleFormat& sample = layout.format.sample;
     const bool integer = sample.encoding != SampleEncoding::Float;
-    require(integer ? (sample.containerBytes >= 1 && sample.containerBytes <= 4) : (sample.containerBytes == 4 || sample.containerBytes == 8),
+    require(integer ? (sample.containerBytes >= 1 && sample.containerBytes <= 4)
+                    : (sample.containerBytes == 4 || sample.containerBytes == 8),
             "only the handled containers are accepted");
     require(!integer || (sample.validBits >= 2 && sample.validBits <= sample.containerBits()),
             "the valid bits lie within the container");

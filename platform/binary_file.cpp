@@ -256,7 +256,8 @@ std::optional<FileIdentity> identityOf(const std::string& path)
 FileStatus renameOver(const std::string& from, const std::string& to)
 {
     // Write-through: the call returns when the new name is on the disk.
-    if (MoveFileExW(wideFromUtf8(from).c_str(), wideFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(wideFromUtf8(from).c_str(), wideFromUtf8(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return std::nullopt;
     const DWORD error = GetLastError();
     return FileError{to, win32ErrorText(error), error == ERROR_SHARING_VIOLATION};
@@ -297,7 +298,7 @@ FileStatus BinaryFile::open(const std::string& path, OpenMode mode)
         failed.exists = errno == EEXIST;
         return failed;
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
         return failure(EISDIR);
@@ -365,7 +366,7 @@ FileStatus BinaryFile::writeAt(std::uint64_t offset, const void* buffer, std::si
 
 FileStatus BinaryFile::length(std::uint64_t& out)
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstat(m_fd, &info) != 0)
         return failure(errno);
     out = static_cast<std::uint64_t>(info.st_size);
@@ -408,7 +409,7 @@ FileStatus BinaryFile::flush()
 
 FileStatus BinaryFile::identity(FileIdentity& out) const
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstat(m_fd, &info) != 0)
         return failure(errno);
     out = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
@@ -424,20 +425,20 @@ FileStatus removeFile(const std::string& path)
 
 bool pathExists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.c_str(), &info) == 0;
 }
 
 bool isRegularFile(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 std::optional<FileIdentity> identityOf(const std::string& path)
 {
     // stat follows links, so every spelling of a file gives its device and inode.
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return FileIdentity{static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)};
@@ -449,7 +450,9 @@ FileStatus renameOver(const std::string& from, const std::string& to)
         return FileError{to, std::strerror(errno), errno == EBUSY};
     // The rename is an entry of the folder: it is durable once the folder is flushed.
     const std::string::size_type slash = to.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : to.substr(0, slash);
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : to.substr(0, slash);
     int fd;
     do
         fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

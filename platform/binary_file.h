@@ -39,7 +39,7 @@ public:
 // Bytes in memory, read-only; the caller keeps them alive.
 class MemorySource final : public ByteSource {
 public:
-    MemorySource(const void* data, std::size_t size) : m_data(static_cast<const unsigned char*>(data)), m_size(size) {}
+    MemorySource(const void* data, std::size_t size) : m_data(static_cast<const unsigned char*>(data)), m_size(size) { }
     FileStatus readAt(std::uint64_t offset, void* buffer, std::size_t count, std::size_t& got) override;
     FileStatus length(std::uint64_t& out) override;
 

@@ -115,7 +115,7 @@ std::optional<std::string> writeAndReplace(const fs::path& target, const fs::pat
         return reason;
     };
     // The new file keeps the permissions of the one it replaces (a private file stays private).
-    struct stat old {};
+    struct stat old { };
     if (::stat(target.c_str(), &old) == 0 && ::fchmod(fd, old.st_mode & 0777) != 0)
         return fail("cannot set the permissions of " + temp.filename().string() + ": ");
     for (std::size_t done = 0; done < bytes.size();) {

@@ -25,7 +25,7 @@ bool CanCreateFilesIn(const std::filesystem::path& folder)
     CloseHandle(handle);
     return true;
 #else
-    struct stat info {};
+    struct stat info { };
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return false;
     // Creating a file needs write and search permission on the folder; a read-only mount fails here too.

@@ -62,6 +62,8 @@ bool deleteRegistryValue(RegistryKey, const std::string&)
     return false;
 }
 
-void closeRegistryKey(RegistryKey) {}
+void closeRegistryKey(RegistryKey)
+{
+}
 
 #endif

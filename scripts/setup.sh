@@ -13,6 +13,13 @@ packages+=(ffmpeg mkvtoolnix)
 packages+=(sox)
 # The Debian package test: CPack's DEB generator runs file(1) on what it packs.
 packages+=(file)
+# The command line: its argument parser and JSON library.
+packages+=(libcli11-dev nlohmann-json3-dev)
+# The media layer reads movies through FFmpeg's libraries.
+packages+=(libavformat-dev libavcodec-dev libavutil-dev libswresample-dev)
+# The loudness tests take libebur128 as a second opinion; CI checks the formatting with clang-format;
+# the terminal tests drive the command line in tmux; the GPL text comes from base-files.
+packages+=(libebur128-dev clang-format tmux)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()

@@ -26,8 +26,7 @@ const QString kMakerMailAddress = QStringLiteral(QUORVEL_MAKER_MAIL);
 } // namespace
 
 AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
-    : QWidget(parent, Qt::Window),
-      m_context(context),
+    : QWidget(parent, Qt::Window), m_context(context),
       m_opener(opener ? std::move(opener) : UrlOpener([](const QUrl& url) { return QDesktopServices::openUrl(url); }))
 {
     setObjectName(QStringLiteral("AboutWin"));
@@ -40,14 +39,14 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
     m_picture->setAlignment(Qt::AlignCenter);
 
     m_purpose = makeLabel(this, "Label9",
-                       QStringLiteral("Morvane's VLR 2 is a collection of calculators for the various steps of most "
-                                      "DVD-to-AVI/xVCD methods."));
+                          QStringLiteral("Morvane's VLR 2 is a collection of calculators for the various steps of most "
+                                         "DVD-to-AVI/xVCD methods."));
     m_purpose->setWordWrap(true);
     m_version = makeLabel(this, "Label8", QStringLiteral("Version 2.91 DX  for Windows 9x/Me/2000/XP"));
     makeBold(m_version);
     m_credit = makeLabel(this, "Label7",
-                       QStringLiteral("Created by the Quorvel team, with thanks to everyone who sent in ideas "
-                                      "and bug reports."));
+                         QStringLiteral("Created by the Quorvel team, with thanks to everyone who sent in ideas "
+                                        "and bug reports."));
     m_credit->setWordWrap(true);
     showAsSecondaryText(m_credit);
     m_emailCaption = makeLabel(this, "Label3", QStringLiteral("E-Mail :"));

@@ -36,10 +36,10 @@ private:
     UrlOpener m_opener;
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QLabel* m_picture = nullptr; // Image1
-    QLabel* m_purpose = nullptr; // Label9
-    QLabel* m_version = nullptr; // Label8
-    QLabel* m_credit = nullptr; // Label7
+    QLabel* m_picture = nullptr;      // Image1
+    QLabel* m_purpose = nullptr;      // Label9
+    QLabel* m_version = nullptr;      // Label8
+    QLabel* m_credit = nullptr;       // Label7
     QLabel* m_emailCaption = nullptr; // Label3
     QLabel* m_email = nullptr;
     QLabel* m_websiteCaption = nullptr; // Label2

@@ -27,9 +27,12 @@ const std::string kVersion = QUORVEL_VERSION;
 
 std::string helpText(const std::string& program)
 {
-    return "Usage: " + program + " [--help | --version]\n"
+    return "Usage: " + program +
+           " [--help | --version]\n"
            "\n"
-           "Quorvel " + kVersion + ": calculators for turning a movie into a compressed video file.\n"
+           "Quorvel " +
+           kVersion +
+           ": calculators for turning a movie into a compressed video file.\n"
            "\n"
            "  -h, --help     show this help and exit\n"
            "      --version  show the version and exit\n"
@@ -37,8 +40,10 @@ std::string helpText(const std::string& program)
            "There are no other options: the program is configured by its settings file, Quorvel.ini.\n"
            "A copy of the program in a folder of its own keeps the file beside the executable when\n"
            "it can write there or the file is already there; an installed program keeps it in the\n"
-           "user's configuration folder (" + QDir::toNativeSeparators(QStandardPaths::writableLocation(
-               QStandardPaths::GenericConfigLocation) + QStringLiteral("/Quorvel/Quorvel.ini")).toStdString() +
+           "user's configuration folder (" +
+           QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                                    QStringLiteral("/Quorvel/Quorvel.ini"))
+               .toStdString() +
            ").\n";
 }
 
@@ -94,8 +99,10 @@ std::optional<CommandLineReply> replyToLeftoverArguments(const std::vector<std::
     if (arguments.size() < 2)
         return std::nullopt;
     const std::string program = programName(arguments);
-    return CommandLineReply{2, program + ": unknown argument '" + arguments[1] + "' (the program takes only --help "
-                                         "and --version; see " + program + " --help)\n"};
+    return CommandLineReply{2, program + ": unknown argument '" + arguments[1] +
+                                   "' (the program takes only --help "
+                                   "and --version; see " +
+                                   program + " --help)\n"};
 }
 
 std::filesystem::path settingsFolderFor(const SettingsPlaces& places, const FolderProbe& canCreateFiles)

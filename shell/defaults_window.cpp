@@ -53,7 +53,8 @@ void DefaultsWindow::bindEvents()
     connect(m_yesButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(m_noButton, &QPushButton::clicked, this, [this] { Command2_Click(); });
     // Escape answers "No"; Enter presses the focused button, "Yes" when neither has the focus.
-    bindWindowKeys(this, [this] { Command2_Click(); }, m_yesButton);
+    bindWindowKeys(
+        this, [this] { Command2_Click(); }, m_yesButton);
 }
 
 void DefaultsWindow::Command1_Click()

@@ -28,7 +28,7 @@ private:
     std::function<void()> m_onYes;
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QLabel* m_question = nullptr; // Label1: "Are you sure?"
+    QLabel* m_question = nullptr;       // Label1: "Are you sure?"
     QPushButton* m_yesButton = nullptr; // Command1
-    QPushButton* m_noButton = nullptr; // Command2
+    QPushButton* m_noButton = nullptr;  // Command2
 };

@@ -16,7 +16,7 @@
 namespace {
 
 const QString kHelpFolder = QStringLiteral(":/help");
-const QColor kHeadingNavy(0x1f, 0x3b, 0x5c);    // the artwork's navy
+const QColor kHeadingNavy(0x1f, 0x3b, 0x5c); // the artwork's navy
 const QColor kSubheadingBlue(0x2c, 0x4f, 0x78);
 
 QString readSection(const QString& path)
@@ -76,8 +76,8 @@ QString HelpWindow::manualHtml()
     for (const QString& path : sectionFiles()) {
         const QString html = readSection(path);
         const QString anchor = QStringLiteral("section%1").arg(++number);
-        contents += QStringLiteral("<li><a href=\"#%1\">%2</a></li>")
-                        .arg(anchor, sectionTitle(html, path).toHtmlEscaped());
+        contents +=
+            QStringLiteral("<li><a href=\"#%1\">%2</a></li>").arg(anchor, sectionTitle(html, path).toHtmlEscaped());
         body += QStringLiteral("<hr/><a name=\"%1\"></a>").arg(anchor) + html;
     }
     contents += QStringLiteral("</ul>");

@@ -1,9 +1,9 @@
 // Quorvel: the splash window opens first and hands over to the main window, which loads the
 // settings before any other window can open. --help and --version are answered before any window
 // system is opened, so they work without a display.
-#include "toolkit/app_context.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
+#include "toolkit/app_context.h"
 
 #include <QApplication>
 

@@ -1,17 +1,17 @@
 #include "shell/main_window.h"
 
+#include "core/disabler.h"
 #include "shell/about_window.h"
 #include "shell/application.h"
+#include "shell/defaults_window.h"
+#include "shell/disabler_ui.h"
+#include "shell/help_window.h"
+#include "shell/web_update_window.h"
+#include "shell/window_catalog.h"
 #include "toolkit/app_context.h"
 #include "toolkit/artwork.h"
 #include "toolkit/controls.h"
-#include "shell/defaults_window.h"
-#include "core/disabler.h"
-#include "shell/disabler_ui.h"
-#include "shell/help_window.h"
 #include "toolkit/messages.h"
-#include "shell/web_update_window.h"
-#include "shell/window_catalog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -82,11 +82,12 @@ MainWindow::MainWindow(AppContext& context, RunRegistry* registry, QWidget* pare
     m_saveOnExit->setChecked(outcome.saveOnExit == 1);
     m_settingsFileKept = outcome.fileKept;
     if (outcome.error)
-        showNotice(this, settingsErrorText(*outcome.error) + QLatin1Char('\n') +
-                             (outcome.fileKept ? QStringLiteral("The program uses the default settings and leaves the file "
-                                                                "as it is: \"Save On Exit\" is off, and \"Save Settings\" "
-                                                                "asks before it replaces the file.")
-                                               : QStringLiteral("The program uses the default settings.")));
+        showNotice(this,
+                   settingsErrorText(*outcome.error) + QLatin1Char('\n') +
+                       (outcome.fileKept ? QStringLiteral("The program uses the default settings and leaves the file "
+                                                          "as it is: \"Save On Exit\" is off, and \"Save Settings\" "
+                                                          "asks before it replaces the file.")
+                                         : QStringLiteral("The program uses the default settings.")));
 }
 
 MainWindow::~MainWindow() = default;
@@ -136,11 +137,11 @@ void MainWindow::buildControls()
 
     m_toolsFrame = new QGroupBox(QStringLiteral("Tools"), this);
     m_toolsFrame->setObjectName(QStringLiteral("Tools"));
-    m_normalizerButton = makePictureButton(m_toolsFrame, "Normalize", QStringLiteral("normalize"),
-                                  QStringLiteral("Easily normalize any 16bit PCM WAV file"),
-                                           QStringLiteral("WAV normalizer"));
+    m_normalizerButton =
+        makePictureButton(m_toolsFrame, "Normalize", QStringLiteral("normalize"),
+                          QStringLiteral("Easily normalize any 16bit PCM WAV file"), QStringLiteral("WAV normalizer"));
     m_disablerButton = makePictureButton(m_toolsFrame, "Adremove", QStringLiteral("adremove"),
-                                 QStringLiteral("Disable DivX 5 pro GAIN spyware"),
+                                         QStringLiteral("Disable DivX 5 pro GAIN spyware"),
                                          QStringLiteral("Advertising component disabler"));
     m_disablerButton->setEnabled(true);
     auto* toolsLayout = new QVBoxLayout(m_toolsFrame);
@@ -152,15 +153,17 @@ void MainWindow::buildControls()
     m_extraFrame->setObjectName(QStringLiteral("Frame1"));
     m_helpButton = makeButton(m_extraFrame, "HelpWin", QStringLiteral("Help"));
     m_updateButton = makeButton(m_extraFrame, "Update", QStringLiteral("Check for Updates"),
-                        QStringLiteral("If you are connected to the internet you can check for updates"));
+                                QStringLiteral("If you are connected to the internet you can check for updates"));
     m_aboutButton = makeButton(m_extraFrame, "About", QStringLiteral("About..."),
-                       QStringLiteral("Some basic info on the program and the author"));
-    m_websiteButton = makeButton(m_extraFrame, "Webs", QStringLiteral("Morvane's Website"), QStringLiteral("Visit morvane's website."));
+                               QStringLiteral("Some basic info on the program and the author"));
+    m_websiteButton = makeButton(m_extraFrame, "Webs", QStringLiteral("Morvane's Website"),
+                                 QStringLiteral("Visit morvane's website."));
     m_saveButton = makeButton(m_extraFrame, "SaveSettings", QStringLiteral("Save Settings"),
                               QStringLiteral("Save current settings"));
-    m_defaultsButton = makeButton(m_extraFrame, "Defaults", QStringLiteral("Load Defaults"), QStringLiteral("Load the default settings"));
+    m_defaultsButton = makeButton(m_extraFrame, "Defaults", QStringLiteral("Load Defaults"),
+                                  QStringLiteral("Load the default settings"));
     m_saveOnExit = makeCheck(m_extraFrame, "SaveOnExit", QStringLiteral("Save On Exit"),
-                           QStringLiteral("Save settings upon exiting the program"));
+                             QStringLiteral("Save settings upon exiting the program"));
     auto* extraLayout = new QGridLayout(m_extraFrame);
     extraLayout->addWidget(m_helpButton, 0, 0);
     extraLayout->addWidget(m_updateButton, 0, 1);
@@ -179,19 +182,25 @@ void MainWindow::buildControls()
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     // Tab order follows the control list.
-    QWidget* order[] = {m_videoButton, m_diskButton, m_audioButton, m_resolutionButton, m_splitButton, m_budgetButton, m_quickButton, m_systemCalculatorButton, m_normalizerButton, m_disablerButton,
-                        m_helpButton, m_updateButton, m_aboutButton, m_websiteButton, m_saveButton, m_defaultsButton, m_saveOnExit};
+    QWidget* order[] = {m_videoButton,      m_diskButton,     m_audioButton, m_resolutionButton,
+                        m_splitButton,      m_budgetButton,   m_quickButton, m_systemCalculatorButton,
+                        m_normalizerButton, m_disablerButton, m_helpButton,  m_updateButton,
+                        m_aboutButton,      m_websiteButton,  m_saveButton,  m_defaultsButton,
+                        m_saveOnExit};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
 void MainWindow::bindEvents()
 {
-    const QuorvelWindowButtons buttons{m_videoButton, m_diskButton, m_audioButton, m_resolutionButton, m_splitButton, m_budgetButton, m_quickButton, m_normalizerButton};
-    registerCalculatorWindows(buttons, [this](QAbstractButton* button, const QString& kind,
-                                              std::function<QWidget*()> create, bool guarded) {
-        enableLauncher(button, kind, std::move(create), guarded);
-    }, m_context);
+    const QuorvelWindowButtons buttons{m_videoButton, m_diskButton,   m_audioButton, m_resolutionButton,
+                                       m_splitButton, m_budgetButton, m_quickButton, m_normalizerButton};
+    registerCalculatorWindows(
+        buttons,
+        [this](QAbstractButton* button, const QString& kind, std::function<QWidget*()> create, bool guarded) {
+            enableLauncher(button, kind, std::move(create), guarded);
+        },
+        m_context);
     connect(m_systemCalculatorButton, &QPushButton::clicked, this, [this] { WinCalc_Click(); });
     connect(m_disablerButton, &QToolButton::clicked, this, [this] { Adremove_Click(); });
     connect(m_helpButton, &QPushButton::clicked, this, [this] { HelpWin_Click(); });
@@ -217,7 +226,7 @@ void MainWindow::bindEvents()
 }
 
 void MainWindow::enableLauncher(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create,
-                                    bool guarded)
+                                bool guarded)
 {
     button->setEnabled(true);
     connect(button, &QAbstractButton::clicked, this, [this, kind, create = std::move(create), guarded] {
@@ -246,12 +255,14 @@ void MainWindow::WinCalc_Click()
 {
     const QString program = systemCalculator();
     if (program.isEmpty()) {
-        showCancelRetryContinue(this, QStringLiteral("No calculator program was found (looked for gnome-calculator, kcalc, "
-                                        "galculator, qalculate-gtk and xcalc)."));
+        showCancelRetryContinue(this,
+                                QStringLiteral("No calculator program was found (looked for gnome-calculator, kcalc, "
+                                               "galculator, qalculate-gtk and xcalc)."));
         return;
     }
     if (!QProcess::startDetached(program, {}))
-        showCancelRetryContinue(this, QStringLiteral("The calculator could not be started (") + program + QStringLiteral(")."));
+        showCancelRetryContinue(this, QStringLiteral("The calculator could not be started (") + program +
+                                          QStringLiteral(")."));
 }
 
 void MainWindow::Adremove_Click()
@@ -282,14 +293,17 @@ void MainWindow::About_Click()
 void MainWindow::Webs_Click()
 {
     if (!QDesktopServices::openUrl(QUrl(kMakerSite)))
-        showCancelRetryContinue(this, QStringLiteral("No web browser could be opened for ") + kMakerSite + QStringLiteral("."));
+        showCancelRetryContinue(this, QStringLiteral("No web browser could be opened for ") + kMakerSite +
+                                          QStringLiteral("."));
 }
 
 void MainWindow::SaveSettings_Click()
 {
     if (m_settingsFileKept &&
-        !askYesNo(this, QStringLiteral("The settings file ") + QString::fromStdString(settingsPath(m_context.appPath).string()) +
-                            QStringLiteral(" was not loaded when the program started. Replace it with the current settings?")))
+        !askYesNo(
+            this,
+            QStringLiteral("The settings file ") + QString::fromStdString(settingsPath(m_context.appPath).string()) +
+                QStringLiteral(" was not loaded when the program started. Replace it with the current settings?")))
         return;
     saveSettings(m_saveOnExit->isChecked() ? 1 : 0);
 }

@@ -22,8 +22,7 @@ constexpr int kPictureWidth = 400;
 } // namespace
 
 SplashWindow::SplashWindow(AppContext& context, std::function<void()> onDone, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_context(context),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_context(context),
       m_onDone(std::move(onDone))
 {
     setObjectName(QStringLiteral("Splash"));
@@ -48,8 +47,8 @@ SplashWindow::SplashWindow(AppContext& context, std::function<void()> onDone, QW
 
     m_website = makeLabel(this, "Label2", QStringLiteral("URL"));
 
-    m_credit = makeLabel(this, "Label3",
-                       QStringLiteral("Created by the Quorvel team, for everyone who puts a DVD on a CD."));
+    m_credit =
+        makeLabel(this, "Label3", QStringLiteral("Created by the Quorvel team, for everyone who puts a DVD on a CD."));
     showAsSecondaryText(m_credit);
 
     for (QLabel* label : {m_version, m_website, m_credit}) {
@@ -133,11 +132,26 @@ void SplashWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void SplashWindow::Form_KeyDown() { userEndsWait(); }
-void SplashWindow::Image1_Click() { userEndsWait(); }
-void SplashWindow::Label1_Click() { userEndsWait(); }
-void SplashWindow::Label2_Click() { userEndsWait(); }
-void SplashWindow::Label3_Click() { userEndsWait(); }
+void SplashWindow::Form_KeyDown()
+{
+    userEndsWait();
+}
+void SplashWindow::Image1_Click()
+{
+    userEndsWait();
+}
+void SplashWindow::Label1_Click()
+{
+    userEndsWait();
+}
+void SplashWindow::Label2_Click()
+{
+    userEndsWait();
+}
+void SplashWindow::Label3_Click()
+{
+    userEndsWait();
+}
 
 void SplashWindow::runPendingWait()
 {
@@ -145,7 +159,10 @@ void SplashWindow::runPendingWait()
         waitIsOver();
 }
 
-void SplashWindow::waitIsOver() { endWait(true); }
+void SplashWindow::waitIsOver()
+{
+    endWait(true);
+}
 
 void SplashWindow::userEndsWait()
 {

@@ -50,7 +50,7 @@ private:
 
     [[maybe_unused]] AppContext& m_context;
     std::function<void()> m_onDone;
-    QTimer m_wait;            // runs on the monotonic clock, so midnight does not matter
+    QTimer m_wait; // runs on the monotonic clock, so midnight does not matter
     bool m_ended = false;
     bool m_userEndedWait = false;
 
@@ -58,5 +58,5 @@ private:
     QLabel* m_picture = nullptr; // Image1
     QLabel* m_version = nullptr; // Label1
     QLabel* m_website = nullptr; // Label2
-    QLabel* m_credit = nullptr; // Label3
+    QLabel* m_credit = nullptr;  // Label3
 };

@@ -29,7 +29,8 @@ WebUpdateWindow::WebUpdateWindow(AppContext& context, QWidget* parent, const QUr
 
     m_title = makeLabel(this, "Label1", QStringLiteral("Update Panel :"));
     makeBold(m_title);
-    m_purpose = makeLabel(this, "Label2", QStringLiteral("Connect to Morvane's Website and check for program updates."));
+    m_purpose =
+        makeLabel(this, "Label2", QStringLiteral("Connect to Morvane's Website and check for program updates."));
     m_browser = new QTextBrowser(this);
     m_browser->setObjectName(QStringLiteral("WebBrowser"));
     m_browser->setOpenLinks(false);
@@ -53,7 +54,8 @@ WebUpdateWindow::WebUpdateWindow(AppContext& context, QWidget* parent, const QUr
 
 void WebUpdateWindow::bindEvents()
 {
-    connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl& link) { WebBrowser_AnchorClicked(link); });
+    connect(m_browser, &QTextBrowser::anchorClicked, this,
+            [this](const QUrl& link) { WebBrowser_AnchorClicked(link); });
 }
 
 void WebUpdateWindow::WebBrowser_AnchorClicked(const QUrl& link)

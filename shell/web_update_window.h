@@ -45,8 +45,8 @@ private:
     QUrl m_address;
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QLabel* m_title = nullptr; // Label1: "Update Panel :"
-    QLabel* m_purpose = nullptr; // Label2: what the panel is for
+    QLabel* m_title = nullptr;         // Label1: "Update Panel :"
+    QLabel* m_purpose = nullptr;       // Label2: what the panel is for
     QTextBrowser* m_browser = nullptr; // WebBrowser
-    QLabel* m_networkNote = nullptr; // Label3: "Internet connection required"
+    QLabel* m_networkNote = nullptr;   // Label3: "Internet connection required"
 };

@@ -22,7 +22,7 @@ struct QuorvelWindowButtons {
 };
 
 // enable(button, kind, create, guarded) is called once for each window that exists.
-using EnableLauncher = std::function<void(QAbstractButton* button, const QString& kind,
-                                          std::function<QWidget*()> create, bool guarded)>;
+using EnableLauncher =
+    std::function<void(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create, bool guarded)>;
 
 void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const EnableLauncher& enable, AppContext& context);

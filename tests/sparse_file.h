@@ -47,7 +47,7 @@ inline std::optional<std::uint64_t> allocatedBytes(const std::string& path)
     (void)path;
     return std::nullopt;
 #else
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) != 0)
         return std::nullopt;
     return static_cast<std::uint64_t>(info.st_blocks) * 512;

@@ -21,8 +21,9 @@ int main(int argc, char** argv)
     if (!test_locale::commaLocaleReady())
         return 1;
     if (test_locale::commaLocaleWanted() && QLocale::system().decimalPoint() != QStringLiteral(",")) {
-        std::fprintf(stderr, "This run tests the program in a comma locale, but Qt's system locale (%s) has "
-                             "no decimal comma.\n",
+        std::fprintf(stderr,
+                     "This run tests the program in a comma locale, but Qt's system locale (%s) has "
+                     "no decimal comma.\n",
                      qPrintable(QLocale::system().name()));
         return 1;
     }

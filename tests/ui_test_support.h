@@ -5,11 +5,11 @@
 // sees, typing into a field in the three ways the tests type, fixtures made of these, and recording
 // the message boxes instead of opening them.
 
+#include "core/settings.h"
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/messages.h"
 #include "toolkit/spin_buttons.h"
-#include "core/settings.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 
 namespace {
@@ -48,8 +48,8 @@ void showArtwork(QLabel* label, const QString& name, const QSize& size)
         if (!target)
             return;
         const QPalette& colours = window->palette();
-        const QColor ink = readableAccent(kArtworkNavy, colours.color(QPalette::Window),
-                                          colours.color(QPalette::WindowText));
+        const QColor ink =
+            readableAccent(kArtworkNavy, colours.color(QPalette::Window), colours.color(QPalette::WindowText));
         target->setPixmap(artworkPixmap(name, size, target->devicePixelRatioF(), ink));
     });
     label->setMinimumSize(size);

@@ -54,9 +54,9 @@ std::array<QRadioButton*, kTvSystems.size()> makeTvSystemOptions(QWidget* parent
 {
     std::array<QRadioButton*, kTvSystems.size()> options{};
     for (std::size_t i = 0; i < options.size(); ++i)
-        options[i] = makeOption(parent, indexedName("System", static_cast<int>(i)),
-                                QString::fromLatin1(kTvSystems[i].caption),
-                                QString::fromLatin1(kTvSystems[i].description));
+        options[i] =
+            makeOption(parent, indexedName("System", static_cast<int>(i)), QString::fromLatin1(kTvSystems[i].caption),
+                       QString::fromLatin1(kTvSystems[i].description));
     return options;
 }
 

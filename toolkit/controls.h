@@ -27,8 +27,7 @@ QString indexedName(const char* name, int index);
 
 QLabel* makeLabel(QWidget* parent, QAnyStringView name, const QString& text, const QString& toolTip = {});
 QPushButton* makeButton(QWidget* parent, QAnyStringView name, const QString& caption, const QString& toolTip = {});
-QRadioButton* makeOption(QWidget* parent, QAnyStringView name, const QString& caption,
-                         const QString& toolTip = {});
+QRadioButton* makeOption(QWidget* parent, QAnyStringView name, const QString& caption, const QString& toolTip = {});
 QCheckBox* makeCheck(QWidget* parent, QAnyStringView name, const QString& caption, const QString& toolTip = {});
 
 // The video-system options System(0) to System(2), captioned and described from the systems' table.

@@ -5,10 +5,10 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -111,8 +111,7 @@ public:
                 movesBetweenControls(static_cast<QFocusEvent*>(event)))
                 m_handlers.lostFocus();
             break;
-        default:
-            break;
+        default: break;
         }
         return false;
     }
@@ -129,7 +128,7 @@ class TypingLimitFilter : public QObject {
 public:
     // field: the edit whose text is limited; it sits on the widget that receives the keys (the
     // field itself, or the combo box around it).
-    TypingLimitFilter(QObject* owner, QLineEdit* field, int limit) : QObject(owner), m_field(field), m_limit(limit) {}
+    TypingLimitFilter(QObject* owner, QLineEdit* field, int limit) : QObject(owner), m_field(field), m_limit(limit) { }
 
     bool eventFilter(QObject*, QEvent* event) override
     {

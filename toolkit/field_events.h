@@ -4,8 +4,8 @@
 //   bindField(MLength, {.keyUp = [this] { MLength_KeyUp(); }, .lostFocus = ...});
 //
 // keyPress runs before the typed character enters the text; keyUp on the release of a key pressed
-// in the field (not on auto-repeat, nor for the Tab that moved the focus in); mouseDown/mouseUp for any button over the field; a disabled field runs none of them,
-// like a real click on a greyed field; gotFocus/lostFocus only when the
+// in the field (not on auto-repeat, nor for the Tab that moved the focus in); mouseDown/mouseUp for any button over the
+// field; a disabled field runs none of them, like a real click on a greyed field; gotFocus/lostFocus only when the
 // focus moves between controls of the same window (a window merely losing activation runs nothing);
 // change whenever the text changes, by the user or by code; click when a list item is chosen.
 
@@ -71,6 +71,5 @@ void setTypingLimit(QLineEdit* field, int limit);
 void setTypingLimit(QComboBox* field, int limit); // the edit part of an editable list
 
 // Makers for the window classes: the control carries its name as objectName.
-QLineEdit* makeField(QWidget* parent, const char* name, const QString& text, const QString& toolTip,
-                     int maxLength = 0);
+QLineEdit* makeField(QWidget* parent, const char* name, const QString& text, const QString& toolTip, int maxLength = 0);
 QComboBox* makeCombo(QWidget* parent, const char* name, bool editable, const QString& toolTip);

@@ -1,8 +1,8 @@
 #include "toolkit/spin_buttons.h"
 
-#include "toolkit/app_context.h"
 #include "core/convert.h"
 #include "core/movie_length.h"
+#include "toolkit/app_context.h"
 #include "toolkit/field_events.h"
 
 #include <QAbstractButton>
@@ -65,7 +65,7 @@ private:
 // step of the button bound to that key.
 class FieldArrowFilter : public QObject {
 public:
-    explicit FieldArrowFilter(QLineEdit* field) : QObject(field), m_field(field) {}
+    explicit FieldArrowFilter(QLineEdit* field) : QObject(field), m_field(field) { }
 
     void bindKey(int key, std::function<void()> step) { (key == Qt::Key_Up ? m_up : m_down) = std::move(step); }
 
@@ -76,8 +76,9 @@ public:
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->modifiers() & ~Qt::KeypadModifier)
             return false;
-        const std::function<void()>& step =
-            key->key() == Qt::Key_Up ? m_up : key->key() == Qt::Key_Down ? m_down : m_none;
+        const std::function<void()>& step = key->key() == Qt::Key_Up     ? m_up
+                                            : key->key() == Qt::Key_Down ? m_down
+                                                                         : m_none;
         if (!step || !m_field->isEnabled() || m_field->isReadOnly())
             return false;
         if (event->type() == QEvent::KeyPress)

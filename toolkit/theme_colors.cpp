@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kTextContrast = 4.5; // the least contrast at which body text reads easily
+constexpr double kTextContrast = 4.5;   // the least contrast at which body text reads easily
 constexpr double kMutedShare = 1.0 / 3; // how far secondary text moves towards the background
 
 double linear(double channel)
@@ -32,7 +32,7 @@ double mix(double from, double to, double share)
 
 class PaletteFollower : public QObject {
 public:
-    PaletteFollower(QWidget* widget, std::function<void()> apply) : QObject(widget), m_apply(std::move(apply)) {}
+    PaletteFollower(QWidget* widget, std::function<void()> apply) : QObject(widget), m_apply(std::move(apply)) { }
 
     bool eventFilter(QObject*, QEvent* event) override
     {

@@ -46,8 +46,9 @@ QWidget* WindowRegistry::showGuarded(const QString& kind, const std::function<QW
     }
     const QString name = QString::fromStdString(quotedName(description.toStdString()));
     showCancelRetryContinue(messageParent, QStringLiteral("You are missing a shared library file (") + name +
-                                  QStringLiteral("). Please visit the program homepage\nat : ") + makerSite +
-                                  QStringLiteral(" and download the FULL installation package."));
+                                               QStringLiteral("). Please visit the program homepage\nat : ") +
+                                               makerSite +
+                                               QStringLiteral(" and download the FULL installation package."));
     return nullptr;
 }
 

@@ -2,11 +2,11 @@
 // (docs/screenshots by default), named after the window's form name.
 // Usage: quorvel_screenshots [folder] [--dark]   (run it with QT_QPA_PLATFORM=offscreen or under Xvfb)
 // --dark takes the pictures in the Fusion style with a dark palette, to check that every text reads.
-#include "toolkit/app_context.h"
+#include "platform/path_text.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
+#include "toolkit/app_context.h"
 #include "toolkit/messages.h"
-#include "platform/path_text.h"
 #include "wav/wav_window.h"
 
 #include <QAbstractButton>
@@ -80,7 +80,8 @@ QString writeSampleTrack(const QString& folder)
     put(kFrames * 6, 4);
     for (int i = 0; i < kFrames; ++i) {
         const double t = static_cast<double>(i) / kRate;
-        const double swell = 0.25 + 0.45 * std::exp(-std::pow((t - 2.5) * 3, 2)) + 0.3 * std::exp(-std::pow((t - 6) * 2, 2));
+        const double swell =
+            0.25 + 0.45 * std::exp(-std::pow((t - 2.5) * 3, 2)) + 0.3 * std::exp(-std::pow((t - 6) * 2, 2));
         for (int channel = 0; channel < 2; ++channel) {
             const double v = swell * std::sin(2 * M_PI * (220 + 110 * channel) * t) * 0.9;
             put(static_cast<quint32>(static_cast<qint32>(std::lround(v * 8388607))), 3);
@@ -130,8 +131,8 @@ int main(int argc, char* argv[])
     main.show();
     QTest::qWait(200);
 
-    const char* launchers[] = {"VideoBC", "HDC", "AudioBC", "RAR", "AVISplitC", "SizeBudgetC", "QuickCon", "Normalize",
-                               "About", "Update", "Defaults", "HelpWin"};
+    const char* launchers[] = {"VideoBC",  "HDC",       "AudioBC", "RAR",    "AVISplitC", "SizeBudgetC",
+                               "QuickCon", "Normalize", "About",   "Update", "Defaults",  "HelpWin"};
     for (const char* name : launchers) {
         auto* button = main.findChild<QAbstractButton*>(QString::fromLatin1(name));
         if (button && button->isEnabled())
@@ -151,8 +152,8 @@ int main(int argc, char* argv[])
         if (!window->isVisible() || window->objectName().isEmpty())
             continue;
         // The resolution window's picture is named after what it is, not after its form name.
-        const QString name = window->objectName() == QLatin1String("AspectRa") ? QStringLiteral("ResolutionCalc")
-                                                                               : window->objectName();
+        const QString name =
+            window->objectName() == QLatin1String("AspectRa") ? QStringLiteral("ResolutionCalc") : window->objectName();
         const QString file = folder + QLatin1Char('/') + name + QStringLiteral(".png");
         if (window->grab().save(file)) {
             std::printf("%s\n", qPrintable(file));

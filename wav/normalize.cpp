@@ -98,7 +98,7 @@ std::string readExactly(BinaryFile& file, std::uint64_t offset, unsigned char* b
 // name), and how far the bytes written reach: every write goes through here, in file order.
 class Output {
 public:
-    Output(BinaryFile& file, std::string shownPath) : m_file(file), m_shownPath(std::move(shownPath)) {}
+    Output(BinaryFile& file, std::string shownPath) : m_file(file), m_shownPath(std::move(shownPath)) { }
     std::string write(std::uint64_t offset, const unsigned char* buffer, std::size_t count)
     {
         m_started = true;
@@ -227,7 +227,8 @@ std::string copyUnchanged(BinaryFile& source, Output& target, std::uint64_t from
 // now holds normalized samples, as a place in the track.
 std::string partlyNormalizedNote(const WavFormat& format, std::uint64_t normalizedBytes)
 {
-    const double bytesPerSecond = static_cast<double>(format.channels) * format.sample.containerBytes * format.sampleRate;
+    const double bytesPerSecond =
+        static_cast<double>(format.channels) * format.sample.containerBytes * format.sampleRate;
     const double seconds = bytesPerSecond > 0 ? static_cast<double>(normalizedBytes) / bytesPerSecond : 0;
     return "\r\nThe file is now partly normalized, up to " + formatTrackTime(seconds) +
            " in the track, and should be restored from a copy.";
@@ -235,7 +236,8 @@ std::string partlyNormalizedNote(const WavFormat& format, std::uint64_t normaliz
 
 std::string replacedWhileNormalized(const std::string& path)
 {
-    return "The file \"" + path + "\" was deleted or replaced while it was being normalized: the file now under "
+    return "The file \"" + path +
+           "\" was deleted or replaced while it was being normalized: the file now under "
            "this name does not hold the result.";
 }
 
@@ -298,8 +300,8 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
         target.reserve(data.fileLength);
     }
     Output output(toTarget ? target : source, toTarget ? job.targetPath : job.sourcePath);
-    const Region region{data.dataStart, data.dataStart + data.length, mapping, sampleBytes, blockBytes,
-                        kGroupBlocks * blockBytes};
+    const Region region{data.dataStart, data.dataStart + data.length, mapping, sampleBytes,
+                        blockBytes,     kGroupBlocks * blockBytes};
     if (toTarget) {
         if (std::string error = copyUnchanged(source, output, 0, std::min(data.dataStart, data.fileLength));
             !error.empty())
@@ -357,7 +359,7 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
 }
 
 std::string statisticsText(float scanThroughput, float normalizeThroughput, double amplification, bool multiBuffer,
-                      const NumberFormat& format)
+                           const NumberFormat& format)
 {
     auto number = [&](double value) { return plainText(nearestWhole(value * 100) / 100, format); };
     const std::string newline = "\r\n";

@@ -25,9 +25,9 @@
 // target question (checkTarget) and then runs normalizeFile, on any thread.
 
 #include "core/convert.h"
+#include "platform/binary_file.h"
 #include "wav/pass_progress.h"
 #include "wav/peak_scan.h"
-#include "platform/binary_file.h"
 
 #include <array>
 #include <cstddef>
@@ -36,8 +36,8 @@
 
 constexpr std::size_t kGroupBlocks = 64;                        // blocks in a multi-buffer group
 constexpr std::size_t kGroupBytes = kGroupBlocks * kBlockBytes; // 4 MiB (16-bit files)
-constexpr double kBlockCheckSeconds = 0.25; // single-buffer blocks and multi-buffer tail samples
-constexpr double kGroupCheckSeconds = 0.5;  // multi-buffer groups
+constexpr double kBlockCheckSeconds = 0.25;                     // single-buffer blocks and multi-buffer tail samples
+constexpr double kGroupCheckSeconds = 0.5;                      // multi-buffer groups
 
 struct GainDecision {
     enum Kind {
@@ -47,7 +47,7 @@ struct GainDecision {
         OutOfRange,  // the percentage gives an amplification that is not a finite number
     };
     Kind kind = Normalize;
-    double gain = 1;          // output / input
+    double gain = 1;            // output / input
     double amplification = 100; // gain * 100, percent
 };
 
@@ -73,8 +73,8 @@ TargetCheck checkTarget(const std::string& sourcePath, const std::string& target
 
 struct NormalizeJob {
     std::string sourcePath;
-    std::string targetPath;  // empty: in place
-    bool multiBuffer = true; // the 4 MiB group strategy
+    std::string targetPath;                 // empty: in place
+    bool multiBuffer = true;                // the 4 MiB group strategy
     const GainTable* table = nullptr;       // plain 16-bit files only, when no mapping is given
     const SampleMapping* mapping = nullptr; // the rule for the format the file was scanned in
 };
@@ -83,9 +83,9 @@ struct NormalizeResult {
     // The message when the pass failed; empty otherwise. In place, once writing had begun, it says
     // up to which time in the track the file is now normalized.
     std::string error;
-    bool aborted = false;       // ended at a check by the abort flag
+    bool aborted = false; // ended at a check by the abort flag
     std::uint64_t fileLength = 0;
-    float throughput = 0;       // MB/s of the whole source file length, on completion
+    float throughput = 0; // MB/s of the whole source file length, on completion
     bool completed() const { return error.empty() && !aborted; }
 };
 
@@ -99,7 +99,7 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
 // The statistics message: numbers rounded to two decimals (ties to even) in the user's format,
 // lines joined by CR LF.
 std::string statisticsText(float scanThroughput, float normalizeThroughput, double amplification, bool multiBuffer,
-                      const NumberFormat& format);
+                           const NumberFormat& format);
 
 // The texts of the pass's questions and notices.
 std::string abortQuestionText();

@@ -56,7 +56,8 @@ bool ProgressChecker::check(std::uint64_t offset, double thresholdSeconds)
     m_lastUpdate = time;
     ProgressReport report;
     report.offset = offset;
-    const double ratio = m_fileLength > 0 ? static_cast<double>(offset + 1) * 100 / static_cast<double>(m_fileLength) : 0;
+    const double ratio =
+        m_fileLength > 0 ? static_cast<double>(offset + 1) * 100 / static_cast<double>(m_fileLength) : 0;
     report.percent = static_cast<int>(nearestWhole(ratio));
     report.bar = static_cast<float>(ratio);
     report.elapsed = time - m_start;

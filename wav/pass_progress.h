@@ -18,11 +18,11 @@
 using AbortFlag = std::atomic<short>;
 
 struct ProgressReport {
-    std::uint64_t offset = 0;        // file offset of the block, group or sample just done
-    int percent = 0;                 // (offset + 1) * 100 / file length, nearest whole, ties to even
-    float bar = 0;                   // the same ratio, not rounded (the bar runs from 0 to 100)
-    double elapsed = 0;              // seconds since the pass started
-    std::optional<std::string> eta;  // etaText's text; nothing when the label keeps its text
+    std::uint64_t offset = 0;       // file offset of the block, group or sample just done
+    int percent = 0;                // (offset + 1) * 100 / file length, nearest whole, ties to even
+    float bar = 0;                  // the same ratio, not rounded (the bar runs from 0 to 100)
+    double elapsed = 0;             // seconds since the pass started
+    std::optional<std::string> eta; // etaText's text; nothing when the label keeps its text
 };
 
 struct PassControl {

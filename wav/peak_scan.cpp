@@ -35,7 +35,8 @@ public:
         const auto sampleBytes = static_cast<std::size_t>(m_format.containerBytes);
         while (count > 0) {
             const std::uint64_t column = m_done / m_stretch;
-            const auto piece = static_cast<std::size_t>(std::min<std::uint64_t>(count, (column + 1) * m_stretch - m_done));
+            const auto piece =
+                static_cast<std::size_t>(std::min<std::uint64_t>(count, (column + 1) * m_stretch - m_done));
             const SpanPeaks peaks = peaksOfSamples(m_format, bytes, piece);
             m_peaks.minimum = std::min(m_peaks.minimum, peaks.minimum);
             m_peaks.maximum = std::max(m_peaks.maximum, peaks.maximum);

@@ -21,8 +21,8 @@
 #include <string>
 #include <vector>
 
-constexpr double kScanCheckSeconds = 0.5;  // least time between two progress reports
-constexpr std::size_t kScanReadBlocks = 4; // blocks fetched by one read of the scan
+constexpr double kScanCheckSeconds = 0.5;      // least time between two progress reports
+constexpr std::size_t kScanReadBlocks = 4;     // blocks fetched by one read of the scan
 constexpr std::size_t kOverviewColumns = 4096; // stretches of the track picture, at most
 
 // One stretch of the track picture: the most negative and most positive of its samples (every

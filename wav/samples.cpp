@@ -151,7 +151,8 @@ SpanPeaks extremes8(const unsigned char* bytes, std::size_t count)
 {
     // The stored bytes are ordered like the values around 128.
     std::uint8_t minimum, maximum;
-    extremesOf<std::uint8_t, 1>(bytes, count, [](const unsigned char* p) { return *p; }, minimum, maximum);
+    extremesOf<std::uint8_t, 1>(
+        bytes, count, [](const unsigned char* p) { return *p; }, minimum, maximum);
     return {minimum - 128.0, maximum - 128.0};
 }
 
@@ -175,8 +176,9 @@ SpanPeaks extremesFloat32(const unsigned char* bytes, std::size_t count)
 {
     float minimum, maximum;
     extremesOf<float, 4>(
-        bytes, count, [](const unsigned char* p) { return levelOf(std::bit_cast<float>(loadLittle<std::uint32_t>(p))); },
-        minimum, maximum);
+        bytes, count,
+        [](const unsigned char* p) { return levelOf(std::bit_cast<float>(loadLittle<std::uint32_t>(p))); }, minimum,
+        maximum);
     return {static_cast<double>(minimum), static_cast<double>(maximum)};
 }
 
@@ -184,8 +186,9 @@ SpanPeaks extremesFloat64(const unsigned char* bytes, std::size_t count)
 {
     double minimum, maximum;
     extremesOf<double, 8>(
-        bytes, count, [](const unsigned char* p) { return levelOf(std::bit_cast<double>(loadLittle<std::uint64_t>(p))); },
-        minimum, maximum);
+        bytes, count,
+        [](const unsigned char* p) { return levelOf(std::bit_cast<double>(loadLittle<std::uint64_t>(p))); }, minimum,
+        maximum);
     return {minimum, maximum};
 }
 
@@ -332,13 +335,13 @@ QUORVEL_AVX2 inline __m128i applyFour(const Kernel24Avx2& k, __m128i values)
 // width, so that no store reaches into bytes a later load reads. Reads four bytes past its 24.
 QUORVEL_AVX2 inline void mapEight24(const Kernel24Avx2& k, unsigned char* at)
 {
-    const __m256i in = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12)), 1);
+    const __m256i in =
+        _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at))),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 12)), 1);
     const __m256i values = _mm256_srai_epi32(_mm256_shuffle_epi8(in, k.spread), 8);
-    const __m256i out = _mm256_shuffle_epi8(
-        _mm256_set_m128i(applyFour(k, _mm256_extracti128_si256(values, 1)), applyFour(k, _mm256_castsi256_si128(values))),
-        k.pack);
+    const __m256i out = _mm256_shuffle_epi8(_mm256_set_m128i(applyFour(k, _mm256_extracti128_si256(values, 1)),
+                                                             applyFour(k, _mm256_castsi256_si128(values))),
+                                            k.pack);
     const __m128i low = _mm256_castsi256_si128(out);
     const __m128i high = _mm256_extracti128_si256(out, 1);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(at), low);
@@ -351,13 +354,15 @@ QUORVEL_AVX2 inline void mapEight24(const Kernel24Avx2& k, unsigned char* at)
 // samples, for which a turn would read past the run, go through the portable loop.
 QUORVEL_AVX2 void mapIntegers24Avx2(IntegerRule rule, unsigned char* bytes, std::size_t count)
 {
-    const Kernel24Avx2 k{
-        _mm256_set1_pd(rule.stepGain), _mm256_set1_pd(rule.lowest), _mm256_set1_pd(rule.highest),
-        _mm256_set1_pd(kRoundingShift), _mm256_set1_pd(rule.fromSteps),
-        _mm256_setr_epi8(-128, 0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, //
-                         -128, 0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11),
-        _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, //
-                         0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128)};
+    const Kernel24Avx2 k{_mm256_set1_pd(rule.stepGain),
+                         _mm256_set1_pd(rule.lowest),
+                         _mm256_set1_pd(rule.highest),
+                         _mm256_set1_pd(kRoundingShift),
+                         _mm256_set1_pd(rule.fromSteps),
+                         _mm256_setr_epi8(-128, 0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, //
+                                          -128, 0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11),
+                         _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128, //
+                                          0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -128, -128, -128, -128)};
     std::size_t i = 0;
     for (; i + 18 <= count; i += 16) {
         mapEight24(k, bytes + 3 * i);

@@ -115,7 +115,7 @@ public:
 private:
     SampleFormat m_format;
     double m_gain = 1;
-    const GainTable* m_table16 = nullptr;       // 16-bit containers
-    std::unique_ptr<GainTable> m_ownTable16;    // when built here
-    std::array<std::uint8_t, 256> m_table8{};   // 8-bit containers, by stored byte
+    const GainTable* m_table16 = nullptr;     // 16-bit containers
+    std::unique_ptr<GainTable> m_ownTable16;  // when built here
+    std::array<std::uint8_t, 256> m_table8{}; // 8-bit containers, by stored byte
 };

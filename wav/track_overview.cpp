@@ -8,11 +8,11 @@
 
 namespace {
 
-constexpr int kFrameWidth = 1;           // pixels of the border
-constexpr int kPreferredHeight = 96;     // pixels
+constexpr int kFrameWidth = 1;       // pixels of the border
+constexpr int kPreferredHeight = 96; // pixels
 constexpr int kLeastHeight = 48;
-constexpr double kHeadroom = 1.04;       // room above full scale, so that its line stays inside
-constexpr int kFillAlpha = 210;          // the track over the background, out of 255
+constexpr double kHeadroom = 1.04; // room above full scale, so that its line stays inside
+constexpr int kFillAlpha = 210;    // the track over the background, out of 255
 constexpr int kLineAlpha = 150;
 
 } // namespace
@@ -55,7 +55,8 @@ double TrackOverview::range() const
 {
     double largest = 1;
     for (const OverviewColumn& column : m_columns)
-        largest = std::max({largest, static_cast<double>(std::fabs(column.low)), static_cast<double>(std::fabs(column.high))});
+        largest = std::max(
+            {largest, static_cast<double>(std::fabs(column.low)), static_cast<double>(std::fabs(column.high))});
     return largest * kHeadroom;
 }
 

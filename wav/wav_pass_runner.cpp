@@ -3,7 +3,9 @@
 #include <chrono>
 #include <exception>
 
-WavPassRunner::WavPassRunner(Listener listener) : m_listener(std::move(listener)) {}
+WavPassRunner::WavPassRunner(Listener listener) : m_listener(std::move(listener))
+{
+}
 
 WavPassRunner::~WavPassRunner()
 {
@@ -17,9 +19,8 @@ void WavPassRunner::setClock(std::function<double()> clock)
 
 bool WavPassRunner::startScan(const std::string& path)
 {
-    return start(Pass::Scan, [path](Outcome& outcome, const PassControl& control) {
-        outcome.scan = scanPeaks(path, control);
-    });
+    return start(Pass::Scan,
+                 [path](Outcome& outcome, const PassControl& control) { outcome.scan = scanPeaks(path, control); });
 }
 
 bool WavPassRunner::startNormalize(NormalizeJob job, std::unique_ptr<SampleMapping> mapping)

@@ -96,8 +96,8 @@ private:
 
     mutable std::mutex m_mutex; // guards what follows
     std::condition_variable m_changed;
-    bool m_held = false;      // the gate is closed: the pass waits at its next check point
-    bool m_atGate = false;    // the worker waits at the gate now
-    bool m_ended = false;     // the worker has stored the outcome
+    bool m_held = false;   // the gate is closed: the pass waits at its next check point
+    bool m_atGate = false; // the worker waits at the gate now
+    bool m_ended = false;  // the worker has stored the outcome
     Outcome m_outcome;
 };

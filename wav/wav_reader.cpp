@@ -76,8 +76,8 @@ constexpr std::size_t kFormatBlockBytes = 24;
 constexpr std::size_t kExtensibleBlockBytes = 48;
 constexpr std::uint32_t kExtensibleChunkSize = 40; // the least chunk size that holds those fields
 constexpr std::size_t kChunkHeaderBytes = 8;
-constexpr std::size_t kDs64Bytes = 28;        // RIFF size, data size, sample count, table length
-constexpr std::size_t kDs64EntryBytes = 12;   // chunk tag and its 64-bit size
+constexpr std::size_t kDs64Bytes = 28;         // RIFF size, data size, sample count, table length
+constexpr std::size_t kDs64EntryBytes = 12;    // chunk tag and its 64-bit size
 constexpr std::uint32_t kDs64EntriesRead = 64; // table entries looked at, at most
 // A sub-format GUID: the format code in its first two bytes, then these fourteen.
 constexpr unsigned char kSubFormatTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
@@ -118,8 +118,7 @@ FileStatus searchTag(ByteSource& source, std::uint64_t fileLength, std::uint64_t
     last = std::min(last, fileLength - 4);
     std::vector<unsigned char> window(kSearchWindowBytes + 3);
     for (std::uint64_t start = 0; start <= last; start += kSearchWindowBytes) {
-        const std::size_t want = static_cast<std::size_t>(
-            std::min<std::uint64_t>(window.size(), fileLength - start));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(window.size(), fileLength - start));
         std::size_t got = 0;
         if (FileStatus status = source.readAt(start, window.data(), want, got))
             return status;
@@ -248,8 +247,8 @@ FileStatus readDs64(ByteSource& source, std::uint64_t offset, std::uint32_t chun
     const std::uint32_t entries = std::min({bytesToUnsigned(body + 24), room, kDs64EntriesRead});
     for (std::uint32_t i = 0; i < entries; ++i) {
         unsigned char entry[kDs64EntryBytes];
-        if (FileStatus status = readPadded(source, offset + kChunkHeaderBytes + kDs64Bytes + i * kDs64EntryBytes,
-                                           entry, sizeof entry))
+        if (FileStatus status =
+                readPadded(source, offset + kChunkHeaderBytes + kDs64Bytes + i * kDs64EntryBytes, entry, sizeof entry))
             return status;
         std::array<unsigned char, 4> tag{};
         std::memcpy(tag.data(), entry, 4);
@@ -395,8 +394,10 @@ std::string wavProblemMessage(const WavLayout& layout)
     switch (layout.problem) {
     case WavProblem::None: return {};
     case WavProblem::AlreadyOpen: return "File already open.";
-    case WavProblem::CannotOpen: return "Cannot open the file " + quoted(layout.error.path) + ": " + layout.error.reason + ".";
-    case WavProblem::CannotRead: return "Cannot read the file " + quoted(layout.error.path) + ": " + layout.error.reason + ".";
+    case WavProblem::CannotOpen:
+        return "Cannot open the file " + quoted(layout.error.path) + ": " + layout.error.reason + ".";
+    case WavProblem::CannotRead:
+        return "Cannot read the file " + quoted(layout.error.path) + ": " + layout.error.reason + ".";
     case WavProblem::NotValid: return "This file does not appear to be a valid WAV.";
     case WavProblem::NotPcm: return "This program only accepts uncompressed PCM WAV files.";
     case WavProblem::UnsupportedDepth: {
@@ -405,14 +406,15 @@ std::string wavProblemMessage(const WavLayout& layout)
         if (f.formatTag == kFormatExtensible && f.validBits != 0 && f.validBits != f.bitsPerSample)
             has += ", " + std::to_string(f.validBits) + " of them valid";
         return "This program accepts PCM WAV files of 8, 16, 24 or 32 bits and float WAV files of 32 or 64 "
-               "bits. This file has " + has + ".";
+               "bits. This file has " +
+               has + ".";
     }
     case WavProblem::NoChannelsOrRate:
         return "This WAV file gives " + std::to_string(layout.format.channels) + " channels at " +
                std::to_string(layout.format.sampleRate) + "Hz, so it holds no playable sound.";
     case WavProblem::BadBlockAlign:
-        return "This WAV file gives a block alignment of " + std::to_string(layout.format.blockAlign) +
-               " bytes for " + std::to_string(layout.format.channels) + " channels of " +
+        return "This WAV file gives a block alignment of " + std::to_string(layout.format.blockAlign) + " bytes for " +
+               std::to_string(layout.format.channels) + " channels of " +
                std::to_string(layout.format.sample.containerBytes) +
                " bytes each, so its samples cannot be told apart.";
     }
@@ -439,7 +441,8 @@ WavInfoTexts describeWav(const WavLayout& layout, const std::string& path, const
     if (layout.data.sizeWrapped)
         info.sizeNote = "The data size in the header (" + std::to_string(layout.data.storedSize) +
                         " bytes) is wrong: it has wrapped round past 4 GiB. The sound data runs to the end of "
-                        "the file: " + std::to_string(layout.data.length) + " bytes.";
+                        "the file: " +
+                        std::to_string(layout.data.length) + " bytes.";
     return info;
 }
 

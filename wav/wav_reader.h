@@ -27,9 +27,9 @@
 #include <string>
 
 // Little-endian decoding, first byte least significant.
-short bytesToInteger(const unsigned char* bytes);      // 2 bytes, signed 16-bit (FE FF gives -2)
-int bytesToLong(const unsigned char* bytes);           // 4 bytes, signed 32-bit
-std::uint32_t bytesToUnsigned(const unsigned char* bytes); // 4 bytes, unsigned 32-bit (chunk sizes)
+short bytesToInteger(const unsigned char* bytes);            // 2 bytes, signed 16-bit (FE FF gives -2)
+int bytesToLong(const unsigned char* bytes);                 // 4 bytes, signed 32-bit
+std::uint32_t bytesToUnsigned(const unsigned char* bytes);   // 4 bytes, unsigned 32-bit (chunk sizes)
 std::uint64_t bytesToUnsigned64(const unsigned char* bytes); // 8 bytes, unsigned 64-bit (ds64 sizes)
 
 // Seconds (not negative) as h:mm:ss with up to three decimals; the decimal separator always shows:
@@ -48,11 +48,11 @@ constexpr std::uint16_t kFormatExtensible = 65534;
 
 enum class WavProblem {
     None,
-    AlreadyOpen, // the system refused: another handle holds the file
-    CannotOpen,  // any other failure to open (error says why)
-    CannotRead,  // a read failed (error says why)
-    NotValid,    // no format block or no data chunk where they are looked for
-    NotPcm,      // a compressed format, or an extensible one whose sub-format is neither PCM nor float
+    AlreadyOpen,      // the system refused: another handle holds the file
+    CannotOpen,       // any other failure to open (error says why)
+    CannotRead,       // a read failed (error says why)
+    NotValid,         // no format block or no data chunk where they are looked for
+    NotPcm,           // a compressed format, or an extensible one whose sub-format is neither PCM nor float
     UnsupportedDepth, // a PCM or float depth that is not handled (named in the message)
     NoChannelsOrRate, // 0 channels, or a sample rate of 0
     BadBlockAlign,    // the block alignment is not channels times the sample size
@@ -101,7 +101,7 @@ struct WavFormat {
     std::uint16_t validBits = 0;
     std::uint16_t subFormat = 0; // the format code of a sub-format GUID with the standard tail
     bool knownSubFormat = false; // the GUID ends with the standard tail
-    SampleFormat sample;          // valid from UnsupportedDepth on
+    SampleFormat sample;         // valid from UnsupportedDepth on
 };
 
 // The data chunk: its region is the `length` bytes from `dataStart`.

@@ -1,9 +1,9 @@
 #include "wav/wav_window.h"
 
-#include "toolkit/app_context.h"
 #include "core/cleanup.h"
-#include "toolkit/controls.h"
 #include "core/convert.h"
+#include "toolkit/app_context.h"
+#include "toolkit/controls.h"
 #include "toolkit/field_events.h"
 #include "toolkit/messages.h"
 #include "wav/track_overview.h"
@@ -124,12 +124,13 @@ void WavWindow::buildControls()
 {
     m_optionsFrame = new QGroupBox(QStringLiteral("Options"), this);
     m_optionsFrame->setObjectName(QStringLiteral("Frame3"));
-    m_multiBuffer = makeCheck(m_optionsFrame, "Mbuffer", QStringLiteral("Multi-buffering (faster for source/target on the same HDD)"),
-                        QStringLiteral("Disable multi-buffering when source and target are on two separate hard disks."));
+    m_multiBuffer = makeCheck(
+        m_optionsFrame, "Mbuffer", QStringLiteral("Multi-buffering (faster for source/target on the same HDD)"),
+        QStringLiteral("Disable multi-buffering when source and target are on two separate hard disks."));
     m_autoNormalize = makeCheck(m_optionsFrame, "AutoNorm", QStringLiteral("Auto Normalize After Scan"),
-                         QStringLiteral("Begin normalization immediately after scanning (no prompt)"));
+                                QStringLiteral("Begin normalization immediately after scanning (no prompt)"));
     m_rememberFolders = makeCheck(m_optionsFrame, "RemFolders", QStringLiteral("Remember Folders"),
-                           QStringLiteral("Remember last folder/file loaded"));
+                                  QStringLiteral("Remember last folder/file loaded"));
     const QString toleranceTip = QStringLiteral("Tolerance for determining whether the WAV is already normalized.");
     m_tolerance = new QSlider(Qt::Horizontal, m_optionsFrame);
     m_tolerance->setObjectName(QStringLiteral("Toler"));
@@ -139,12 +140,17 @@ void WavWindow::buildControls()
 
     m_outputFrame = new QGroupBox(QStringLiteral("Save normalized WAV output to:"), this);
     m_outputFrame->setObjectName(QStringLiteral("Frame2"));
-    m_outputMode[0] = makeOption(m_outputFrame, "Output(0)", QStringLiteral("Overwrite existing file (not sug. for 2HDD sys)"),
-                           QStringLiteral("Directly normalize existing WAV file"));
-    m_outputMode[1] = makeOption(m_outputFrame, "Output(1)", QStringLiteral("Target File:"), QStringLiteral(
-        "If you have 2 hard disks set the target to a different HD than the source to maximize performance."));
-    m_browseTarget = makeButton(m_outputFrame, "Target", QStringLiteral("Browse..."), QStringLiteral("Select target file for normalized output"));
-    m_targetFile = makeLabel(m_outputFrame, "TargetFile", QStringLiteral("C:\\output.wav"), QStringLiteral("C:\\output.wav"));
+    m_outputMode[0] =
+        makeOption(m_outputFrame, "Output(0)", QStringLiteral("Overwrite existing file (not sug. for 2HDD sys)"),
+                   QStringLiteral("Directly normalize existing WAV file"));
+    m_outputMode[1] = makeOption(
+        m_outputFrame, "Output(1)", QStringLiteral("Target File:"),
+        QStringLiteral(
+            "If you have 2 hard disks set the target to a different HD than the source to maximize performance."));
+    m_browseTarget = makeButton(m_outputFrame, "Target", QStringLiteral("Browse..."),
+                                QStringLiteral("Select target file for normalized output"));
+    m_targetFile =
+        makeLabel(m_outputFrame, "TargetFile", QStringLiteral("C:\\output.wav"), QStringLiteral("C:\\output.wav"));
 
     m_infoFrame = new QGroupBox(QStringLiteral("File Info"), this);
     m_infoFrame->setObjectName(QStringLiteral("Frame1"));
@@ -156,15 +162,17 @@ void WavWindow::buildControls()
     m_fileName = makeLabel(m_infoFrame, "WavInfo1", QStringLiteral("No File Loaded"));
 
     m_percent = makeField(this, "PercNorm", QStringLiteral("100"),
-                         QStringLiteral("Normalize to a percentage of the 16bit sample range"));
+                          QStringLiteral("Normalize to a percentage of the 16bit sample range"));
     m_percent->setAcceptDrops(false); // a file dropped there is for the window, not a text to insert
     m_scanButton = makeButton(this, "btnScan", QStringLiteral("Scan for Peaks"), QStringLiteral("Scan file for peaks"));
     m_progressBar = new QProgressBar(this);
     m_progressBar->setObjectName(QStringLiteral("ProgBar"));
     m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(false);
-    m_openButton = makeButton(this, "btnOpen", QStringLiteral("Open WAV"), QStringLiteral("Select a 16bit PCM WAV file to normalize"));
-    m_normalizeButton = makeButton(this, "btnNorm", QStringLiteral("Normalize"), QStringLiteral("Normalize selected file"));
+    m_openButton = makeButton(this, "btnOpen", QStringLiteral("Open WAV"),
+                              QStringLiteral("Select a 16bit PCM WAV file to normalize"));
+    m_normalizeButton =
+        makeButton(this, "btnNorm", QStringLiteral("Normalize"), QStringLiteral("Normalize selected file"));
     m_abortButton = makeButton(this, "Cancel", QStringLiteral("Abort"), QStringLiteral("Abort task"));
     const QString etaTip = QStringLiteral("Remaining time to complete task (min:secs)");
     m_remainingTime = makeLabel(this, "ETA2", QString(), etaTip);
@@ -268,10 +276,10 @@ void WavWindow::layOut()
 
     // The bar alone gives its room back when hidden: a status longer than "Normalizing..." (the
     // partial peaks of an aborted scan) is shown whole between passes.
-    for (QWidget* widget : std::initializer_list<QWidget*>{m_sampleRate, m_sampleFormat, m_channelMode, m_duration,
-                                                           m_openButton, m_scanButton, m_normalizeButton, m_abortButton,
-                                                           m_peaksCaption, m_minPeak, m_maxPeak, m_peakLevel, m_overview,
-                                                           m_progressPercent, m_remainingCaption, m_remainingTime})
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             m_sampleRate, m_sampleFormat, m_channelMode, m_duration, m_openButton, m_scanButton, m_normalizeButton,
+             m_abortButton, m_peaksCaption, m_minPeak, m_maxPeak, m_peakLevel, m_overview, m_progressPercent,
+             m_remainingCaption, m_remainingTime})
         keepPlace(widget);
 
     auto* top = new QHBoxLayout;
@@ -318,7 +326,8 @@ void WavWindow::load()
     {
         // Placing the slider is not a move: Tolerance keeps a fraction until the user moves it.
         const QSignalBlocker quiet(m_tolerance);
-        m_tolerance->setValue(static_cast<int>(std::clamp(nearestWhole(settings.Tolerance), 0.0, double(kToleranceMaximum))));
+        m_tolerance->setValue(
+            static_cast<int>(std::clamp(nearestWhole(settings.Tolerance), 0.0, double(kToleranceMaximum))));
     }
     setLabelText(m_toleranceValue, plainText(settings.Tolerance, m_context.format) + "%");
 
@@ -391,12 +400,12 @@ bool WavWindow::chooseTarget()
         // A target written for another system ("C:\Output.wav") becomes that name beside the source.
         if (!isUsablePath(settings.TargetPath)) {
             const QString name = bareFileName(m_dialogFileName);
-            m_dialogFileName = settings.LastSource.empty()
-                                   ? name
-                                   : QFileInfo(toQt(settings.LastSource)).absoluteDir().filePath(name);
+            m_dialogFileName =
+                settings.LastSource.empty() ? name : QFileInfo(toQt(settings.LastSource)).absoluteDir().filePath(name);
         }
     }
-    const QString chosen = askDialog({true, QStringLiteral("Save As"), QStringLiteral("PCM WAV file (*.wav)"), m_dialogFileName});
+    const QString chosen =
+        askDialog({true, QStringLiteral("Save As"), QStringLiteral("PCM WAV file (*.wav)"), m_dialogFileName});
     if (chosen.isEmpty())
         return false;
     m_dialogFileName = chosen;
@@ -501,8 +510,8 @@ void WavWindow::openChosenFile(const QString& chosen)
     setLabelText(m_channelMode, outcome.info.WavInfo4);
     setLabelText(m_duration, outcome.info.WavInfo5);
     // A header whose data size was not used says so where the file's facts are explained.
-    m_infoFrame->setToolTip(outcome.info.sizeNote.empty() ? kFileInfoTip
-                                                          : kFileInfoTip + QLatin1Char('\n') + toQt(outcome.info.sizeNote));
+    m_infoFrame->setToolTip(
+        outcome.info.sizeNote.empty() ? kFileInfoTip : kFileInfoTip + QLatin1Char('\n') + toQt(outcome.info.sizeNote));
     m_context.settings.LastSource = toStd(chosen);
     m_scanButton->show();
     showFileControls(true);
@@ -629,9 +638,13 @@ WavPassRunner::Listener WavWindow::passListener()
     // Both run on the worker thread: they only queue the work for this window's thread.
     return {
         [this](const ProgressReport& report) {
-            QMetaObject::invokeMethod(this, [this, report] { showProgress(report); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, report] { showProgress(report); }, Qt::QueuedConnection);
         },
-        [this] { QMetaObject::invokeMethod(this, [this] { passEnded(); }, Qt::QueuedConnection); },
+        [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { passEnded(); }, Qt::QueuedConnection);
+        },
     };
 }
 
@@ -713,8 +726,8 @@ void WavWindow::btnNorm_Click()
     // The peaks of the last scan as it found them: the labels show float peaks with six decimals only.
     const ScanResult& scanned = m_lastScan;
     const double percent = leadingValue(fieldText(m_percent), format);
-    const GainDecision decision = chooseGain(scanned.minPeak, scanned.maxPeak, percent, settings.Tolerance,
-                                             fullScaleOf(scanned.format));
+    const GainDecision decision =
+        chooseGain(scanned.minPeak, scanned.maxPeak, percent, settings.Tolerance, fullScaleOf(scanned.format));
     switch (decision.kind) {
     case GainDecision::NotRequired: notice(QString::fromUtf8(kNotRequiredText)); return;
     case GainDecision::Silent: notice(QString::fromUtf8(kSilentText)); return;

@@ -104,8 +104,8 @@ private:
     void cleanUpNormalize();
     bool chooseTarget(); // the save dialog; true when a path was chosen
     QString askDialog(const WavDialogRequest& request);
-    void notice(const QString& text);    // an OK box, counted as open
-    bool question(const QString& text);  // a Yes/No box, counted as open; true for Yes
+    void notice(const QString& text);   // an OK box, counted as open
+    bool question(const QString& text); // a Yes/No box, counted as open; true for Yes
 
     // The running pass.
     WavPassRunner::Listener passListener();
@@ -128,38 +128,38 @@ private:
     float m_scanThroughput = 0;
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QGroupBox* m_optionsFrame = nullptr; // Frame3
-    QCheckBox* m_multiBuffer = nullptr; // Mbuffer
-    QCheckBox* m_autoNormalize = nullptr; // AutoNorm
+    QGroupBox* m_optionsFrame = nullptr;    // Frame3
+    QCheckBox* m_multiBuffer = nullptr;     // Mbuffer
+    QCheckBox* m_autoNormalize = nullptr;   // AutoNorm
     QCheckBox* m_rememberFolders = nullptr; // RemFolders
-    QSlider* m_tolerance = nullptr; // Toler
-    QLabel* m_toleranceValue = nullptr; // TolerTxt
-    QLabel* m_toleranceCaption = nullptr; // Label4
-    QGroupBox* m_outputFrame = nullptr; // Frame2
+    QSlider* m_tolerance = nullptr;         // Toler
+    QLabel* m_toleranceValue = nullptr;     // TolerTxt
+    QLabel* m_toleranceCaption = nullptr;   // Label4
+    QGroupBox* m_outputFrame = nullptr;     // Frame2
     QRadioButton* m_outputMode[2] = {nullptr, nullptr};
     QPushButton* m_browseTarget = nullptr; // Target
-    QLabel* m_targetFile = nullptr; // TargetFile
-    QGroupBox* m_infoFrame = nullptr; // Frame1
-    QLabel* m_sampleRate = nullptr; // WavInfo2
-    QLabel* m_sampleFormat = nullptr; // WavInfo3
-    QLabel* m_channelMode = nullptr; // WavInfo4
-    QLabel* m_duration = nullptr; // WavInfo5
-    QLabel* m_fileName = nullptr; // WavInfo1
-    QLineEdit* m_percent = nullptr; // PercNorm
+    QLabel* m_targetFile = nullptr;        // TargetFile
+    QGroupBox* m_infoFrame = nullptr;      // Frame1
+    QLabel* m_sampleRate = nullptr;        // WavInfo2
+    QLabel* m_sampleFormat = nullptr;      // WavInfo3
+    QLabel* m_channelMode = nullptr;       // WavInfo4
+    QLabel* m_duration = nullptr;          // WavInfo5
+    QLabel* m_fileName = nullptr;          // WavInfo1
+    QLineEdit* m_percent = nullptr;        // PercNorm
     QPushButton* m_scanButton = nullptr;
     QProgressBar* m_progressBar = nullptr; // ProgBar
     QPushButton* m_openButton = nullptr;
     QPushButton* m_normalizeButton = nullptr;
     QPushButton* m_abortButton = nullptr; // Cancel
-    QLabel* m_remainingTime = nullptr; // ETA2
+    QLabel* m_remainingTime = nullptr;    // ETA2
     QLabel* m_remainingCaption = nullptr; // ETA1
-    QLabel* m_status = nullptr; // Status
-    QLabel* m_percentCaption = nullptr; // Label3
-    QLabel* m_percentUnit = nullptr; // Label2
-    QLabel* m_peaksCaption = nullptr; // Label1
-    QLabel* m_progressPercent = nullptr; // Perc
-    QLabel* m_minPeak = nullptr; // MinV
-    QLabel* m_maxPeak = nullptr; // MaxV
-    QLabel* m_peakLevel = nullptr; // PeakLevel: the larger peak in dBFS
-    TrackOverview* m_overview = nullptr; // Overview: the picture of the track after a scan
+    QLabel* m_status = nullptr;           // Status
+    QLabel* m_percentCaption = nullptr;   // Label3
+    QLabel* m_percentUnit = nullptr;      // Label2
+    QLabel* m_peaksCaption = nullptr;     // Label1
+    QLabel* m_progressPercent = nullptr;  // Perc
+    QLabel* m_minPeak = nullptr;          // MinV
+    QLabel* m_maxPeak = nullptr;          // MaxV
+    QLabel* m_peakLevel = nullptr;        // PeakLevel: the larger peak in dBFS
+    TrackOverview* m_overview = nullptr;  // Overview: the picture of the track after a scan
 };

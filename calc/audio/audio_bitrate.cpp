@@ -34,17 +34,16 @@ constexpr std::array<SuggestedStep, 13> kSuggestedSteps{{
 
 } // namespace
 
-std::optional<double> audioRateFor(double movieLength, double videoSize, double targetSize,
-                                double interleaveOverhead)
+std::optional<double> audioRateFor(double movieLength, double videoSize, double targetSize, double interleaveOverhead)
 {
     const double seconds = movieLength * kSecondsPerMinute;
     if (seconds == 0)
         return std::nullopt;
     // The two sizes in kilobytes are subtracted first, then the chunk records of the whole running
     // time; what remains becomes kilobits and is spread over the running time.
-    const double rate = (targetSize * kKilobytesPerMegabyte - videoSize * kKilobytesPerMegabyte
-                         - interleaveOverhead * movieLength * kSecondsPerMinute)
-                        * kKbpsPerKilobytePerSecond / (movieLength * kSecondsPerMinute);
+    const double rate = (targetSize * kKilobytesPerMegabyte - videoSize * kKilobytesPerMegabyte -
+                         interleaveOverhead * movieLength * kSecondsPerMinute) *
+                        kKbpsPerKilobytePerSecond / (movieLength * kSecondsPerMinute);
     if (!std::isfinite(rate))
         return std::nullopt;
     return rate;

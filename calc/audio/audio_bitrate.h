@@ -15,8 +15,7 @@
 // The audio rate in kbps (1000 bits per second) that fills targetSize (MB) beside videoSize (MB) over
 // movieLength minutes, with interleaveOverhead KB/s of chunk records. No rate when the running time
 // is 0 (the user is still typing the length) or the sizes leave the range of a double.
-std::optional<double> audioRateFor(double movieLength, double videoSize, double targetSize,
-                                double interleaveOverhead);
+std::optional<double> audioRateFor(double movieLength, double videoSize, double targetSize, double interleaveOverhead);
 
 // The caption of the suggestion: the largest MP3 step at or below the rate with its quality mark,
 // "Inadequate Space" below 32 kbps, empty for a rate of 0 or below (or no number at all).
@@ -63,7 +62,6 @@ std::string fillEmptyLengthText(std::string_view text, const NumberFormat& forma
 
 // The stored length the window opens with: a length of 0 (or no number) becomes 1 minute.
 double openingMovieLength(double minutes);
-
 
 // The bound one size field's spin button takes from the other field: the nearest whole number of
 // the other field's tidied text, or no bound while that field is empty.

@@ -1,14 +1,14 @@
 #include "calc/audio/audio_window.h"
 
-#include "toolkit/app_context.h"
-#include "core/cleanup.h"
-#include "toolkit/controls.h"
-#include "calc/video/overheads.h"
-#include "toolkit/field_events.h"
-#include "core/movie_length.h"
-#include "toolkit/spin_buttons.h"
 #include "calc/audio/audio_bitrate.h"
 #include "calc/video/advanced_window.h"
+#include "calc/video/overheads.h"
+#include "core/cleanup.h"
+#include "core/movie_length.h"
+#include "toolkit/app_context.h"
+#include "toolkit/controls.h"
+#include "toolkit/field_events.h"
+#include "toolkit/spin_buttons.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -54,36 +54,40 @@ void AudioWindow::buildControls()
     m_inputFrame->setObjectName(QStringLiteral("Frame1"));
 
     m_lengthCaption = makeLabel(m_inputFrame, "Label1", QStringLiteral("Movie Length (min) :"));
-    m_lengthMinutes = makeField(m_inputFrame, "MLength", QStringLiteral("100"), QStringLiteral("The movie length in minutes"),
-                        kTypedCharacters);
+    m_lengthMinutes = makeField(m_inputFrame, "MLength", QStringLiteral("100"),
+                                QStringLiteral("The movie length in minutes"), kTypedCharacters);
     m_lengthMinus = makeSpinButton(m_inputFrame, "MLengthM", QStringLiteral("-"));
     m_lengthPlus = makeSpinButton(m_inputFrame, "MLengthP", QStringLiteral("+"));
 
     m_sourceCaption = makeLabel(m_inputFrame, "Label3", QStringLiteral("Video Only AVI Size (MB) :"));
     m_sourceSize = makeField(m_inputFrame, "Source", QStringLiteral("550"),
-                       QStringLiteral("The size of the video-only file in megabytes"), kTypedCharacters);
+                             QStringLiteral("The size of the video-only file in megabytes"), kTypedCharacters);
     m_sourceMinus = makeSpinButton(m_inputFrame, "SourceM", QStringLiteral("-"));
     m_sourcePlus = makeSpinButton(m_inputFrame, "SourceP", QStringLiteral("+"));
 
     m_targetCaption = makeLabel(m_inputFrame, "Label2", QStringLiteral("Target AVI Size (MB) :"));
     m_targetSize = makeField(m_inputFrame, "Target", QStringLiteral("650"),
-                       QStringLiteral("The target size for the final AVI in Megabytes"), kTypedCharacters);
+                             QStringLiteral("The target size for the final AVI in Megabytes"), kTypedCharacters);
     m_targetMinus = makeSpinButton(m_inputFrame, "TargetM", QStringLiteral("-"));
     m_targetPlus = makeSpinButton(m_inputFrame, "TargetP", QStringLiteral("+"));
 
-    m_advancedButton = makeButton(this, "Command1", QStringLiteral("Advanced"), QStringLiteral("Advanced interleaving settings"));
-    m_interleavingCaption = makeLabel(this, "Label8", QStringLiteral("Interleaving:"), QString::fromLatin1(kInterleavingTip));
+    m_advancedButton =
+        makeButton(this, "Command1", QStringLiteral("Advanced"), QStringLiteral("Advanced interleaving settings"));
+    m_interleavingCaption =
+        makeLabel(this, "Label8", QStringLiteral("Interleaving:"), QString::fromLatin1(kInterleavingTip));
     m_interleavingState = makeLabel(this, "Interl", QStringLiteral("ON"), QString::fromLatin1(kInterleavingTip));
     makeBold(m_interleavingState);
 
     m_bitrateCaption = makeLabel(this, "Label4", QStringLiteral("Resulting Bitrate :"));
-    m_audioBitrate = makeField(this, "Result", QString(), QStringLiteral("The maximum bitrate that can be used for the audio"));
+    m_audioBitrate =
+        makeField(this, "Result", QString(), QStringLiteral("The maximum bitrate that can be used for the audio"));
     m_audioBitrate->setReadOnly(true);
     m_audioBitrate->setAlignment(Qt::AlignRight);
     makeBold(m_audioBitrate);
     m_bitrateUnit = makeLabel(this, "Label6", QStringLiteral("kbps"));
     m_suggestionCaption = makeLabel(this, "Label7", QStringLiteral("Suggested Bitrate :"));
-    m_suggestedBitrate = makeLabel(this, "Qual", QStringLiteral("128kbps (Good)"), QStringLiteral("Bitrate rounded to the nearest MP3 standard"));
+    m_suggestedBitrate = makeLabel(this, "Qual", QStringLiteral("128kbps (Good)"),
+                                   QStringLiteral("Bitrate rounded to the nearest MP3 standard"));
     makeBold(m_suggestedBitrate);
 }
 
@@ -120,7 +124,8 @@ void AudioWindow::layOut()
     interleaving->addStretch(1);
     interleaving->addWidget(m_interleavingCaption);
     // Room for "OFF", so that the indicator does not shift when it changes.
-    m_interleavingState->setMinimumWidth(QFontMetrics(m_interleavingState->font()).horizontalAdvance(QStringLiteral("OFF")) + 4);
+    m_interleavingState->setMinimumWidth(
+        QFontMetrics(m_interleavingState->font()).horizontalAdvance(QStringLiteral("OFF")) + 4);
     interleaving->addWidget(m_interleavingState);
 
     // The result area sits in a frame of its own, like a panel of read-outs.
@@ -135,7 +140,8 @@ void AudioWindow::layOut()
     results->addWidget(m_bitrateUnit, 0, 2);
     results->addWidget(m_suggestionCaption, 1, 0, Qt::AlignRight | Qt::AlignVCenter);
     // Wide enough for the longest suggestion, "160kbps (Very Good)", in bold.
-    m_suggestedBitrate->setMinimumWidth(QFontMetrics(m_suggestedBitrate->font()).horizontalAdvance(QStringLiteral("160kbps (Very Good)")) + 4);
+    m_suggestedBitrate->setMinimumWidth(
+        QFontMetrics(m_suggestedBitrate->font()).horizontalAdvance(QStringLiteral("160kbps (Very Good)")) + 4);
     results->addWidget(m_suggestedBitrate, 1, 1, 1, 2);
 
     auto* main = new QVBoxLayout(this);
@@ -171,19 +177,23 @@ void AudioWindow::bindEvents()
 
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeWindow = [this] { recompute(); };
-    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes, recomputeWindow,
-                             [this] { tidyField(m_lengthMinutes); });
+    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes,
+                             recomputeWindow, [this] { tidyField(m_lengthMinutes); });
     // The video-only size is not stepped above the target, nor the target below the video-only size.
-    m_spins->bind(m_sourcePlus, kSourcePCode, m_sourceSize,
-                  [this](double v) { return stepUp(v, sizeBound(fieldText(m_targetSize), m_context.format)); }, recomputeWindow,
-                  [this] { tidyField(m_sourceSize); });
-    m_spins->bind(m_sourceMinus, kSourceMCode, m_sourceSize, [](double v) { return stepDown(v, kLowestStep); }, recomputeWindow,
-                  [this] { tidyField(m_sourceSize); });
-    m_spins->bind(m_targetPlus, kTargetPCode, m_targetSize, [](double v) { return stepUp(v, std::nullopt); }, recomputeWindow,
-                  [this] { tidyField(m_targetSize); });
-    m_spins->bind(m_targetMinus, kTargetMCode, m_targetSize,
-                  [this](double v) { return stepDown(v, sizeBound(fieldText(m_sourceSize), m_context.format)); }, recomputeWindow,
-                  [this] { tidyField(m_targetSize); });
+    m_spins->bind(
+        m_sourcePlus, kSourcePCode, m_sourceSize,
+        [this](double v) { return stepUp(v, sizeBound(fieldText(m_targetSize), m_context.format)); }, recomputeWindow,
+        [this] { tidyField(m_sourceSize); });
+    m_spins->bind(
+        m_sourceMinus, kSourceMCode, m_sourceSize, [](double v) { return stepDown(v, kLowestStep); }, recomputeWindow,
+        [this] { tidyField(m_sourceSize); });
+    m_spins->bind(
+        m_targetPlus, kTargetPCode, m_targetSize, [](double v) { return stepUp(v, std::nullopt); }, recomputeWindow,
+        [this] { tidyField(m_targetSize); });
+    m_spins->bind(
+        m_targetMinus, kTargetMCode, m_targetSize,
+        [this](double v) { return stepDown(v, sizeBound(fieldText(m_sourceSize), m_context.format)); }, recomputeWindow,
+        [this] { tidyField(m_targetSize); });
 
     // A click on a minus or plus button still takes the focus (so the field's focus-lost rule runs),
     // but the Tab key goes from field to field.
@@ -206,9 +216,9 @@ void AudioWindow::load()
 
 void AudioWindow::recompute()
 {
-    const AudioOutcome out = computeAudioBitrate({fieldText(m_lengthMinutes), fieldText(m_sourceSize), fieldText(m_targetSize)},
-                                                 m_context.settings.InterleaveOverhead, m_context.format,
-                                                 m_context.settings.MovieLength);
+    const AudioOutcome out =
+        computeAudioBitrate({fieldText(m_lengthMinutes), fieldText(m_sourceSize), fieldText(m_targetSize)},
+                            m_context.settings.InterleaveOverhead, m_context.format, m_context.settings.MovieLength);
     setFieldText(m_lengthMinutes, out.fields.MLength);
     setFieldText(m_sourceSize, out.fields.Source);
     setFieldText(m_targetSize, out.fields.Target);

@@ -59,25 +59,25 @@ private:
     SpinButtons* m_spins = nullptr;
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QGroupBox* m_inputFrame = nullptr; // Frame1
-    QLabel* m_lengthCaption = nullptr; // Label1
-    QLineEdit* m_lengthMinutes = nullptr; // MLength
-    QPushButton* m_lengthMinus = nullptr; // MLengthM
-    QPushButton* m_lengthPlus = nullptr; // MLengthP
-    QLabel* m_sourceCaption = nullptr; // Label3
-    QLineEdit* m_sourceSize = nullptr; // Source
-    QPushButton* m_sourceMinus = nullptr; // SourceM
-    QPushButton* m_sourcePlus = nullptr; // SourceP
-    QLabel* m_targetCaption = nullptr; // Label2
-    QLineEdit* m_targetSize = nullptr; // Target
-    QPushButton* m_targetMinus = nullptr; // TargetM
-    QPushButton* m_targetPlus = nullptr; // TargetP
+    QGroupBox* m_inputFrame = nullptr;       // Frame1
+    QLabel* m_lengthCaption = nullptr;       // Label1
+    QLineEdit* m_lengthMinutes = nullptr;    // MLength
+    QPushButton* m_lengthMinus = nullptr;    // MLengthM
+    QPushButton* m_lengthPlus = nullptr;     // MLengthP
+    QLabel* m_sourceCaption = nullptr;       // Label3
+    QLineEdit* m_sourceSize = nullptr;       // Source
+    QPushButton* m_sourceMinus = nullptr;    // SourceM
+    QPushButton* m_sourcePlus = nullptr;     // SourceP
+    QLabel* m_targetCaption = nullptr;       // Label2
+    QLineEdit* m_targetSize = nullptr;       // Target
+    QPushButton* m_targetMinus = nullptr;    // TargetM
+    QPushButton* m_targetPlus = nullptr;     // TargetP
     QPushButton* m_advancedButton = nullptr; // Command1
     QLabel* m_interleavingCaption = nullptr; // Label8
-    QLabel* m_interleavingState = nullptr; // Interl
-    QLabel* m_bitrateCaption = nullptr; // Label4
-    QLineEdit* m_audioBitrate = nullptr; // Result
-    QLabel* m_bitrateUnit = nullptr; // Label6
-    QLabel* m_suggestionCaption = nullptr; // Label7
-    QLabel* m_suggestedBitrate = nullptr; // Qual
+    QLabel* m_interleavingState = nullptr;   // Interl
+    QLabel* m_bitrateCaption = nullptr;      // Label4
+    QLineEdit* m_audioBitrate = nullptr;     // Result
+    QLabel* m_bitrateUnit = nullptr;         // Label6
+    QLabel* m_suggestionCaption = nullptr;   // Label7
+    QLabel* m_suggestedBitrate = nullptr;    // Qual
 };

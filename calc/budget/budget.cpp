@@ -29,32 +29,32 @@ constexpr double kMkvFileBytes = 5120;
 constexpr double kMkvTrackBytes = 256; // a track entry with its codec private data and tags
 
 // --- MP4 (ISO base media file; ffmpeg's muxer) ---------------------------------------------------
-constexpr double kMp4SampleSizeBytes = 4;   // stsz, every video and audio frame
-constexpr double kMp4CompositionBytes = 8;  // ctts, every video frame when frames are reordered
-constexpr double kMp4SyncSampleBytes = 4;   // stss, every key frame
-constexpr double kMp4ChunkOffsetBytes = 4;  // stco
-constexpr double kMp4ChunkOffset64Bytes = 8; // co64, once a file passes 4 GiB
-constexpr double kMp4SampleToChunkBytes = 12; // stsc, an entry wherever the samples per chunk change
-constexpr double kMp4FileBytes = 512;       // ftyp, mdat header, moov, mvhd, udta
-constexpr double kMp4TrackBytes = 384;      // trak down to stsd, with the codec's configuration
+constexpr double kMp4SampleSizeBytes = 4;          // stsz, every video and audio frame
+constexpr double kMp4CompositionBytes = 8;         // ctts, every video frame when frames are reordered
+constexpr double kMp4SyncSampleBytes = 4;          // stss, every key frame
+constexpr double kMp4ChunkOffsetBytes = 4;         // stco
+constexpr double kMp4ChunkOffset64Bytes = 8;       // co64, once a file passes 4 GiB
+constexpr double kMp4SampleToChunkBytes = 12;      // stsc, an entry wherever the samples per chunk change
+constexpr double kMp4FileBytes = 512;              // ftyp, mdat header, moov, mvhd, udta
+constexpr double kMp4TrackBytes = 384;             // trak down to stsd, with the codec's configuration
 constexpr double k32BitOffsetLimit = 4294967296.0; // 2^32 bytes
 
 // --- Fragmented MP4 (ffmpeg's frag_keyframe: one fragment per video key frame) -------------------
-constexpr double kFragmentBytes = 32;          // moof 8, mfhd 16, mdat header 8
-constexpr double kFragmentTrackBytes = 80;     // traf 8, tfhd 28, tfdt 20, trun header 24
-constexpr double kFragmentIndexBytes = 19;     // the fragment's entry in each track's tfra
-constexpr double kFragmentSampleBytes = 4;     // trun: the size of every frame
+constexpr double kFragmentBytes = 32;           // moof 8, mfhd 16, mdat header 8
+constexpr double kFragmentTrackBytes = 80;      // traf 8, tfhd 28, tfdt 20, trun header 24
+constexpr double kFragmentIndexBytes = 19;      // the fragment's entry in each track's tfra
+constexpr double kFragmentSampleBytes = 4;      // trun: the size of every frame
 constexpr double kFragmentCompositionBytes = 4; // trun: the composition offset of reordered frames
 
 // --- MPEG transport stream (ffmpeg's muxer) ------------------------------------------------------
 constexpr double kTsPacketBytes = 188;
-constexpr double kM2tsPacketBytes = 192;   // a 4-byte arrival time stamp before every packet
-constexpr double kTsPayloadBytes = 184;    // a packet's 4-byte header leaves this much
+constexpr double kM2tsPacketBytes = 192; // a 4-byte arrival time stamp before every packet
+constexpr double kTsPayloadBytes = 184;  // a packet's 4-byte header leaves this much
 // The last packet of every PES is filled up by adaptation-field stuffing: half a payload on average.
 constexpr double kTsMeanStuffingBytes = kTsPayloadBytes / 2;
-constexpr double kPesHeaderBytes = 14;           // with a presentation time
-constexpr double kPesHeaderWithDtsBytes = 19;    // with a decoding time as well (reordered frames)
-constexpr double kTsPcrBytes = 8;                // adaptation field carrying a clock reference
+constexpr double kPesHeaderBytes = 14;        // with a presentation time
+constexpr double kPesHeaderWithDtsBytes = 19; // with a decoding time as well (reordered frames)
+constexpr double kTsPcrBytes = 8;             // adaptation field carrying a clock reference
 constexpr double kTsPcrPeriodSeconds = 0.02;
 // Program tables: PAT and PMT every 0.1 s, SDT every 0.5 s, one packet each, written at the first
 // video frame past the period.
@@ -63,33 +63,33 @@ constexpr double kTsSdtPeriodSeconds = 0.5;
 // Audio frames are gathered into one PES up to 2930 bytes, or 0.7 s of sound.
 constexpr double kTsAudioPesBytes = 2930;
 constexpr double kTsAudioPesSeconds = 0.7;
-constexpr double kAdtsHeaderBytes = 7;     // every AAC frame carries its own header in a TS
-constexpr double kOpusTsHeaderBytes = 3;   // the Opus control header before every frame
-constexpr double kH264DelimiterBytes = 6;  // the access unit delimiter the muxer puts before a frame
+constexpr double kAdtsHeaderBytes = 7;    // every AAC frame carries its own header in a TS
+constexpr double kOpusTsHeaderBytes = 3;  // the Opus control header before every frame
+constexpr double kH264DelimiterBytes = 6; // the access unit delimiter the muxer puts before a frame
 constexpr double kHevcDelimiterBytes = 7;
-constexpr double kH264ParameterSetBytes = 40; // SPS and PPS repeated before every key frame
+constexpr double kH264ParameterSetBytes = 40;  // SPS and PPS repeated before every key frame
 constexpr double kHevcParameterSetBytes = 100; // VPS, SPS and PPS
 // An M2TS file ends on a whole aligned unit of 32 packets: half of one on average.
 constexpr double kM2tsAlignedUnitPackets = 32;
 
 // --- AVI (ffmpeg's muxer, OpenDML past 1 GiB) --------------------------------------------------
 constexpr double kAviChunkHeaderBytes = 8;
-constexpr double kAviMeanPadBytes = 0.5;   // chunks are padded to an even length
-constexpr double kAviIndexEntryBytes = 16; // idx1, for the chunks of the first RIFF
-constexpr double kAviOpenDmlEntryBytes = 8; // ix## standard index, once the file passes 1 GiB
+constexpr double kAviMeanPadBytes = 0.5;       // chunks are padded to an even length
+constexpr double kAviIndexEntryBytes = 16;     // idx1, for the chunks of the first RIFF
+constexpr double kAviOpenDmlEntryBytes = 8;    // ix## standard index, once the file passes 1 GiB
 constexpr double kAviRiffBytes = 1073741824.0; // 1 GiB: ffmpeg starts a new RIFF-AVIX there
 constexpr double kAviRiffHeaderBytes = 24;
 constexpr double kAviRiffStreamIndexBytes = 32; // an ix## header per stream and RIFF
-constexpr double kAviFileBytes = 1516;     // RIFF, hdrl, avih, INFO and padding
-constexpr double kAviStreamBytes = 4228;   // strl with the room kept for the OpenDML super index
+constexpr double kAviFileBytes = 1516;          // RIFF, hdrl, avih, INFO and padding
+constexpr double kAviStreamBytes = 4228;        // strl with the room kept for the OpenDML super index
 
 // --- Quality --------------------------------------------------------------------------------------
 // Bits per pixel at which each codec gives a good picture of calm content (MPEG-4 ASP, H.264, HEVC,
 // AV1). Rough rules of thumb: content moves the rate needed by half or more.
 constexpr std::array<double, kVideoCodecCount> kGoodBitsPerPixel{0.2, 0.07, 0.0482, 0.036};
 
-constexpr std::array<const char*, kContainerCount> kContainerNames{"MKV",       "MP4",     "MP4 fragmented",
-                                                                   "MPEG-TS",   "M2TS",    "AVI"};
+constexpr std::array<const char*, kContainerCount> kContainerNames{"MKV",     "MP4",  "MP4 fragmented",
+                                                                   "MPEG-TS", "M2TS", "AVI"};
 constexpr std::array<const char*, kAudioCodecCount> kAudioCodecNames{"AAC",  "AC-3", "E-AC-3", "DTS",
                                                                      "Opus", "MP3",  "FLAC",   "PCM"};
 constexpr std::array<const char*, kVideoCodecCount> kVideoCodecNames{"MPEG-4 ASP", "H.264", "HEVC", "AV1"};
@@ -326,14 +326,10 @@ std::string kbpsText(double kbps)
 const char* encoderName(VideoCodec codec)
 {
     switch (codec) {
-    case VideoCodec::Mpeg4Asp:
-        return "mpeg4";
-    case VideoCodec::H264:
-        return "libx264";
-    case VideoCodec::Hevc:
-        return "libx265";
-    case VideoCodec::Av1:
-        return "libaom-av1";
+    case VideoCodec::Mpeg4Asp: return "mpeg4";
+    case VideoCodec::H264: return "libx264";
+    case VideoCodec::Hevc: return "libx265";
+    case VideoCodec::Av1: return "libaom-av1";
     }
     return "libx264";
 }
@@ -341,22 +337,14 @@ const char* encoderName(VideoCodec codec)
 const char* audioEncoderName(AudioCodec codec)
 {
     switch (codec) {
-    case AudioCodec::Aac:
-        return "aac";
-    case AudioCodec::Ac3:
-        return "ac3";
-    case AudioCodec::Eac3:
-        return "eac3";
-    case AudioCodec::Dts:
-        return "dca";
-    case AudioCodec::Opus:
-        return "libopus";
-    case AudioCodec::Mp3:
-        return "libmp3lame";
-    case AudioCodec::Flac:
-        return "flac";
-    case AudioCodec::Pcm:
-        return "pcm_s16le";
+    case AudioCodec::Aac: return "aac";
+    case AudioCodec::Ac3: return "ac3";
+    case AudioCodec::Eac3: return "eac3";
+    case AudioCodec::Dts: return "dca";
+    case AudioCodec::Opus: return "libopus";
+    case AudioCodec::Mp3: return "libmp3lame";
+    case AudioCodec::Flac: return "flac";
+    case AudioCodec::Pcm: return "pcm_s16le";
     }
     return "aac";
 }
@@ -364,17 +352,12 @@ const char* audioEncoderName(AudioCodec codec)
 const char* outputName(Container container)
 {
     switch (container) {
-    case Container::Mkv:
-        return "output.mkv";
+    case Container::Mkv: return "output.mkv";
     case Container::Mp4:
-    case Container::Mp4Fragmented:
-        return "output.mp4";
-    case Container::MpegTs:
-        return "output.ts";
-    case Container::M2ts:
-        return "output.m2ts";
-    case Container::Avi:
-        return "output.avi";
+    case Container::Mp4Fragmented: return "output.mp4";
+    case Container::MpegTs: return "output.ts";
+    case Container::M2ts: return "output.m2ts";
+    case Container::Avi: return "output.avi";
     }
     return "output.mkv";
 }
@@ -422,14 +405,10 @@ const std::array<const char*, kSizeUnitCount>& sizeUnitNames()
 double unitBytes(SizeUnit unit)
 {
     switch (unit) {
-    case SizeUnit::MB:
-        return 1e6;
-    case SizeUnit::MiB:
-        return 1048576.0; // 2^20
-    case SizeUnit::GB:
-        return 1e9;
-    case SizeUnit::GiB:
-        return 1073741824.0; // 2^30
+    case SizeUnit::MB: return 1e6;
+    case SizeUnit::MiB: return 1048576.0; // 2^20
+    case SizeUnit::GB: return 1e9;
+    case SizeUnit::GiB: return 1073741824.0; // 2^30
     }
     return 1e6;
 }
@@ -462,17 +441,13 @@ const std::array<const char*, 8>& frameRateItems()
 double audioFrameSeconds(AudioCodec codec)
 {
     switch (codec) {
-    case AudioCodec::Aac:
-        return 1024 / kAudioSampleRate;
+    case AudioCodec::Aac: return 1024 / kAudioSampleRate;
     case AudioCodec::Ac3:
     case AudioCodec::Eac3: // six blocks of 256 samples
         return 1536 / kAudioSampleRate;
-    case AudioCodec::Dts:
-        return 512 / kAudioSampleRate;
-    case AudioCodec::Opus:
-        return 0.02;
-    case AudioCodec::Mp3:
-        return 1152 / kAudioSampleRate;
+    case AudioCodec::Dts: return 512 / kAudioSampleRate;
+    case AudioCodec::Opus: return 0.02;
+    case AudioCodec::Mp3: return 1152 / kAudioSampleRate;
     case AudioCodec::Flac: // the encoder chooses; 4096 samples is the usual block
         return 4096 / kAudioSampleRate;
     case AudioCodec::Pcm: // no frames of its own: the packets ffmpeg hands on
@@ -494,26 +469,20 @@ StreamLayout layoutFor(const BudgetInputs& in, double videoBytes)
     layout.bFrames = in.bFrames;
     layout.codec = in.codec;
     for (const auto& track : in.audio)
-        layout.audio.push_back({track.codec, wholeCount(in.seconds / audioFrameSeconds(track.codec)),
-                                trackBytes(track, in.seconds)});
+        layout.audio.push_back(
+            {track.codec, wholeCount(in.seconds / audioFrameSeconds(track.codec)), trackBytes(track, in.seconds)});
     return layout;
 }
 
 double containerOverhead(Container container, const StreamLayout& layout)
 {
     switch (container) {
-    case Container::Mkv:
-        return mkvOverhead(layout);
-    case Container::Mp4:
-        return mp4Overhead(layout);
-    case Container::Mp4Fragmented:
-        return fragmentedMp4Overhead(layout);
-    case Container::MpegTs:
-        return transportStreamOverhead(layout, kTsPacketBytes);
-    case Container::M2ts:
-        return transportStreamOverhead(layout, kM2tsPacketBytes);
-    case Container::Avi:
-        return aviOverhead(layout);
+    case Container::Mkv: return mkvOverhead(layout);
+    case Container::Mp4: return mp4Overhead(layout);
+    case Container::Mp4Fragmented: return fragmentedMp4Overhead(layout);
+    case Container::MpegTs: return transportStreamOverhead(layout, kTsPacketBytes);
+    case Container::M2ts: return transportStreamOverhead(layout, kM2tsPacketBytes);
+    case Container::Avi: return aviOverhead(layout);
     }
     return 0;
 }
@@ -587,7 +556,8 @@ std::string commandLine(const BudgetInputs& in, const BudgetFigures& figures, st
     if (figures.fit != Fit::Fits)
         return {};
     const std::string input = "ffmpeg -y -i input.mkv ";
-    std::string first = input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, 1) + " -an -f null " + std::string(nullDevice);
+    std::string first =
+        input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, 1) + " -an -f null " + std::string(nullDevice);
 
     std::string second = input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, 2);
     bool experimental = false;

@@ -59,22 +59,22 @@ double audioFrameSeconds(AudioCodec codec);
 
 struct AudioTrack {
     AudioCodec codec = AudioCodec::Aac;
-    double kbps = 0;                         // encoded at this bitrate
-    std::optional<double> passthroughBytes;  // or copied from the source at this size (wins)
+    double kbps = 0;                        // encoded at this bitrate
+    std::optional<double> passthroughBytes; // or copied from the source at this size (wins)
 };
 
 struct BudgetInputs {
-    double seconds = 0;          // running time
-    double frameRate = 0;        // frames per second
-    double targetBytes = 0;      // one disc or part
-    double parts = 1;            // discs or parts the movie is spread over
-    double marginPercent = 0;    // kept free of the whole target
+    double seconds = 0;       // running time
+    double frameRate = 0;     // frames per second
+    double targetBytes = 0;   // one disc or part
+    double parts = 1;         // discs or parts the movie is spread over
+    double marginPercent = 0; // kept free of the whole target
     Container container = Container::Mkv;
     bool bFrames = true;
     double keyFrameInterval = 0; // frames between key frames (the encoder's -g)
     std::vector<AudioTrack> audio;
-    double extrasBytes = 0;      // subtitles, menus and the like
-    double width = 0;            // pixels; only bits per pixel use the picture size
+    double extrasBytes = 0; // subtitles, menus and the like
+    double width = 0;       // pixels; only bits per pixel use the picture size
     double height = 0;
     VideoCodec codec = VideoCodec::H264;
 };

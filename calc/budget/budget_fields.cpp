@@ -46,18 +46,14 @@ std::string sizeText(double bytes, SizeUnit family, const NumberFormat& format)
 const char* refillText(Refill field)
 {
     switch (field) {
-    case Refill::FrameRate:
-        return "25";
+    case Refill::FrameRate: return "25";
     case Refill::Target:
-    case Refill::Parts:
-        return "1";
+    case Refill::Parts: return "1";
     case Refill::Margin:
     case Refill::Extras:
     case Refill::Width:
-    case Refill::Height:
-        return "0";
-    case Refill::KeyInt:
-        return "250";
+    case Refill::Height: return "0";
+    case Refill::KeyInt: return "250";
     }
     return "0";
 }

@@ -42,7 +42,7 @@ std::string optionalLine(const std::optional<double>& value)
 // Reads the lines in order; each reader returns false when its line cannot be read.
 class LineReader {
 public:
-    LineReader(const std::vector<std::string>& lines, BudgetLoad& load) : m_lines(lines), m_load(load) {}
+    LineReader(const std::vector<std::string>& lines, BudgetLoad& load) : m_lines(lines), m_load(load) { }
 
     void number(double& field, double lowest, double highest, bool whole = false)
     {
@@ -123,8 +123,15 @@ std::filesystem::path budgetSettingsPath(const std::filesystem::path& folder)
 std::string budgetSettingsText(const BudgetSettings& s)
 {
     std::vector<std::string> lines{
-        numberLine(s.FrameRate), s.Target, numberLine(s.TargetUnit), numberLine(s.Parts), numberLine(s.Margin),
-        numberLine(s.Container), s.BFrames ? "#TRUE#" : "#FALSE#", numberLine(s.KeyInt), numberLine(s.Extras),
+        numberLine(s.FrameRate),
+        s.Target,
+        numberLine(s.TargetUnit),
+        numberLine(s.Parts),
+        numberLine(s.Margin),
+        numberLine(s.Container),
+        s.BFrames ? "#TRUE#" : "#FALSE#",
+        numberLine(s.KeyInt),
+        numberLine(s.Extras),
         numberLine(s.Codec),
     };
     for (int i = 0; i < kMaxAudioTracks; ++i) {

@@ -24,26 +24,26 @@ constexpr int kBudgetLineCount = 34;
 // The ranges the file's values are held in, which are also the window's field limits.
 constexpr double kLowestFrameRate = 1;
 constexpr double kHighestFrameRate = 1000;
-constexpr double kTargetLimit = 999999;    // a typed target, in its unit
+constexpr double kTargetLimit = 999999; // a typed target, in its unit
 constexpr double kPartsLimit = 99;
-constexpr double kMarginLimit = 50;        // percent
-constexpr double kKeyIntLimit = 9999;      // frames
-constexpr double kSizeLimit = 9999999;     // extras and passed-through tracks, MB or MiB
-constexpr double kRateLimit = 99999;       // kbps
-constexpr double kPictureLimit = 99999;    // pixels
+constexpr double kMarginLimit = 50;     // percent
+constexpr double kKeyIntLimit = 9999;   // frames
+constexpr double kSizeLimit = 9999999;  // extras and passed-through tracks, MB or MiB
+constexpr double kRateLimit = 99999;    // kbps
+constexpr double kPictureLimit = 99999; // pixels
 
 struct BudgetSettings {
     double FrameRate = 25;
     std::string Target = "DVD-5 DVD+R"; // a preset's name, or a size in TargetUnit (period decimals)
     short TargetUnit = 0;               // SizeUnit
     double Parts = 1;
-    double Margin = 2;                  // percent
-    short Container = 0;                // budget::Container
+    double Margin = 2;   // percent
+    short Container = 0; // budget::Container
     bool BFrames = true;
-    double KeyInt = 250;                // frames
-    double Extras = 0;                  // MB or MiB, as the target's unit
-    short Codec = 1;                    // budget::VideoCodec, H.264
-    std::array<short, kMaxAudioTracks> ACodec{};                // budget::AudioCodec
+    double KeyInt = 250;                                           // frames
+    double Extras = 0;                                             // MB or MiB, as the target's unit
+    short Codec = 1;                                               // budget::VideoCodec, H.264
+    std::array<short, kMaxAudioTracks> ACodec{};                   // budget::AudioCodec
     std::array<std::optional<double>, kMaxAudioTracks> ARate{128}; // kbps; empty: no such track
     std::array<std::optional<double>, kMaxAudioTracks> ASize{};    // MB or MiB; set: passed through
 

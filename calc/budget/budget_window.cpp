@@ -5,8 +5,8 @@
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
-#include "toolkit/running_time_fields.h"
 #include "toolkit/messages.h"
+#include "toolkit/running_time_fields.h"
 #include "toolkit/spin_buttons.h"
 
 #include <QCheckBox>
@@ -119,10 +119,12 @@ void BudgetWindow::buildControls()
     m_movieFrame = new QGroupBox(QStringLiteral("Movie"), this);
     m_movieFrame->setObjectName(QStringLiteral("MovieF"));
     m_hours = makeField(m_movieFrame, "Time1", QString(), QStringLiteral("Movie running time (Hours)"), kHoursChars);
-    m_minutes = makeField(m_movieFrame, "Time2", QString(), QStringLiteral("Movie running time (Minutes)"), kMinutesChars);
-    m_seconds = makeField(m_movieFrame, "Time3", QString(), QStringLiteral("Movie running time (Seconds)"), kSecondsChars);
+    m_minutes =
+        makeField(m_movieFrame, "Time2", QString(), QStringLiteral("Movie running time (Minutes)"), kMinutesChars);
+    m_seconds =
+        makeField(m_movieFrame, "Time3", QString(), QStringLiteral("Movie running time (Seconds)"), kSecondsChars);
     m_frameRate = makeCombo(m_movieFrame, "FrameRate", true,
-                          QStringLiteral("Frames per second of the video (23.976 film, 25 PAL, 29.97 NTSC)"));
+                            QStringLiteral("Frames per second of the video (23.976 film, 25 PAL, 29.97 NTSC)"));
     for (const char* item : frameRateItems())
         m_frameRate->addItem(QString::fromLatin1(item));
     setTypingLimit(m_frameRate, kFrameRateChars);
@@ -132,34 +134,36 @@ void BudgetWindow::buildControls()
     m_target = makeCombo(m_targetFrame, "Target", true, QString::fromLatin1(kTargetTip));
     for (const TargetPreset& preset : targetPresets()) {
         m_target->addItem(QString::fromLatin1(preset.name));
-        m_target->setItemData(m_target->count() - 1,
-                            QStringLiteral("%1 bytes").arg(QLocale::system().toString(static_cast<qlonglong>(preset.bytes))),
-                            Qt::ToolTipRole);
+        m_target->setItemData(
+            m_target->count() - 1,
+            QStringLiteral("%1 bytes").arg(QLocale::system().toString(static_cast<qlonglong>(preset.bytes))),
+            Qt::ToolTipRole);
     }
     m_targetUnit = makeList(m_targetFrame, "TargetUnit", QString::fromLatin1(kUnitTip), sizeUnitNames());
-    m_parts = makeNumberField(m_targetFrame, QStringLiteral("Parts"),
-                            QStringLiteral("Number of discs or parts the movie is spread over, each of the target size"),
-                            kPartsChars);
+    m_parts = makeNumberField(
+        m_targetFrame, QStringLiteral("Parts"),
+        QStringLiteral("Number of discs or parts the movie is spread over, each of the target size"), kPartsChars);
     m_partsDown = makeSpinButton(m_targetFrame, "PartsM", QStringLiteral("-"));
     m_partsUp = makeSpinButton(m_targetFrame, "PartsP", QStringLiteral("+"));
     m_margin = makeNumberField(m_targetFrame, QStringLiteral("Margin"),
-                             QStringLiteral("Space kept free, in percent of the whole target (encoders miss by a "
-                                            "percent or two)"),
-                             kMarginChars);
+                               QStringLiteral("Space kept free, in percent of the whole target (encoders miss by a "
+                                              "percent or two)"),
+                               kMarginChars);
     m_marginDown = makeSpinButton(m_targetFrame, "MarginM", QStringLiteral("-"));
     m_marginUp = makeSpinButton(m_targetFrame, "MarginP", QStringLiteral("+"));
 
     m_containerFrame = new QGroupBox(QStringLiteral("Container"), this);
     m_containerFrame->setObjectName(QStringLiteral("ContainerF"));
-    m_container = makeList(m_containerFrame, "Container",
-                         QStringLiteral("The file format; each adds an overhead of its own (MPEG-TS and M2TS the most)"),
-                         containerNames());
+    m_container =
+        makeList(m_containerFrame, "Container",
+                 QStringLiteral("The file format; each adds an overhead of its own (MPEG-TS and M2TS the most)"),
+                 containerNames());
     m_bFrames = makeCheck(m_containerFrame, "BFrames", QStringLiteral("B-frames"),
-                        QStringLiteral("Reordered frames: MP4 and the transport streams keep a second time stamp "
-                                       "for every frame"));
-    m_keyInterval = makeNumberField(m_containerFrame, QStringLiteral("KeyInt"),
-                             QStringLiteral("Frames between key frames (the encoder's -g); scene cuts add a few more"),
-                             kKeyIntChars);
+                          QStringLiteral("Reordered frames: MP4 and the transport streams keep a second time stamp "
+                                         "for every frame"));
+    m_keyInterval = makeNumberField(
+        m_containerFrame, QStringLiteral("KeyInt"),
+        QStringLiteral("Frames between key frames (the encoder's -g); scene cuts add a few more"), kKeyIntChars);
 
     m_audioFrame = new QGroupBox(QStringLiteral("Audio and extras"), this);
     m_audioFrame->setObjectName(QStringLiteral("AudioF"));
@@ -167,38 +171,44 @@ void BudgetWindow::buildControls()
     for (int i = 0; i < kMaxAudioTracks; ++i) {
         const QString number = QString::number(i + 1);
         const QByteArray codecName = indexedName("ACodec", i).toLatin1();
-        m_audioCodecs[i] = makeList(m_audioFrame, codecName.constData(),
-                             QStringLiteral("Codec of audio track %1 (its frame length is taken at 48 kHz)").arg(number),
-                             audioCodecNames());
-        m_audioRates[i] = makeNumberField(m_audioFrame, indexedName("ARate", i),
-                                   QStringLiteral("Bitrate of audio track %1 in kbps (1000 bits per second); empty "
-                                                  "for no track")
-                                       .arg(number),
-                                   kRateChars);
-        m_audioSizes[i] = makeNumberField(m_audioFrame, indexedName("ASize", i),
-                                   QStringLiteral("Size of audio track %1 when it is passed through (the demuxed "
-                                                  "track's size); a size wins over the bitrate")
-                                       .arg(number),
-                                   kSizeChars);
+        m_audioCodecs[i] =
+            makeList(m_audioFrame, codecName.constData(),
+                     QStringLiteral("Codec of audio track %1 (its frame length is taken at 48 kHz)").arg(number),
+                     audioCodecNames());
+        m_audioRates[i] =
+            makeNumberField(m_audioFrame, indexedName("ARate", i),
+                            QStringLiteral("Bitrate of audio track %1 in kbps (1000 bits per second); empty "
+                                           "for no track")
+                                .arg(number),
+                            kRateChars);
+        m_audioSizes[i] =
+            makeNumberField(m_audioFrame, indexedName("ASize", i),
+                            QStringLiteral("Size of audio track %1 when it is passed through (the demuxed "
+                                           "track's size); a size wins over the bitrate")
+                                .arg(number),
+                            kSizeChars);
     }
     m_extrasCaption = makeLabel(m_audioFrame, "ExtrasLabel", QString());
     m_extras = makeNumberField(m_audioFrame, QStringLiteral("Extras"),
-                             QStringLiteral("Space for subtitles, chapters, menus and other extras"), kSizeChars);
+                               QStringLiteral("Space for subtitles, chapters, menus and other extras"), kSizeChars);
     m_extrasDown = makeSpinButton(m_audioFrame, "ExtrasM", QStringLiteral("-"));
     m_extrasUp = makeSpinButton(m_audioFrame, "ExtrasP", QStringLiteral("+"));
 
     m_videoFrame = new QGroupBox(QStringLiteral("Video"), this);
     m_videoFrame->setObjectName(QStringLiteral("VideoF"));
-    m_width = makeNumberField(m_videoFrame, QStringLiteral("Width"), QStringLiteral("Picture width in pixels"), kPictureChars);
-    m_height = makeNumberField(m_videoFrame, QStringLiteral("Height"), QStringLiteral("Picture height in pixels"), kPictureChars);
+    m_width = makeNumberField(m_videoFrame, QStringLiteral("Width"), QStringLiteral("Picture width in pixels"),
+                              kPictureChars);
+    m_height = makeNumberField(m_videoFrame, QStringLiteral("Height"), QStringLiteral("Picture height in pixels"),
+                               kPictureChars);
     m_codec = makeList(m_videoFrame, "Codec",
-                     QStringLiteral("Video codec: the encoder of the command line and the scale of the quality word"),
-                     videoCodecNames());
+                       QStringLiteral("Video codec: the encoder of the command line and the scale of the quality word"),
+                       videoCodecNames());
 
     m_resultFrame = new QGroupBox(QStringLiteral("Budget"), this);
     m_resultFrame->setObjectName(QStringLiteral("ResultF"));
-    m_videoBitrate = makeField(m_resultFrame, "VBitrate", QString(),
-                         QStringLiteral("Video bitrate for the encoder in kbps (1000 bits per second), rounded down"));
+    m_videoBitrate =
+        makeField(m_resultFrame, "VBitrate", QString(),
+                  QStringLiteral("Video bitrate for the encoder in kbps (1000 bits per second), rounded down"));
     m_videoBitrate->setReadOnly(true);
     m_videoBitrate->setAlignment(Qt::AlignRight);
     makeBold(m_videoBitrate);
@@ -206,11 +216,12 @@ void BudgetWindow::buildControls()
     m_videoSize = makeLabel(m_resultFrame, "VSize", QString(), QStringLiteral("Size of the video stream"));
     m_audioTotal = makeLabel(m_resultFrame, "ATotal", QString(), QStringLiteral("Size of every audio track together"));
     m_overhead = makeLabel(m_resultFrame, "Overhead", QString(),
-                         QStringLiteral("The container's own bytes: headers, indexes, packet and frame headers"));
+                           QStringLiteral("The container's own bytes: headers, indexes, packet and frame headers"));
     m_total = makeLabel(m_resultFrame, "Total", QString(),
-                      QStringLiteral("Video, audio, extras and overhead together: the size of all parts"));
-    m_bitsPerPixel = makeLabel(m_resultFrame, "Bpp", QString(),
-                    QStringLiteral("Bits per pixel: the video bitrate divided by width x height x frame rate"));
+                        QStringLiteral("Video, audio, extras and overhead together: the size of all parts"));
+    m_bitsPerPixel =
+        makeLabel(m_resultFrame, "Bpp", QString(),
+                  QStringLiteral("Bits per pixel: the video bitrate divided by width x height x frame rate"));
     m_quality = makeLabel(m_resultFrame, "Quality", QString(), QString::fromLatin1(kQualityTip));
     makeBold(m_quality);
     makeBold(m_total);
@@ -228,7 +239,7 @@ void BudgetWindow::buildControls()
     m_command->setTabChangesFocus(true);
     m_command->setFixedHeight(QFontMetrics(m_command->font()).lineSpacing() * kCommandLines + 12);
     m_copyCommand = makeButton(m_resultFrame, "CopyCommand", QStringLiteral("Copy"),
-                             QStringLiteral("Copy the command line to the clipboard"));
+                               QStringLiteral("Copy the command line to the clipboard"));
     m_copyCommand->setAutoDefault(false);
 }
 
@@ -283,7 +294,8 @@ void BudgetWindow::layOut()
     container->addWidget(label(m_containerFrame, "ContainerLabel", "Format:", m_container), 0, 0);
     container->addWidget(m_container, 0, 1, Qt::AlignLeft);
     container->addWidget(m_bFrames, 0, 2);
-    container->addWidget(label(m_containerFrame, "KeyIntLabel", "Key-frame interval (frames):", m_keyInterval), 1, 0, 1, 2);
+    container->addWidget(label(m_containerFrame, "KeyIntLabel", "Key-frame interval (frames):", m_keyInterval), 1, 0, 1,
+                         2);
     container->addWidget(m_keyInterval, 1, 2, Qt::AlignLeft);
     container->setColumnStretch(3, 1);
 
@@ -361,12 +373,12 @@ void BudgetWindow::layOut()
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     // Tab order follows the control list; spin buttons last.
-    std::vector<QWidget*> order{m_hours, m_minutes, m_seconds, m_frameRate, m_target, m_targetUnit, m_parts, m_margin, m_container,
-                                m_bFrames, m_keyInterval};
+    std::vector<QWidget*> order{m_hours, m_minutes, m_seconds,   m_frameRate, m_target,     m_targetUnit,
+                                m_parts, m_margin,  m_container, m_bFrames,   m_keyInterval};
     for (int i = 0; i < kMaxAudioTracks; ++i)
         order.insert(order.end(), {m_audioCodecs[i], m_audioRates[i], m_audioSizes[i]});
-    order.insert(order.end(), {m_extras, m_width, m_height, m_codec, m_videoBitrate, m_command, m_copyCommand, m_partsDown, m_partsUp,
-                               m_marginDown, m_marginUp, m_extrasDown, m_extrasUp});
+    order.insert(order.end(), {m_extras, m_width, m_height, m_codec, m_videoBitrate, m_command, m_copyCommand,
+                               m_partsDown, m_partsUp, m_marginDown, m_marginUp, m_extrasDown, m_extrasUp});
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -374,70 +386,77 @@ void BudgetWindow::layOut()
 void BudgetWindow::bindEvents()
 {
     // Time1, Time2, Time3: the running time's events; its minutes are only the shared MovieLength.
-    m_runningTime = new RunningTimeFields(m_context, m_hours, m_minutes, m_seconds, nullptr,
-                                          [this] { fillEmptyFields(); }, [this] { recompute(); }, this);
+    m_runningTime = new RunningTimeFields(
+        m_context, m_hours, m_minutes, m_seconds, nullptr, [this] { fillEmptyFields(); }, [this] { recompute(); },
+        this);
     bindField(m_frameRate, {.keyUp = [this] { FrameRate_Change(); },
-                          .lostFocus = [this] { FrameRate_LostFocus(); },
-                          .click = [this] { FrameRate_Change(); }});
+                            .lostFocus = [this] { FrameRate_LostFocus(); },
+                            .click = [this] { FrameRate_Change(); }});
     bindField(m_target, {.keyUp = [this] { Target_Change(); },
-                       .lostFocus = [this] { Target_LostFocus(); },
-                       .click = [this] { Target_Change(); }});
+                         .lostFocus = [this] { Target_LostFocus(); },
+                         .click = [this] { Target_Change(); }});
     bindField(m_targetUnit, {.click = [this] { TargetUnit_Click(); }});
     bindField(m_parts, {.keyUp = [this] { Parts_KeyUp(); },
-                      .mouseUp = [this] { Parts_KeyUp(); },
-                      .gotFocus = [this] { Parts_GotFocus(); },
-                      .lostFocus = [this] { Parts_LostFocus(); }});
+                        .mouseUp = [this] { Parts_KeyUp(); },
+                        .gotFocus = [this] { Parts_GotFocus(); },
+                        .lostFocus = [this] { Parts_LostFocus(); }});
     bindField(m_margin, {.keyUp = [this] { Margin_KeyUp(); },
-                       .mouseUp = [this] { Margin_KeyUp(); },
-                       .gotFocus = [this] { Margin_GotFocus(); },
-                       .lostFocus = [this] { Margin_LostFocus(); }});
+                         .mouseUp = [this] { Margin_KeyUp(); },
+                         .gotFocus = [this] { Margin_GotFocus(); },
+                         .lostFocus = [this] { Margin_LostFocus(); }});
     bindField(m_container, {.click = [this] { Container_Click(); }});
     bindCheck(m_bFrames, [this] { BFrames_Click(); });
     bindField(m_keyInterval, {.keyUp = [this] { KeyInt_KeyUp(); },
-                       .mouseUp = [this] { KeyInt_KeyUp(); },
-                       .gotFocus = [this] { KeyInt_GotFocus(); },
-                       .lostFocus = [this] { KeyInt_LostFocus(); }});
+                              .mouseUp = [this] { KeyInt_KeyUp(); },
+                              .gotFocus = [this] { KeyInt_GotFocus(); },
+                              .lostFocus = [this] { KeyInt_LostFocus(); }});
     for (int i = 0; i < kMaxAudioTracks; ++i) {
         bindField(m_audioCodecs[i], {.click = [this, i] { ACodec_Click(i); }});
         bindField(m_audioRates[i], {.keyUp = [this, i] { ARate_KeyUp(i); },
-                             .mouseUp = [this, i] { ARate_KeyUp(i); },
-                             .gotFocus = [this, i] { ARate_GotFocus(i); },
-                             .lostFocus = [this, i] { ARate_LostFocus(i); }});
+                                    .mouseUp = [this, i] { ARate_KeyUp(i); },
+                                    .gotFocus = [this, i] { ARate_GotFocus(i); },
+                                    .lostFocus = [this, i] { ARate_LostFocus(i); }});
         bindField(m_audioSizes[i], {.keyUp = [this, i] { ASize_KeyUp(i); },
-                             .mouseUp = [this, i] { ASize_KeyUp(i); },
-                             .gotFocus = [this, i] { ASize_GotFocus(i); },
-                             .lostFocus = [this, i] { ASize_LostFocus(i); }});
+                                    .mouseUp = [this, i] { ASize_KeyUp(i); },
+                                    .gotFocus = [this, i] { ASize_GotFocus(i); },
+                                    .lostFocus = [this, i] { ASize_LostFocus(i); }});
     }
     bindField(m_extras, {.keyUp = [this] { Extras_KeyUp(); },
-                       .mouseUp = [this] { Extras_KeyUp(); },
-                       .gotFocus = [this] { Extras_GotFocus(); },
-                       .lostFocus = [this] { Extras_LostFocus(); }});
+                         .mouseUp = [this] { Extras_KeyUp(); },
+                         .gotFocus = [this] { Extras_GotFocus(); },
+                         .lostFocus = [this] { Extras_LostFocus(); }});
     bindField(m_width, {.keyUp = [this] { Width_KeyUp(); },
-                      .mouseUp = [this] { Width_KeyUp(); },
-                      .gotFocus = [this] { Width_GotFocus(); },
-                      .lostFocus = [this] { Width_LostFocus(); }});
+                        .mouseUp = [this] { Width_KeyUp(); },
+                        .gotFocus = [this] { Width_GotFocus(); },
+                        .lostFocus = [this] { Width_LostFocus(); }});
     bindField(m_height, {.keyUp = [this] { Height_KeyUp(); },
-                       .mouseUp = [this] { Height_KeyUp(); },
-                       .gotFocus = [this] { Height_GotFocus(); },
-                       .lostFocus = [this] { Height_LostFocus(); }});
+                         .mouseUp = [this] { Height_KeyUp(); },
+                         .gotFocus = [this] { Height_GotFocus(); },
+                         .lostFocus = [this] { Height_LostFocus(); }});
     bindField(m_codec, {.click = [this] { Codec_Click(); }});
     connect(m_copyCommand, &QPushButton::clicked, this, [this] { CopyCommand_Click(); });
 
     // Each step recomputes; an emptied field steps from its fallback.
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeNow = [this] { recompute(); };
-    m_spins->bind(m_partsUp, kPartsPCode, m_parts, [](double v) { return stepUp(v, kPartsLimit); }, recomputeNow,
-                  [this] { fillBeforeSpin(m_parts, Refill::Parts); });
-    m_spins->bind(m_partsDown, kPartsMCode, m_parts, [](double v) { return stepDown(v, 1.0); }, recomputeNow,
-                  [this] { fillBeforeSpin(m_parts, Refill::Parts); });
-    m_spins->bind(m_marginUp, kMarginPCode, m_margin, [](double v) { return stepUp(v, kMarginLimit); }, recomputeNow,
-                  [this] { fillBeforeSpin(m_margin, Refill::Margin); });
-    m_spins->bind(m_marginDown, kMarginMCode, m_margin, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
-                  [this] { fillBeforeSpin(m_margin, Refill::Margin); });
-    m_spins->bind(m_extrasUp, kExtrasPCode, m_extras, [](double v) { return stepUp(v, kSizeLimit); }, recomputeNow,
-                  [this] { fillBeforeSpin(m_extras, Refill::Extras); });
-    m_spins->bind(m_extrasDown, kExtrasMCode, m_extras, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
-                  [this] { fillBeforeSpin(m_extras, Refill::Extras); });
+    m_spins->bind(
+        m_partsUp, kPartsPCode, m_parts, [](double v) { return stepUp(v, kPartsLimit); }, recomputeNow,
+        [this] { fillBeforeSpin(m_parts, Refill::Parts); });
+    m_spins->bind(
+        m_partsDown, kPartsMCode, m_parts, [](double v) { return stepDown(v, 1.0); }, recomputeNow,
+        [this] { fillBeforeSpin(m_parts, Refill::Parts); });
+    m_spins->bind(
+        m_marginUp, kMarginPCode, m_margin, [](double v) { return stepUp(v, kMarginLimit); }, recomputeNow,
+        [this] { fillBeforeSpin(m_margin, Refill::Margin); });
+    m_spins->bind(
+        m_marginDown, kMarginMCode, m_margin, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
+        [this] { fillBeforeSpin(m_margin, Refill::Margin); });
+    m_spins->bind(
+        m_extrasUp, kExtrasPCode, m_extras, [](double v) { return stepUp(v, kSizeLimit); }, recomputeNow,
+        [this] { fillBeforeSpin(m_extras, Refill::Extras); });
+    m_spins->bind(
+        m_extrasDown, kExtrasMCode, m_extras, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
+        [this] { fillBeforeSpin(m_extras, Refill::Extras); });
 }
 
 void BudgetWindow::load()
@@ -451,10 +470,10 @@ void BudgetWindow::load()
         m_record = loaded.settings;
         if (loaded.problem) {
             showNotice(this, QStringLiteral("The size budget file ") +
-                             QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
-                             QStringLiteral(" could not be read: ") + QString::fromStdString(*loaded.problem) +
-                             QStringLiteral(".\nThe window uses the default for what could not be read; the file "
-                                            "is written again when the window closes."));
+                                 QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
+                                 QStringLiteral(" could not be read: ") + QString::fromStdString(*loaded.problem) +
+                                 QStringLiteral(".\nThe window uses the default for what could not be read; the file "
+                                                "is written again when the window closes."));
         }
     }
     writeInputs(fieldsFromSettings(m_record, s.MovieLength, s.HorzRes, s.VertRes, m_context.format));
@@ -466,9 +485,9 @@ void BudgetWindow::closeEvent(QCloseEvent* event)
     if (!m_context.appPath.empty()) {
         if (auto error = writeBudgetSettings(m_record, m_context.appPath)) {
             showNotice(this, QStringLiteral("The size budget file ") +
-                             QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
-                             QStringLiteral(" could not be written: ") + QString::fromStdString(*error) +
-                             QStringLiteral("."));
+                                 QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
+                                 QStringLiteral(" could not be written: ") + QString::fromStdString(*error) +
+                                 QStringLiteral("."));
         }
     }
     event->accept();

@@ -36,12 +36,9 @@ double videoMegabytesFor(double bitrate, double codecFactor, double minutes)
 double audioRateFor(HdAudio mode, double otherBitrate)
 {
     switch (mode) {
-    case HdAudio::Wav44:
-        return kWav44BytesPerSecond / kBytesPerKilobyte;
-    case HdAudio::Wav48:
-        return kWav48BytesPerSecond / kBytesPerKilobyte;
-    case HdAudio::Other:
-        break;
+    case HdAudio::Wav44: return kWav44BytesPerSecond / kBytesPerKilobyte;
+    case HdAudio::Wav48: return kWav48BytesPerSecond / kBytesPerKilobyte;
+    case HdAudio::Other: break;
     }
     return otherBitrate / kBitsPerByte;
 }

@@ -1,11 +1,11 @@
 #include "calc/disk/disk_window.h"
 
+#include "core/cleanup.h"
+#include "core/movie_length.h"
 #include "toolkit/app_context.h"
 #include "toolkit/artwork.h"
-#include "core/cleanup.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
-#include "core/movie_length.h"
 #include "toolkit/spin_buttons.h"
 
 #include <QButtonGroup>
@@ -73,9 +73,9 @@ void DiskWindow::buildControls()
 {
     m_codecCaption = makeLabel(this, "Label13", QStringLiteral("DivX version :"));
     m_codecVersion[1] = makeOption(this, indexedName("DivX", 1), QStringLiteral("4/5"),
-                         QStringLiteral("DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"));
+                                   QStringLiteral("DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"));
     m_codecVersion[0] = makeOption(this, indexedName("DivX", 0), QStringLiteral("3"),
-                         QStringLiteral("DivX 3.xx codec (results are accurate for low-motion codec)"));
+                                   QStringLiteral("DivX 3.xx codec (results are accurate for low-motion codec)"));
 
     m_videoFrame = new QGroupBox(QStringLiteral("Video"), this);
     m_videoFrame->setObjectName(QStringLiteral("VideoF"));
@@ -83,18 +83,21 @@ void DiskWindow::buildControls()
     m_bitratePlus = makeSpinButton(m_videoFrame, "Video1P", QStringLiteral("+"));
     m_sizeMinus = makeSpinButton(m_videoFrame, "Video2M", QStringLiteral("-"));
     m_sizePlus = makeSpinButton(m_videoFrame, "Video2P", QStringLiteral("+"));
-    m_videoSize = makeField(m_videoFrame, "Video2", QStringLiteral("650"), QString::fromLatin1(kSizeTip), kTypedCharacters);
-    m_videoBitrate = makeField(m_videoFrame, "Video1", QStringLiteral("910"), QString::fromLatin1(kBitrateTip), kTypedCharacters);
-    m_videoMode[1] = makeOption(m_videoFrame, indexedName("Video", 1), QStringLiteral("Size (MB)"), QString::fromLatin1(kSizeTip));
+    m_videoSize =
+        makeField(m_videoFrame, "Video2", QStringLiteral("650"), QString::fromLatin1(kSizeTip), kTypedCharacters);
+    m_videoBitrate =
+        makeField(m_videoFrame, "Video1", QStringLiteral("910"), QString::fromLatin1(kBitrateTip), kTypedCharacters);
+    m_videoMode[1] =
+        makeOption(m_videoFrame, indexedName("Video", 1), QStringLiteral("Size (MB)"), QString::fromLatin1(kSizeTip));
     m_videoMode[0] = makeOption(m_videoFrame, indexedName("Video", 0), QStringLiteral("Bitrate (kbps)"),
-                          QString::fromLatin1(kBitrateTip));
+                                QString::fromLatin1(kBitrateTip));
 
     m_lengthFrame = new QGroupBox(QStringLiteral("Movie Length"), this);
     m_lengthFrame->setObjectName(QStringLiteral("MLengthF"));
     m_lengthMinus = makeSpinButton(m_lengthFrame, "MLengthM", QStringLiteral("-"));
     m_lengthPlus = makeSpinButton(m_lengthFrame, "MLengthP", QStringLiteral("+"));
-    m_lengthMinutes = makeField(m_lengthFrame, "MLength", QStringLiteral("100"), QStringLiteral("Movie length in minutes"),
-                        kTypedCharacters);
+    m_lengthMinutes = makeField(m_lengthFrame, "MLength", QStringLiteral("100"),
+                                QStringLiteral("Movie length in minutes"), kTypedCharacters);
     m_lengthUnit = makeLabel(m_lengthFrame, "Label1", QStringLiteral("minutes"));
 
     m_audioFrame = new QGroupBox(QStringLiteral("Audio"), this);
@@ -104,11 +107,11 @@ void DiskWindow::buildControls()
     setTypingLimit(m_audioBitrate, kTypedCharacters);
     m_audioBitrate->lineEdit()->setAlignment(Qt::AlignRight);
     m_audioMode[2] = makeOption(m_audioFrame, indexedName("Audio", 2), QStringLiteral("Other (kbps):"),
-                          QStringLiteral("Compressed constant bitrate sound (AC3, mp3...)"));
+                                QStringLiteral("Compressed constant bitrate sound (AC3, mp3...)"));
     m_audioMode[1] = makeOption(m_audioFrame, indexedName("Audio", 1), QStringLiteral("WAV 48kHz"),
-                          QStringLiteral("48 kHz uncompressed wave file"));
+                                QStringLiteral("48 kHz uncompressed wave file"));
     m_audioMode[0] = makeOption(m_audioFrame, indexedName("Audio", 0), QStringLiteral("WAV 44.1kHz"),
-                          QStringLiteral("44.1 kHz uncompressed wave file"));
+                                QStringLiteral("44.1 kHz uncompressed wave file"));
 
     groupOptions(this, m_codecVersion);
     groupOptions(this, m_videoMode);
@@ -119,7 +122,7 @@ void DiskWindow::buildControls()
     m_resultPanel->setFrameShape(QFrame::StyledPanel);
     m_resultPanel->setFrameShadow(QFrame::Sunken);
     m_diskSpace = makeLabel(m_resultPanel, "Result", QStringLiteral("Label3"),
-                       QStringLiteral("Megabytes of HD space needed for the Audio & Video files"));
+                            QStringLiteral("Megabytes of HD space needed for the Audio & Video files"));
     QFont bold = m_diskSpace->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.5);
@@ -210,39 +213,45 @@ void DiskWindow::bindEvents()
         };
     };
     bindField(m_videoBitrate, {.keyUp = [this] { Video1_KeyUp(); },
-                       .mouseDown = whenEnabled(m_videoBitrate, [this] { Video1_MouseDown(); }),
-                       .mouseUp = whenEnabled(m_videoBitrate, [this] { Video1_MouseUp(); }),
-                       .gotFocus = [this] { Video1_GotFocus(); },
-                       .lostFocus = [this] { Video1_LostFocus(); }});
+                               .mouseDown = whenEnabled(m_videoBitrate, [this] { Video1_MouseDown(); }),
+                               .mouseUp = whenEnabled(m_videoBitrate, [this] { Video1_MouseUp(); }),
+                               .gotFocus = [this] { Video1_GotFocus(); },
+                               .lostFocus = [this] { Video1_LostFocus(); }});
     bindField(m_videoSize, {.keyUp = [this] { Video2_KeyUp(); },
-                       .mouseDown = whenEnabled(m_videoSize, [this] { Video2_MouseDown(); }),
-                       .mouseUp = whenEnabled(m_videoSize, [this] { Video2_MouseUp(); }),
-                       .gotFocus = [this] { Video2_GotFocus(); },
-                       .lostFocus = [this] { Video2_LostFocus(); }});
+                            .mouseDown = whenEnabled(m_videoSize, [this] { Video2_MouseDown(); }),
+                            .mouseUp = whenEnabled(m_videoSize, [this] { Video2_MouseUp(); }),
+                            .gotFocus = [this] { Video2_GotFocus(); },
+                            .lostFocus = [this] { Video2_LostFocus(); }});
     for (int i = 0; i <= kLastVideo; ++i)
         bindOption(m_videoMode[i], [this, i] { Video_Click(i); });
     bindField(m_lengthMinutes, {.keyUp = [this] { MLength_KeyUp(); },
-                        .mouseDown = [this] { MLength_MouseDown(); },
-                        .mouseUp = [this] { MLength_MouseUp(); },
-                        .gotFocus = [this] { MLength_GotFocus(); },
-                        .lostFocus = [this] { MLength_LostFocus(); }});
-    bindField(m_audioBitrate, {.keyUp = [this] { MP2_KeyUp(); },
-                    .lostFocus = [this] { MP2_LostFocus(); },
-                    .click = [this] { MP2_Click(); }});
+                                .mouseDown = [this] { MLength_MouseDown(); },
+                                .mouseUp = [this] { MLength_MouseUp(); },
+                                .gotFocus = [this] { MLength_GotFocus(); },
+                                .lostFocus = [this] { MLength_LostFocus(); }});
+    bindField(
+        m_audioBitrate,
+        {.keyUp = [this] { MP2_KeyUp(); }, .lostFocus = [this] { MP2_LostFocus(); }, .click = [this] { MP2_Click(); }});
     for (int i = 0; i <= kLastAudio; ++i)
         bindOption(m_audioMode[i], [this, i] { Audio_Click(i); });
 
     // A spin step recomputes through its field's key release; an emptied field steps from 1.
     m_spins = new SpinButtons(m_context, this);
     const auto up = [](double v) { return stepUp(v, std::nullopt); };
-    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes,
-                             [this] { MLength_KeyUp(); }, [this] { fillEmpty(m_lengthMinutes); });
-    m_spins->bind(m_bitrateMinus, kVideo1MCode, m_videoBitrate, [](double v) { return stepDown(v, kLowestBitrate); },
-                  [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
-    m_spins->bind(m_bitratePlus, kVideo1PCode, m_videoBitrate, up, [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
-    m_spins->bind(m_sizeMinus, kVideo2MCode, m_videoSize, [](double v) { return stepDown(v, kLowestSize); },
-                  [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
-    m_spins->bind(m_sizePlus, kVideo2PCode, m_videoSize, up, [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
+    m_spins->bindMovieLength(
+        m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes, [this] { MLength_KeyUp(); },
+        [this] { fillEmpty(m_lengthMinutes); });
+    m_spins->bind(
+        m_bitrateMinus, kVideo1MCode, m_videoBitrate, [](double v) { return stepDown(v, kLowestBitrate); },
+        [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
+    m_spins->bind(
+        m_bitratePlus, kVideo1PCode, m_videoBitrate, up, [this] { Video1_KeyUp(); },
+        [this] { fillEmpty(m_videoBitrate); });
+    m_spins->bind(
+        m_sizeMinus, kVideo2MCode, m_videoSize, [](double v) { return stepDown(v, kLowestSize); },
+        [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
+    m_spins->bind(
+        m_sizePlus, kVideo2PCode, m_videoSize, up, [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
 }
 
 void DiskWindow::load()
@@ -327,7 +336,8 @@ void DiskWindow::videoFromBitrate()
 
 void DiskWindow::storeLength()
 {
-    m_context.settings.MovieLength = fieldLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, m_context.format);
+    m_context.settings.MovieLength =
+        fieldLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, m_context.format);
 }
 
 void DiskWindow::recomputeTotal()
@@ -351,8 +361,8 @@ void DiskWindow::enableVideoFields(int index)
     for (QWidget* control : {static_cast<QWidget*>(m_videoBitrate), static_cast<QWidget*>(m_bitrateMinus),
                              static_cast<QWidget*>(m_bitratePlus)})
         control->setEnabled(bitrate);
-    for (QWidget* control : {static_cast<QWidget*>(m_videoSize), static_cast<QWidget*>(m_sizeMinus),
-                             static_cast<QWidget*>(m_sizePlus)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_videoSize), static_cast<QWidget*>(m_sizeMinus), static_cast<QWidget*>(m_sizePlus)})
         control->setEnabled(!bitrate);
 }
 

@@ -82,25 +82,25 @@ private:
 
     // The controls, named by meaning; the comment gives each one's objectName.
     std::array<QRadioButton*, 2> m_codecVersion{}; // DivX(i)
-    QGroupBox* m_videoFrame = nullptr; // VideoF
-    QPushButton* m_bitrateMinus = nullptr; // Video1M
-    QPushButton* m_bitratePlus = nullptr; // Video1P
-    QPushButton* m_sizeMinus = nullptr; // Video2M
-    QPushButton* m_sizePlus = nullptr; // Video2P
-    QLineEdit* m_videoSize = nullptr; // Video2
-    QLineEdit* m_videoBitrate = nullptr; // Video1
-    std::array<QRadioButton*, 2> m_videoMode{}; // Video(i)
-    QGroupBox* m_lengthFrame = nullptr; // MLengthF
-    QPushButton* m_lengthMinus = nullptr; // MLengthM
-    QPushButton* m_lengthPlus = nullptr; // MLengthP
-    QLineEdit* m_lengthMinutes = nullptr; // MLength
-    QLabel* m_lengthUnit = nullptr; // Label1
-    QGroupBox* m_audioFrame = nullptr; // AudioF
-    QComboBox* m_audioBitrate = nullptr; // MP2
-    std::array<QRadioButton*, 3> m_audioMode{}; // Audio(i)
-    QLabel* m_codecCaption = nullptr; // Label13
-    QFrame* m_resultPanel = nullptr; // Shape1
-    QLabel* m_diskSpace = nullptr; // Result
-    QLabel* m_resultCaption = nullptr; // Label2
-    QLabel* m_diskPicture = nullptr; // Label4
+    QGroupBox* m_videoFrame = nullptr;             // VideoF
+    QPushButton* m_bitrateMinus = nullptr;         // Video1M
+    QPushButton* m_bitratePlus = nullptr;          // Video1P
+    QPushButton* m_sizeMinus = nullptr;            // Video2M
+    QPushButton* m_sizePlus = nullptr;             // Video2P
+    QLineEdit* m_videoSize = nullptr;              // Video2
+    QLineEdit* m_videoBitrate = nullptr;           // Video1
+    std::array<QRadioButton*, 2> m_videoMode{};    // Video(i)
+    QGroupBox* m_lengthFrame = nullptr;            // MLengthF
+    QPushButton* m_lengthMinus = nullptr;          // MLengthM
+    QPushButton* m_lengthPlus = nullptr;           // MLengthP
+    QLineEdit* m_lengthMinutes = nullptr;          // MLength
+    QLabel* m_lengthUnit = nullptr;                // Label1
+    QGroupBox* m_audioFrame = nullptr;             // AudioF
+    QComboBox* m_audioBitrate = nullptr;           // MP2
+    std::array<QRadioButton*, 3> m_audioMode{};    // Audio(i)
+    QLabel* m_codecCaption = nullptr;              // Label13
+    QFrame* m_resultPanel = nullptr;               // Shape1
+    QLabel* m_diskSpace = nullptr;                 // Result
+    QLabel* m_resultCaption = nullptr;             // Label2
+    QLabel* m_diskPicture = nullptr;               // Label4
 };

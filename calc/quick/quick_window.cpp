@@ -55,8 +55,8 @@ void QuickWindow::buildControls()
     m_minutesSeparator = makeLabel(m_timeFrame, "Label11", QStringLiteral(":"));
     // The opening seconds in the user's decimal separator: they stay until the first edit when the
     // stored length is 0, and must read back as a number.
-    m_seconds = makeField(m_timeFrame, "Time3", toQt(patternText(0, "00.00", m_context.format)), QStringLiteral("Seconds"),
-                      kSecondsTyped);
+    m_seconds = makeField(m_timeFrame, "Time3", toQt(patternText(0, "00.00", m_context.format)),
+                          QStringLiteral("Seconds"), kSecondsTyped);
     for (QLineEdit* field : {m_hours, m_minutes, m_seconds})
         field->setAlignment(Qt::AlignCenter);
     m_lengthMinutes = makeField(m_timeFrame, "Min", QStringLiteral("100"), QStringLiteral("Minutes"), kMinTyped);
@@ -150,7 +150,8 @@ void QuickWindow::layOut()
     main->addWidget(m_sizeFrame);
     main->setSizeConstraint(QLayout::SetFixedSize);
 
-    QWidget* order[] = {m_gigabytes, m_megabytes, m_kilobytes, m_bytes, m_hours, m_minutes, m_seconds, m_lengthMinutes, m_frames, m_tvSystem[0], m_tvSystem[1], m_tvSystem[2]};
+    QWidget* order[] = {m_gigabytes, m_megabytes,     m_kilobytes, m_bytes,       m_hours,       m_minutes,
+                        m_seconds,   m_lengthMinutes, m_frames,    m_tvSystem[0], m_tvSystem[1], m_tvSystem[2]};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -160,57 +161,57 @@ void QuickWindow::bindEvents()
     for (QRadioButton* button : m_tvSystem)
         bindOption(button, [this] { System_Click(); });
     bindField(m_hours, {.keyPress = [this](int key) { Time1_KeyPress(key); },
-                      .keyUp = [this] { Time1_KeyUp(); },
-                      .mouseDown = [this] { Time1_MouseDown(); },
-                      .gotFocus = [this] { Time1_GotFocus(); },
-                      .lostFocus = [this] { Time1_LostFocus(); }});
+                        .keyUp = [this] { Time1_KeyUp(); },
+                        .mouseDown = [this] { Time1_MouseDown(); },
+                        .gotFocus = [this] { Time1_GotFocus(); },
+                        .lostFocus = [this] { Time1_LostFocus(); }});
     bindField(m_minutes, {.keyPress = [this](int key) { Time2_KeyPress(key); },
-                      .keyUp = [this] { Time2_KeyUp(); },
-                      .mouseDown = [this] { Time2_MouseDown(); },
-                      .gotFocus = [this] { Time2_GotFocus(); },
-                      .lostFocus = [this] { Time2_LostFocus(); }});
+                          .keyUp = [this] { Time2_KeyUp(); },
+                          .mouseDown = [this] { Time2_MouseDown(); },
+                          .gotFocus = [this] { Time2_GotFocus(); },
+                          .lostFocus = [this] { Time2_LostFocus(); }});
     bindField(m_seconds, {.keyPress = [this](int key) { Time3_KeyPress(key); },
-                      .keyUp = [this] { Time3_KeyUp(); },
-                      .mouseDown = [this] { Time3_MouseDown(); },
-                      .mouseUp = [this] { Time3_MouseUp(); },
-                      .gotFocus = [this] { Time3_GotFocus(); },
-                      .lostFocus = [this] { Time3_LostFocus(); }});
+                          .keyUp = [this] { Time3_KeyUp(); },
+                          .mouseDown = [this] { Time3_MouseDown(); },
+                          .mouseUp = [this] { Time3_MouseUp(); },
+                          .gotFocus = [this] { Time3_GotFocus(); },
+                          .lostFocus = [this] { Time3_LostFocus(); }});
     bindField(m_lengthMinutes, {.keyPress = [this](int key) { Min_KeyPress(key); },
-                    .keyUp = [this] { Min_KeyUp(); },
-                    .mouseDown = [this] { Min_MouseDown(); },
-                    .mouseUp = [this] { Min_MouseUp(); },
-                    .gotFocus = [this] { Min_GotFocus(); },
-                    .lostFocus = [this] { Min_LostFocus(); }});
+                                .keyUp = [this] { Min_KeyUp(); },
+                                .mouseDown = [this] { Min_MouseDown(); },
+                                .mouseUp = [this] { Min_MouseUp(); },
+                                .gotFocus = [this] { Min_GotFocus(); },
+                                .lostFocus = [this] { Min_LostFocus(); }});
     bindField(m_frames, {.keyPress = [this](int key) { Frames_KeyPress(key); },
-                       .keyUp = [this] { Frames_KeyUp(); },
-                       .mouseDown = [this] { Frames_MouseDown(); },
-                       .mouseUp = [this] { Frames_MouseUp(); },
-                       .gotFocus = [this] { Frames_GotFocus(); },
-                       .lostFocus = [this] { Frames_LostFocus(); }});
+                         .keyUp = [this] { Frames_KeyUp(); },
+                         .mouseDown = [this] { Frames_MouseDown(); },
+                         .mouseUp = [this] { Frames_MouseUp(); },
+                         .gotFocus = [this] { Frames_GotFocus(); },
+                         .lostFocus = [this] { Frames_LostFocus(); }});
     bindField(m_gigabytes, {.keyPress = [this](int key) { GB_KeyPress(key); },
-                   .keyUp = [this] { GB_KeyUp(); },
-                   .mouseDown = [this] { GB_MouseDown(); },
-                   .mouseUp = [this] { GB_MouseUp(); },
-                   .gotFocus = [this] { GB_GotFocus(); },
-                   .lostFocus = [this] { GB_LostFocus(); }});
+                            .keyUp = [this] { GB_KeyUp(); },
+                            .mouseDown = [this] { GB_MouseDown(); },
+                            .mouseUp = [this] { GB_MouseUp(); },
+                            .gotFocus = [this] { GB_GotFocus(); },
+                            .lostFocus = [this] { GB_LostFocus(); }});
     bindField(m_megabytes, {.keyPress = [this](int key) { MB_KeyPress(key); },
-                   .keyUp = [this] { MB_KeyUp(); },
-                   .mouseDown = [this] { MB_MouseDown(); },
-                   .mouseUp = [this] { MB_MouseUp(); },
-                   .gotFocus = [this] { MB_GotFocus(); },
-                   .lostFocus = [this] { MB_LostFocus(); }});
+                            .keyUp = [this] { MB_KeyUp(); },
+                            .mouseDown = [this] { MB_MouseDown(); },
+                            .mouseUp = [this] { MB_MouseUp(); },
+                            .gotFocus = [this] { MB_GotFocus(); },
+                            .lostFocus = [this] { MB_LostFocus(); }});
     bindField(m_kilobytes, {.keyPress = [this](int key) { KB_KeyPress(key); },
-                   .keyUp = [this] { KB_KeyUp(); },
-                   .mouseDown = [this] { KB_MouseDown(); },
-                   .mouseUp = [this] { KB_MouseUp(); },
-                   .gotFocus = [this] { KB_GotFocus(); },
-                   .lostFocus = [this] { KB_LostFocus(); }});
+                            .keyUp = [this] { KB_KeyUp(); },
+                            .mouseDown = [this] { KB_MouseDown(); },
+                            .mouseUp = [this] { KB_MouseUp(); },
+                            .gotFocus = [this] { KB_GotFocus(); },
+                            .lostFocus = [this] { KB_LostFocus(); }});
     bindField(m_bytes, {.keyPress = [this](int key) { B_KeyPress(key); },
-                  .keyUp = [this] { B_KeyUp(); },
-                  .mouseDown = [this] { B_MouseDown(); },
-                  .mouseUp = [this] { B_MouseUp(); },
-                  .gotFocus = [this] { B_GotFocus(); },
-                  .lostFocus = [this] { B_LostFocus(); }});
+                        .keyUp = [this] { B_KeyUp(); },
+                        .mouseDown = [this] { B_MouseDown(); },
+                        .mouseUp = [this] { B_MouseUp(); },
+                        .gotFocus = [this] { B_GotFocus(); },
+                        .lostFocus = [this] { B_LostFocus(); }});
 }
 
 void QuickWindow::load()
@@ -228,9 +229,10 @@ void QuickWindow::load()
 
 QuickTimeState QuickWindow::timeState() const
 {
-    return QuickTimeState{{fieldText(m_hours), fieldText(m_minutes), fieldText(m_seconds), fieldText(m_lengthMinutes), fieldText(m_frames)},
-                     m_context.settings.MovieLength,
-                     m_frameRate};
+    return QuickTimeState{{fieldText(m_hours), fieldText(m_minutes), fieldText(m_seconds), fieldText(m_lengthMinutes),
+                           fieldText(m_frames)},
+                          m_context.settings.MovieLength,
+                          m_frameRate};
 }
 
 void QuickWindow::showTime(const QuickTimeState& state)
@@ -346,63 +348,219 @@ void QuickWindow::System_Click()
     showTime(state);
 }
 
-void QuickWindow::Time1_GotFocus() { focusSelect(m_hours, kFocusSelection); }
-void QuickWindow::Time1_KeyPress(int key) { timeKeyPress(key, QuickTimeField::Time1); }
-void QuickWindow::Time1_KeyUp() { timeKeyUp(QuickTimeField::Time1); }
-void QuickWindow::Time1_MouseDown() { timeMouseDown(QuickTimeField::Time1); }
-void QuickWindow::Time1_LostFocus() { timeLostFocus(QuickTimeField::Time1); }
+void QuickWindow::Time1_GotFocus()
+{
+    focusSelect(m_hours, kFocusSelection);
+}
+void QuickWindow::Time1_KeyPress(int key)
+{
+    timeKeyPress(key, QuickTimeField::Time1);
+}
+void QuickWindow::Time1_KeyUp()
+{
+    timeKeyUp(QuickTimeField::Time1);
+}
+void QuickWindow::Time1_MouseDown()
+{
+    timeMouseDown(QuickTimeField::Time1);
+}
+void QuickWindow::Time1_LostFocus()
+{
+    timeLostFocus(QuickTimeField::Time1);
+}
 
-void QuickWindow::Time2_GotFocus() { focusSelect(m_minutes, kFocusSelection); }
-void QuickWindow::Time2_KeyPress(int key) { timeKeyPress(key, QuickTimeField::Time2); }
-void QuickWindow::Time2_KeyUp() { timeKeyUp(QuickTimeField::Time2); }
-void QuickWindow::Time2_MouseDown() { timeMouseDown(QuickTimeField::Time2); }
-void QuickWindow::Time2_LostFocus() { timeLostFocus(QuickTimeField::Time2); }
+void QuickWindow::Time2_GotFocus()
+{
+    focusSelect(m_minutes, kFocusSelection);
+}
+void QuickWindow::Time2_KeyPress(int key)
+{
+    timeKeyPress(key, QuickTimeField::Time2);
+}
+void QuickWindow::Time2_KeyUp()
+{
+    timeKeyUp(QuickTimeField::Time2);
+}
+void QuickWindow::Time2_MouseDown()
+{
+    timeMouseDown(QuickTimeField::Time2);
+}
+void QuickWindow::Time2_LostFocus()
+{
+    timeLostFocus(QuickTimeField::Time2);
+}
 
-void QuickWindow::Time3_GotFocus() { focusSelect(m_seconds, kFocusSelection); }
-void QuickWindow::Time3_KeyPress(int key) { timeKeyPress(key, QuickTimeField::Time3); }
-void QuickWindow::Time3_KeyUp() { timeKeyUp(QuickTimeField::Time3); }
-void QuickWindow::Time3_MouseDown() { timeMouseDown(QuickTimeField::Time3); }
-void QuickWindow::Time3_MouseUp() { timeMouseUp(QuickTimeField::Time3); }
-void QuickWindow::Time3_LostFocus() { timeLostFocus(QuickTimeField::Time3); }
+void QuickWindow::Time3_GotFocus()
+{
+    focusSelect(m_seconds, kFocusSelection);
+}
+void QuickWindow::Time3_KeyPress(int key)
+{
+    timeKeyPress(key, QuickTimeField::Time3);
+}
+void QuickWindow::Time3_KeyUp()
+{
+    timeKeyUp(QuickTimeField::Time3);
+}
+void QuickWindow::Time3_MouseDown()
+{
+    timeMouseDown(QuickTimeField::Time3);
+}
+void QuickWindow::Time3_MouseUp()
+{
+    timeMouseUp(QuickTimeField::Time3);
+}
+void QuickWindow::Time3_LostFocus()
+{
+    timeLostFocus(QuickTimeField::Time3);
+}
 
-void QuickWindow::Min_GotFocus() { focusSelect(m_lengthMinutes, kFocusSelection); }
-void QuickWindow::Min_KeyPress(int key) { timeKeyPress(key, QuickTimeField::Min); }
-void QuickWindow::Min_KeyUp() { timeKeyUp(QuickTimeField::Min); }
-void QuickWindow::Min_MouseDown() { timeMouseDown(QuickTimeField::Min); }
-void QuickWindow::Min_MouseUp() { timeMouseUp(QuickTimeField::Min); }
-void QuickWindow::Min_LostFocus() { timeLostFocus(QuickTimeField::Min); }
+void QuickWindow::Min_GotFocus()
+{
+    focusSelect(m_lengthMinutes, kFocusSelection);
+}
+void QuickWindow::Min_KeyPress(int key)
+{
+    timeKeyPress(key, QuickTimeField::Min);
+}
+void QuickWindow::Min_KeyUp()
+{
+    timeKeyUp(QuickTimeField::Min);
+}
+void QuickWindow::Min_MouseDown()
+{
+    timeMouseDown(QuickTimeField::Min);
+}
+void QuickWindow::Min_MouseUp()
+{
+    timeMouseUp(QuickTimeField::Min);
+}
+void QuickWindow::Min_LostFocus()
+{
+    timeLostFocus(QuickTimeField::Min);
+}
 
-void QuickWindow::Frames_GotFocus() { focusSelect(m_frames, kFocusSelection); }
-void QuickWindow::Frames_KeyPress(int key) { timeKeyPress(key, QuickTimeField::Frames); }
-void QuickWindow::Frames_KeyUp() { timeKeyUp(QuickTimeField::Frames); }
-void QuickWindow::Frames_MouseDown() { timeMouseDown(QuickTimeField::Frames); }
-void QuickWindow::Frames_MouseUp() { timeMouseUp(QuickTimeField::Frames); }
-void QuickWindow::Frames_LostFocus() { timeLostFocus(QuickTimeField::Frames); }
+void QuickWindow::Frames_GotFocus()
+{
+    focusSelect(m_frames, kFocusSelection);
+}
+void QuickWindow::Frames_KeyPress(int key)
+{
+    timeKeyPress(key, QuickTimeField::Frames);
+}
+void QuickWindow::Frames_KeyUp()
+{
+    timeKeyUp(QuickTimeField::Frames);
+}
+void QuickWindow::Frames_MouseDown()
+{
+    timeMouseDown(QuickTimeField::Frames);
+}
+void QuickWindow::Frames_MouseUp()
+{
+    timeMouseUp(QuickTimeField::Frames);
+}
+void QuickWindow::Frames_LostFocus()
+{
+    timeLostFocus(QuickTimeField::Frames);
+}
 
-void QuickWindow::GB_GotFocus() { focusSelect(m_gigabytes, kFocusSelection); }
-void QuickWindow::GB_KeyPress(int key) { sizeKeyPress(key, SizeUnit::GB); }
-void QuickWindow::GB_KeyUp() { sizeConvert(SizeUnit::GB); }
-void QuickWindow::GB_MouseDown() { sizeMouseDown(SizeUnit::GB); }
-void QuickWindow::GB_MouseUp() { sizeConvert(SizeUnit::GB); }
-void QuickWindow::GB_LostFocus() { sizeLostFocus(SizeUnit::GB); }
+void QuickWindow::GB_GotFocus()
+{
+    focusSelect(m_gigabytes, kFocusSelection);
+}
+void QuickWindow::GB_KeyPress(int key)
+{
+    sizeKeyPress(key, SizeUnit::GB);
+}
+void QuickWindow::GB_KeyUp()
+{
+    sizeConvert(SizeUnit::GB);
+}
+void QuickWindow::GB_MouseDown()
+{
+    sizeMouseDown(SizeUnit::GB);
+}
+void QuickWindow::GB_MouseUp()
+{
+    sizeConvert(SizeUnit::GB);
+}
+void QuickWindow::GB_LostFocus()
+{
+    sizeLostFocus(SizeUnit::GB);
+}
 
-void QuickWindow::MB_GotFocus() { focusSelect(m_megabytes, kFocusSelection); }
-void QuickWindow::MB_KeyPress(int key) { sizeKeyPress(key, SizeUnit::MB); }
-void QuickWindow::MB_KeyUp() { sizeConvert(SizeUnit::MB); }
-void QuickWindow::MB_MouseDown() { sizeMouseDown(SizeUnit::MB); }
-void QuickWindow::MB_MouseUp() { sizeConvert(SizeUnit::MB); }
-void QuickWindow::MB_LostFocus() { sizeLostFocus(SizeUnit::MB); }
+void QuickWindow::MB_GotFocus()
+{
+    focusSelect(m_megabytes, kFocusSelection);
+}
+void QuickWindow::MB_KeyPress(int key)
+{
+    sizeKeyPress(key, SizeUnit::MB);
+}
+void QuickWindow::MB_KeyUp()
+{
+    sizeConvert(SizeUnit::MB);
+}
+void QuickWindow::MB_MouseDown()
+{
+    sizeMouseDown(SizeUnit::MB);
+}
+void QuickWindow::MB_MouseUp()
+{
+    sizeConvert(SizeUnit::MB);
+}
+void QuickWindow::MB_LostFocus()
+{
+    sizeLostFocus(SizeUnit::MB);
+}
 
-void QuickWindow::KB_GotFocus() { focusSelect(m_kilobytes, kFocusSelection); }
-void QuickWindow::KB_KeyPress(int key) { sizeKeyPress(key, SizeUnit::KB); }
-void QuickWindow::KB_KeyUp() { sizeConvert(SizeUnit::KB); }
-void QuickWindow::KB_MouseDown() { sizeMouseDown(SizeUnit::KB); }
-void QuickWindow::KB_MouseUp() { sizeConvert(SizeUnit::KB); }
-void QuickWindow::KB_LostFocus() { sizeLostFocus(SizeUnit::KB); }
+void QuickWindow::KB_GotFocus()
+{
+    focusSelect(m_kilobytes, kFocusSelection);
+}
+void QuickWindow::KB_KeyPress(int key)
+{
+    sizeKeyPress(key, SizeUnit::KB);
+}
+void QuickWindow::KB_KeyUp()
+{
+    sizeConvert(SizeUnit::KB);
+}
+void QuickWindow::KB_MouseDown()
+{
+    sizeMouseDown(SizeUnit::KB);
+}
+void QuickWindow::KB_MouseUp()
+{
+    sizeConvert(SizeUnit::KB);
+}
+void QuickWindow::KB_LostFocus()
+{
+    sizeLostFocus(SizeUnit::KB);
+}
 
-void QuickWindow::B_GotFocus() { focusSelect(m_bytes, kFocusSelection); }
-void QuickWindow::B_KeyPress(int key) { sizeKeyPress(key, SizeUnit::B); }
-void QuickWindow::B_KeyUp() { sizeConvert(SizeUnit::B); }
-void QuickWindow::B_MouseDown() { sizeMouseDown(SizeUnit::B); }
-void QuickWindow::B_MouseUp() { sizeConvert(SizeUnit::B); }
-void QuickWindow::B_LostFocus() { sizeLostFocus(SizeUnit::B); }
+void QuickWindow::B_GotFocus()
+{
+    focusSelect(m_bytes, kFocusSelection);
+}
+void QuickWindow::B_KeyPress(int key)
+{
+    sizeKeyPress(key, SizeUnit::B);
+}
+void QuickWindow::B_KeyUp()
+{
+    sizeConvert(SizeUnit::B);
+}
+void QuickWindow::B_MouseDown()
+{
+    sizeMouseDown(SizeUnit::B);
+}
+void QuickWindow::B_MouseUp()
+{
+    sizeConvert(SizeUnit::B);
+}
+void QuickWindow::B_LostFocus()
+{
+    sizeLostFocus(SizeUnit::B);
+}

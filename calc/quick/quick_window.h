@@ -107,26 +107,26 @@ private:
     double m_frameRate = 0; // frames per second of the chosen system
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QGroupBox* m_timeFrame = nullptr; // Frame2
+    QGroupBox* m_timeFrame = nullptr;          // Frame2
     std::array<QRadioButton*, 3> m_tvSystem{}; // System(i)
-    QLabel* m_timeCaption = nullptr; // Label1
-    QLineEdit* m_hours = nullptr; // Time1
-    QLabel* m_hoursSeparator = nullptr; // Label10
-    QLineEdit* m_minutes = nullptr; // Time2
-    QLabel* m_minutesSeparator = nullptr; // Label11
-    QLineEdit* m_seconds = nullptr; // Time3
-    QLineEdit* m_lengthMinutes = nullptr; // Min
-    QLabel* m_minutesUnit = nullptr; // Label12
-    QLineEdit* m_frames = nullptr; // Frames
-    QLabel* m_framesUnit = nullptr; // Label13
-    QGroupBox* m_sizeFrame = nullptr; // Frame1
-    QLineEdit* m_gigabytes = nullptr; // GB
-    QLineEdit* m_megabytes = nullptr; // MB
-    QLineEdit* m_kilobytes = nullptr; // KB
-    QLineEdit* m_bytes = nullptr; // B
-    QLabel* m_gigabytesUnit = nullptr; // Label6
-    QLabel* m_megabytesUnit = nullptr; // Label7
-    QLabel* m_kilobytesUnit = nullptr; // Label8
-    QLabel* m_bytesUnit = nullptr; // Label9
-    QFrame* m_timeRule = nullptr; // Shape1
+    QLabel* m_timeCaption = nullptr;           // Label1
+    QLineEdit* m_hours = nullptr;              // Time1
+    QLabel* m_hoursSeparator = nullptr;        // Label10
+    QLineEdit* m_minutes = nullptr;            // Time2
+    QLabel* m_minutesSeparator = nullptr;      // Label11
+    QLineEdit* m_seconds = nullptr;            // Time3
+    QLineEdit* m_lengthMinutes = nullptr;      // Min
+    QLabel* m_minutesUnit = nullptr;           // Label12
+    QLineEdit* m_frames = nullptr;             // Frames
+    QLabel* m_framesUnit = nullptr;            // Label13
+    QGroupBox* m_sizeFrame = nullptr;          // Frame1
+    QLineEdit* m_gigabytes = nullptr;          // GB
+    QLineEdit* m_megabytes = nullptr;          // MB
+    QLineEdit* m_kilobytes = nullptr;          // KB
+    QLineEdit* m_bytes = nullptr;              // B
+    QLabel* m_gigabytesUnit = nullptr;         // Label6
+    QLabel* m_megabytesUnit = nullptr;         // Label7
+    QLabel* m_kilobytesUnit = nullptr;         // Label8
+    QLabel* m_bytesUnit = nullptr;             // Label9
+    QFrame* m_timeRule = nullptr;              // Shape1
 };

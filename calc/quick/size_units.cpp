@@ -8,9 +8,9 @@ namespace {
 constexpr double kUnitFactor = 1024.0;
 
 constexpr double kBytesLimit = 1E+20;
-constexpr double kKilobytesLimit = 9.765625E+16; // 1E+20 / 1024
+constexpr double kKilobytesLimit = 9.765625E+16;     // 1E+20 / 1024
 constexpr double kMegabytesLimit = 95367431640625.0; // 1E+20 / 1024 / 1024
-constexpr double kGigabytesLimit = 93132257462.0; // 1E+20 / 1024 / 1024 / 1024, rounded up
+constexpr double kGigabytesLimit = 93132257462.0;    // 1E+20 / 1024 / 1024 / 1024, rounded up
 
 // Above this a value is shown with at most one decimal.
 constexpr double kLongSize = 9999999999.0;
@@ -18,14 +18,10 @@ constexpr double kLongSize = 9999999999.0;
 std::string& textOf(QuickSizeFields& fields, SizeUnit unit)
 {
     switch (unit) {
-    case SizeUnit::B:
-        return fields.B;
-    case SizeUnit::KB:
-        return fields.KB;
-    case SizeUnit::MB:
-        return fields.MB;
-    case SizeUnit::GB:
-        break;
+    case SizeUnit::B: return fields.B;
+    case SizeUnit::KB: return fields.KB;
+    case SizeUnit::MB: return fields.MB;
+    case SizeUnit::GB: break;
     }
     return fields.GB;
 }
@@ -35,14 +31,10 @@ std::string& textOf(QuickSizeFields& fields, SizeUnit unit)
 double sizeLimit(SizeUnit unit)
 {
     switch (unit) {
-    case SizeUnit::B:
-        return kBytesLimit;
-    case SizeUnit::KB:
-        return kKilobytesLimit;
-    case SizeUnit::MB:
-        return kMegabytesLimit;
-    case SizeUnit::GB:
-        break;
+    case SizeUnit::B: return kBytesLimit;
+    case SizeUnit::KB: return kKilobytesLimit;
+    case SizeUnit::MB: return kMegabytesLimit;
+    case SizeUnit::GB: break;
     }
     return kGigabytesLimit;
 }

@@ -16,7 +16,6 @@ static_assert(static_cast<int>(QuickTimeField::Time3) == kExemptSeconds);
 constexpr double kMinLimit = 10000;
 constexpr double kFramesLimit = 3000000;
 
-
 double number(const std::string& text, const NumberFormat& format)
 {
     return fieldNumber(text, format);
@@ -57,16 +56,11 @@ void chainFromFrames(QuickTimeState& state, const NumberFormat& format)
 std::string& textOf(QuickTimeFields& f, QuickTimeField field)
 {
     switch (field) {
-    case QuickTimeField::Time1:
-        return f.Time1;
-    case QuickTimeField::Time2:
-        return f.Time2;
-    case QuickTimeField::Time3:
-        return f.Time3;
-    case QuickTimeField::Min:
-        return f.Min;
-    case QuickTimeField::Frames:
-        break;
+    case QuickTimeField::Time1: return f.Time1;
+    case QuickTimeField::Time2: return f.Time2;
+    case QuickTimeField::Time3: return f.Time3;
+    case QuickTimeField::Min: return f.Min;
+    case QuickTimeField::Frames: break;
     }
     return f.Frames;
 }
@@ -140,15 +134,9 @@ void applyTimeKeyPress(QuickTimeState& state, QuickTimeField field, const Number
 {
     std::string& text = textOf(state.fields, field);
     switch (field) {
-    case QuickTimeField::Time1:
-        text = hoursKeyPressText(text, format);
-        break;
-    case QuickTimeField::Time2:
-        text = minutesKeyPressText(text, format);
-        break;
-    case QuickTimeField::Time3:
-        text = secondsKeyPressText(text, format);
-        break;
+    case QuickTimeField::Time1: text = hoursKeyPressText(text, format); break;
+    case QuickTimeField::Time2: text = minutesKeyPressText(text, format); break;
+    case QuickTimeField::Time3: text = secondsKeyPressText(text, format); break;
     case QuickTimeField::Min:
         text = repairText(text, format);
         text = limitWhenOver(text, kMinLimit, format);
@@ -213,14 +201,9 @@ void applyTimeMouseUp(QuickTimeState& state, QuickTimeField field, const NumberF
     std::string& text = textOf(state.fields, field);
     switch (field) {
     case QuickTimeField::Time1:
-    case QuickTimeField::Time2:
-        break;
-    case QuickTimeField::Time3:
-        text = secondsMouseUpText(text, format);
-        break;
-    case QuickTimeField::Min:
-        text = limitWhenOver(text, kMinLimit, format);
-        break;
+    case QuickTimeField::Time2: break;
+    case QuickTimeField::Time3: text = secondsMouseUpText(text, format); break;
+    case QuickTimeField::Min: text = limitWhenOver(text, kMinLimit, format); break;
     case QuickTimeField::Frames:
         text = limitAlways(text, kFramesLimit, format);
         text = wholeText(text, format);
@@ -235,33 +218,21 @@ void applyTimeLostFocus(QuickTimeState& state, QuickSizeFields& sizes, QuickTime
     // made positive before the completion reads it.
     switch (field) {
     case QuickTimeField::Time1:
-    case QuickTimeField::Time2:
-        break;
-    case QuickTimeField::Time3:
-        f.Time3 = signFix(repairText(f.Time3, format), format);
-        break;
-    case QuickTimeField::Min:
-        f.Min = signFix(repairText(f.Min, format), format);
-        break;
-    case QuickTimeField::Frames:
-        f.Frames = signFix(framesRepair(f.Frames, format), format);
-        break;
+    case QuickTimeField::Time2: break;
+    case QuickTimeField::Time3: f.Time3 = signFix(repairText(f.Time3, format), format); break;
+    case QuickTimeField::Min: f.Min = signFix(repairText(f.Min, format), format); break;
+    case QuickTimeField::Frames: f.Frames = signFix(framesRepair(f.Frames, format), format); break;
     }
     completeFields(f, sizes, kExemptNone, format);
     switch (field) {
     case QuickTimeField::Time1:
-    case QuickTimeField::Time2:
-        break;
-    case QuickTimeField::Time3:
-        f.Time3 = patternText(number(f.Time3, format), "00.00", format);
-        break;
+    case QuickTimeField::Time2: break;
+    case QuickTimeField::Time3: f.Time3 = patternText(number(f.Time3, format), "00.00", format); break;
     case QuickTimeField::Min:
         // 0 shows as the empty text.
         f.Min = movieLengthText(number(f.Min, format), format);
         break;
-    case QuickTimeField::Frames:
-        f.Frames = wholeText(f.Frames, format);
-        break;
+    case QuickTimeField::Frames: f.Frames = wholeText(f.Frames, format); break;
     }
 }
 
@@ -288,7 +259,7 @@ double applySizeMouseDown(QuickSizeFields& sizes, QuickTimeFields& time, SizeUni
 }
 
 double applySizeLostFocus(QuickSizeFields& sizes, QuickTimeFields& time, SizeUnit field, double quickSize,
-                     const NumberFormat& format)
+                          const NumberFormat& format)
 {
     const std::string& text = field == SizeUnit::B    ? sizes.B
                               : field == SizeUnit::KB ? sizes.KB

@@ -7,9 +7,9 @@
 // The event steps below are the whole event table of the five fields; the window only reads its
 // texts into these records, calls one step, and writes the texts back.
 
+#include "calc/quick/size_units.h"
 #include "core/convert.h"
 #include "core/movie_length.h"
-#include "calc/quick/size_units.h"
 
 #include <string>
 
@@ -35,7 +35,6 @@ struct QuickTimeState {
 // those of completeClockFields). The limits: Min 10000, Frames 3000000; the time fields' are those of
 // core/time_fields.h.
 enum class QuickTimeField { Time1 = 2, Time2 = 3, Time3 = 4, Min = 5, Frames = 6 };
-
 
 // Frames from MovieLength (wholeFrames); MovieLength then becomes the length of that whole number of
 // frames. Min is not rewritten. A rate that is not above 0 changes nothing.
@@ -63,9 +62,11 @@ std::string decimalTrim(std::string_view text, const NumberFormat& format);
 // field is not empty; a mouse press completes the fields and then runs the key-release steps.
 void applyTimeKeyPress(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
 void applyTimeKeyRelease(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
-void applyTimeMouseDown(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field, const NumberFormat& format);
+void applyTimeMouseDown(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field,
+                        const NumberFormat& format);
 void applyTimeMouseUp(QuickTimeState& state, QuickTimeField field, const NumberFormat& format);
-void applyTimeLostFocus(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field, const NumberFormat& format);
+void applyTimeLostFocus(QuickTimeState& state, QuickSizeFields& sizes, QuickTimeField field,
+                        const NumberFormat& format);
 
 // A video system chosen: its rate becomes FrameRate and the frames follow from MovieLength; the time
 // fields and Min keep their texts.
@@ -82,4 +83,4 @@ double applySizeMouseDown(QuickSizeFields& sizes, QuickTimeFields& time, SizeUni
 // which repairs it and brings the other sizes in line. Returns the new QuickSize, or quickSize when
 // nothing was converted.
 double applySizeLostFocus(QuickSizeFields& sizes, QuickTimeFields& time, SizeUnit field, double quickSize,
-                     const NumberFormat& format);
+                          const NumberFormat& format);

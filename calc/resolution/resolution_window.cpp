@@ -1,16 +1,16 @@
 #include "calc/resolution/resolution_window.h"
 
+#include "calc/resolution/resolution.h"
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
-#include "calc/resolution/resolution.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -60,9 +60,9 @@ void ResolutionWindow::buildControls()
     const char* const optionCaptions[] = {"Free", "Standard:", "Custom:"};
     const char* const optionTips[] = {"No AR set. Unlocks the resolution sliders.", kStandardTip, kCustomTip};
     for (int i = 0; i < static_cast<int>(m_ratioMode.size()); ++i) {
-        m_ratioMode[static_cast<std::size_t>(i)] = makeOption(m_ratioFrame, indexedName("AspectR", i),
-                                                          QString::fromLatin1(optionCaptions[i]),
-                                                          QString::fromLatin1(optionTips[i]));
+        m_ratioMode[static_cast<std::size_t>(i)] =
+            makeOption(m_ratioFrame, indexedName("AspectR", i), QString::fromLatin1(optionCaptions[i]),
+                       QString::fromLatin1(optionTips[i]));
     }
 
     m_standardRatio = makeCombo(m_ratioFrame, "AR1", true, QString::fromLatin1(kStandardTip));
@@ -73,23 +73,26 @@ void ResolutionWindow::buildControls()
     m_standardRatio->setEditText(QStringLiteral("16:9 (1.778:1)"));
 
     // The design ratio is written in the user's format, so that it reads back as 1.778.
-    m_customRatio = makeField(m_ratioFrame, "AR2", toQt(plainText(1.778, m_context.format)), QString::fromLatin1(kCustomTip),
-                    kCustomTypedCharacters);
+    m_customRatio = makeField(m_ratioFrame, "AR2", toQt(plainText(1.778, m_context.format)),
+                              QString::fromLatin1(kCustomTip), kCustomTypedCharacters);
     m_customRatioUnit = makeLabel(m_ratioFrame, QStringLiteral("Label3"), QStringLiteral(":1"));
 
     m_outputFrame = new QGroupBox(QStringLiteral("Output Video Settings"), this);
     m_outputFrame->setObjectName(QStringLiteral("Frame1"));
-    m_stepCaption = makeLabel(m_outputFrame, QStringLiteral("IncrementCaption"), QStringLiteral("Resolution Increment:"));
+    m_stepCaption =
+        makeLabel(m_outputFrame, QStringLiteral("IncrementCaption"), QStringLiteral("Resolution Increment:"));
     m_pixelStep = makeCombo(m_outputFrame, "MODUL", false, {});
     for (int increment : kIncrements)
         m_pixelStep->addItem(QString::number(increment), increment);
 
     m_widthCaption = makeLabel(m_outputFrame, QStringLiteral("WidthCaption"), QStringLiteral("Horizontal Resolution:"));
-    m_widthSlider = makeSlider(m_outputFrame, "HRES", QStringLiteral("Slide to select the vertical horizontal resolution."));
+    m_widthSlider =
+        makeSlider(m_outputFrame, "HRES", QStringLiteral("Slide to select the vertical horizontal resolution."));
     m_widthValue = makeLabel(m_outputFrame, QStringLiteral("HRESL"), QStringLiteral("720"));
     m_widthUnit = makeLabel(m_outputFrame, QStringLiteral("Label5"), QStringLiteral("px"));
     m_heightCaption = makeLabel(m_outputFrame, QStringLiteral("HeightCaption"), QStringLiteral("Vertical Resolution:"));
-    m_heightSlider = makeSlider(m_outputFrame, "VRES", QStringLiteral("Slide to select the vertical vertical resolution."));
+    m_heightSlider =
+        makeSlider(m_outputFrame, "VRES", QStringLiteral("Slide to select the vertical vertical resolution."));
     m_heightValue = makeLabel(m_outputFrame, QStringLiteral("VRESL"), QStringLiteral("576"));
     m_heightUnit = makeLabel(m_outputFrame, QStringLiteral("Label6"), QStringLiteral("px"));
 
@@ -103,8 +106,8 @@ void ResolutionWindow::buildControls()
     const QString errorTip = QString::fromLatin1(kErrorTip);
     m_pixelCaption = makeLabel(m_statsPanel, QStringLiteral("PixelCaption"), QStringLiteral("Pixel Count:"), pixelTip);
     m_stats[0] = makeLabel(m_statsPanel, indexedName("Stats", 0), QStringLiteral("414720"), pixelTip);
-    m_macroblockCaption = makeLabel(m_statsPanel, QStringLiteral("MacroblockCaption"), QStringLiteral("Macroblocks:"),
-                                  macroblockTip);
+    m_macroblockCaption =
+        makeLabel(m_statsPanel, QStringLiteral("MacroblockCaption"), QStringLiteral("Macroblocks:"), macroblockTip);
     m_stats[1] = makeLabel(m_statsPanel, indexedName("Stats", 1), QStringLiteral("1620"), macroblockTip);
     m_ratioCaption = makeLabel(m_statsPanel, QStringLiteral("RatioCaption"), QStringLiteral("Aspect ratio:"), ratioTip);
     m_stats[4] = makeLabel(m_statsPanel, indexedName("Stats", 4), QStringLiteral("1.778"), ratioTip);
@@ -145,7 +148,8 @@ void ResolutionWindow::layOut()
         QSlider* slider;
         QLabel* value;
         QLabel* unit;
-    } rows[] = {{m_widthCaption, m_widthSlider, m_widthValue, m_widthUnit}, {m_heightCaption, m_heightSlider, m_heightValue, m_heightUnit}};
+    } rows[] = {{m_widthCaption, m_widthSlider, m_widthValue, m_widthUnit},
+                {m_heightCaption, m_heightSlider, m_heightValue, m_heightUnit}};
     int row = 1;
     for (const auto& r : rows) {
         r.caption->setBuddy(r.slider);
@@ -335,17 +339,10 @@ void ResolutionWindow::applyAspect()
     // Choosing an option that was not chosen runs its handler, which stores the mode and comes here.
     chooseOption(m_ratioMode[static_cast<std::size_t>(mode)]);
     switch (mode) {
-    case kAspectFree:
-        m_targetAspect = 0;
-        break;
-    case kAspectStandard:
-        m_targetAspect = standardAspectValue(s.StdAspect, m_targetAspect);
-        break;
-    case kAspectCustom:
-        m_targetAspect = customAspectValue(fieldText(m_customRatio), m_context.format);
-        break;
-    default:
-        break;
+    case kAspectFree: m_targetAspect = 0; break;
+    case kAspectStandard: m_targetAspect = standardAspectValue(s.StdAspect, m_targetAspect); break;
+    case kAspectCustom: m_targetAspect = customAspectValue(fieldText(m_customRatio), m_context.format); break;
+    default: break;
     }
     // The width is never moved here.
     if (const auto height = heightFromWidth(m_widthSlider->value(), m_targetAspect, m_sliderStep)) {
@@ -357,7 +354,8 @@ void ResolutionWindow::applyAspect()
 
 void ResolutionWindow::updateStats()
 {
-    const ResolutionStats stats = ::updateStats(m_widthSlider->value(), m_heightSlider->value(), m_targetAspect, m_context.format);
+    const ResolutionStats stats =
+        ::updateStats(m_widthSlider->value(), m_heightSlider->value(), m_targetAspect, m_context.format);
     setLabelText(m_stats[0], stats.pixels);
     setLabelText(m_stats[1], stats.macroblocks);
     setLabelText(m_stats[4], stats.ratio);

@@ -50,33 +50,33 @@ private:
     void showHeight();
 
     AppContext& m_context;
-    short m_sliderStep = 16;   // the sliders' pixel step, 16 each time the window opens
-    float m_targetAspect = 0;    // width / height to keep, 0 for none
+    short m_sliderStep = 16;      // the sliders' pixel step, 16 each time the window opens
+    float m_targetAspect = 0;     // width / height to keep, 0 for none
     bool m_settingSlider = false; // true while the program moves a slider
-    bool m_cleaningAR2 = false;  // true while the custom ratio cleaning rewrites AR2
+    bool m_cleaningAR2 = false;   // true while the custom ratio cleaning rewrites AR2
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QGroupBox* m_ratioFrame = nullptr; // Frame2
+    QGroupBox* m_ratioFrame = nullptr;          // Frame2
     std::array<QRadioButton*, 3> m_ratioMode{}; // AspectR(i)
-    QComboBox* m_standardRatio = nullptr; // AR1
-    QLineEdit* m_customRatio = nullptr; // AR2
-    QLabel* m_customRatioUnit = nullptr; // Label3
-    QGroupBox* m_outputFrame = nullptr; // Frame1
-    QLabel* m_stepCaption = nullptr; // IncrementCaption
-    QComboBox* m_pixelStep = nullptr; // MODUL
-    QLabel* m_widthCaption = nullptr; // WidthCaption
-    QSlider* m_widthSlider = nullptr; // HRES
-    QLabel* m_widthValue = nullptr; // HRESL
-    QLabel* m_widthUnit = nullptr; // Label5
-    QLabel* m_heightCaption = nullptr; // HeightCaption
-    QSlider* m_heightSlider = nullptr; // VRES
-    QLabel* m_heightValue = nullptr; // VRESL
-    QLabel* m_heightUnit = nullptr; // Label6
-    std::array<QLabel*, 6> m_stats{}; // Stats(i): indices 0, 1, 4 and 5 are used
-    QLabel* m_pixelCaption = nullptr; // PixelCaption
-    QLabel* m_macroblockCaption = nullptr; // MacroblockCaption
-    QLabel* m_ratioCaption = nullptr; // RatioCaption
-    QLabel* m_ratioUnit = nullptr; // Label11
-    QLabel* m_errorCaption = nullptr; // ErrorCaption
-    QFrame* m_statsPanel = nullptr; // Shape1
+    QComboBox* m_standardRatio = nullptr;       // AR1
+    QLineEdit* m_customRatio = nullptr;         // AR2
+    QLabel* m_customRatioUnit = nullptr;        // Label3
+    QGroupBox* m_outputFrame = nullptr;         // Frame1
+    QLabel* m_stepCaption = nullptr;            // IncrementCaption
+    QComboBox* m_pixelStep = nullptr;           // MODUL
+    QLabel* m_widthCaption = nullptr;           // WidthCaption
+    QSlider* m_widthSlider = nullptr;           // HRES
+    QLabel* m_widthValue = nullptr;             // HRESL
+    QLabel* m_widthUnit = nullptr;              // Label5
+    QLabel* m_heightCaption = nullptr;          // HeightCaption
+    QSlider* m_heightSlider = nullptr;          // VRES
+    QLabel* m_heightValue = nullptr;            // VRESL
+    QLabel* m_heightUnit = nullptr;             // Label6
+    std::array<QLabel*, 6> m_stats{};           // Stats(i): indices 0, 1, 4 and 5 are used
+    QLabel* m_pixelCaption = nullptr;           // PixelCaption
+    QLabel* m_macroblockCaption = nullptr;      // MacroblockCaption
+    QLabel* m_ratioCaption = nullptr;           // RatioCaption
+    QLabel* m_ratioUnit = nullptr;              // Label11
+    QLabel* m_errorCaption = nullptr;           // ErrorCaption
+    QFrame* m_statsPanel = nullptr;             // Shape1
 };

@@ -75,12 +75,9 @@ double belowUnit(double seconds, double unit)
 std::string& fieldOf(SplitFields& fields, int code)
 {
     switch (code) {
-    case kAVIsizeCode:
-        return fields.AVIsize;
-    case kSize1Code:
-        return fields.Size1;
-    default:
-        return fields.Size2;
+    case kAVIsizeCode: return fields.AVIsize;
+    case kSize1Code: return fields.Size1;
+    default: return fields.Size2;
     }
 }
 
@@ -234,15 +231,9 @@ void sizeRule(SplitState& state, Settings& settings, int code, const NumberForma
         return;
     const double value = read.number(text);
     switch (code) {
-    case kAVIsizeCode:
-        settings.SplitAviSize = value;
-        break;
-    case kSize1Code:
-        settings.SplitSize1 = value;
-        break;
-    default:
-        settings.SplitSize2 = value;
-        break;
+    case kAVIsizeCode: settings.SplitAviSize = value; break;
+    case kSize1Code: settings.SplitSize1 = value; break;
+    default: settings.SplitSize2 = value; break;
     }
     if (value > 0)
         recompute(state, settings, format);

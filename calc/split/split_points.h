@@ -34,7 +34,7 @@ struct SplitFields {
 // Everything the computations read and write besides Settings.
 struct SplitState {
     SplitFields fields;
-    double frameRate = 25; // frames per second of the chosen video system
+    double frameRate = 25;   // frames per second of the chosen video system
     bool threeParts = false; // Segs(1) chosen
 };
 

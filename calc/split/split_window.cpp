@@ -65,9 +65,10 @@ void SplitWindow::buildControls()
     m_tvSystem = makeTvSystemOptions(m_codecFrame);
     m_keyframeCaption = makeLabel(m_codecFrame, QStringLiteral("Label21"), QStringLiteral("Keyframe every:"));
     m_keyframeInterval = makeField(m_codecFrame, "KeyFs", QStringLiteral("10"), QStringLiteral("DivX 3 codec setting"),
-                      kIntervalCharacters);
+                                   kIntervalCharacters);
     m_keyframeUnit = makeLabel(m_codecFrame, QStringLiteral("Label22"), QStringLiteral("sec"));
-    m_keyframeNote = makeLabel(m_codecFrame, QStringLiteral("Label23"), QStringLiteral("For DivX 3 without scene detection"));
+    m_keyframeNote =
+        makeLabel(m_codecFrame, QStringLiteral("Label23"), QStringLiteral("For DivX 3 without scene detection"));
     m_durationCaptions[1] = makeLabel(m_codecFrame, indexedName("Label11", 1), QStringLiteral("Keyframes:"));
     m_keyframeCount = makeLabel(m_codecFrame, QStringLiteral("KeyFr"), QString::fromStdString(m_state.fields.KeyFr));
     m_durationCaptions[0] = makeLabel(m_codecFrame, indexedName("Label11", 0), QStringLiteral("Duration:"));
@@ -81,27 +82,31 @@ void SplitWindow::buildControls()
     m_generalFrame = new QGroupBox(QStringLiteral("General Settings"), this);
     m_generalFrame->setObjectName(QStringLiteral("Frame1"));
     m_aviSizeCaption = makeLabel(m_generalFrame, QStringLiteral("Label12"), QStringLiteral("AVI Size (MB):"));
-    m_aviSize = makeField(m_generalFrame, "AVIsize", QString(), QStringLiteral("The size of the big AVI file that needs to be split"),
-                        kSizeCharacters);
+    m_aviSize = makeField(m_generalFrame, "AVIsize", QString(),
+                          QStringLiteral("The size of the big AVI file that needs to be split"), kSizeCharacters);
     m_framesCaption = makeLabel(m_generalFrame, QStringLiteral("Label13"), QStringLiteral("Total Frames:"));
-    m_frames = makeField(m_generalFrame, "Frames", QString(), QStringLiteral("Total number of frames"), kSizeCharacters);
+    m_frames =
+        makeField(m_generalFrame, "Frames", QString(), QStringLiteral("Total number of frames"), kSizeCharacters);
     m_partCountCaption = makeLabel(m_generalFrame, QStringLiteral("Label14"), QStringLiteral("No. of Segments:"));
-    m_partCount[0] = makeOption(m_generalFrame, indexedName("Segs", 0), QStringLiteral("2"), QStringLiteral("Cut the AVI to two segments"));
-    m_partCount[1] = makeOption(m_generalFrame, indexedName("Segs", 1), QStringLiteral("3"), QStringLiteral("Cut the AVI to three segments"));
+    m_partCount[0] = makeOption(m_generalFrame, indexedName("Segs", 0), QStringLiteral("2"),
+                                QStringLiteral("Cut the AVI to two segments"));
+    m_partCount[1] = makeOption(m_generalFrame, indexedName("Segs", 1), QStringLiteral("3"),
+                                QStringLiteral("Cut the AVI to three segments"));
     m_partNumberCaption = makeLabel(m_generalFrame, QStringLiteral("Label15"), QStringLiteral("Segment No:"));
     m_partOneNumber = makeLabel(m_generalFrame, QStringLiteral("Label19"), QStringLiteral("#1"));
     m_partTwoNumber = makeLabel(m_generalFrame, QStringLiteral("Label18"), QStringLiteral("#2"));
     m_partThreeNumber = makeLabel(m_generalFrame, QStringLiteral("SegNo3Lab"), QStringLiteral("#3"));
     m_partSizeCaption = makeLabel(m_generalFrame, QStringLiteral("Label16"), QStringLiteral("Size (MB):"));
-    m_partOneSize = makeField(m_generalFrame, "Size1", QStringLiteral("650"), QStringLiteral("Size of the first segment in Megabytes"),
-                      kSizeCharacters);
-    m_partTwoSize = makeField(m_generalFrame, "Size2", QStringLiteral("650"), QStringLiteral("Size of the second segment in Megabytes"),
-                      kSizeCharacters);
-    m_partThreeSize = makeField(m_generalFrame, "Size3", QString(), QStringLiteral("Size of the third segment in Megabytes"),
-                      kSizeCharacters);
+    m_partOneSize = makeField(m_generalFrame, "Size1", QStringLiteral("650"),
+                              QStringLiteral("Size of the first segment in Megabytes"), kSizeCharacters);
+    m_partTwoSize = makeField(m_generalFrame, "Size2", QStringLiteral("650"),
+                              QStringLiteral("Size of the second segment in Megabytes"), kSizeCharacters);
+    m_partThreeSize = makeField(m_generalFrame, "Size3", QString(),
+                                QStringLiteral("Size of the third segment in Megabytes"), kSizeCharacters);
     m_partThreeSize->setReadOnly(true);
 
-    m_rangesCaption = makeLabel(this, QStringLiteral("Label7"), QStringLiteral("Select and DELETE indicated frame ranges:"));
+    m_rangesCaption =
+        makeLabel(this, QStringLiteral("Label7"), QStringLiteral("Select and DELETE indicated frame ranges:"));
     m_rangePartCaption = makeLabel(this, QStringLiteral("Label1"), QStringLiteral("Segment"));
     m_rangeNumberCaption = makeLabel(this, QStringLiteral("Label6"), QStringLiteral("No:"));
     m_rangeOneNumber = makeLabel(this, QStringLiteral("Label9"), QStringLiteral("#1"));
@@ -127,7 +132,8 @@ void SplitWindow::layOut()
     const int fieldWidth = fieldWidthForDigits(m_aviSize, 11);
     const int intervalWidth = fieldWidthForDigits(m_keyframeInterval, 5);
     // A range cell holds up to ten digits; it is at least as wide as its column heading.
-    const int cellWidth = std::max(fieldWidthForDigits(m_ranges[0], 12), metrics.horizontalAdvance(m_firstStartCaption->text()) + 8);
+    const int cellWidth =
+        std::max(fieldWidthForDigits(m_ranges[0], 12), metrics.horizontalAdvance(m_firstStartCaption->text()) + 8);
 
     // Video system and key frames.
     auto* codec = new QGridLayout(m_codecFrame);
@@ -162,7 +168,8 @@ void SplitWindow::layOut()
     codec->addWidget(m_durationCaptions[0], 3, 0, Qt::AlignRight | Qt::AlignVCenter);
     auto* duration = new QHBoxLayout;
     duration->setSpacing(2);
-    const std::pair<QLabel*, QLabel*> parts[] = {{m_hours, m_timeUnits[0]}, {m_minutes, m_timeUnits[1]}, {m_seconds, m_timeUnits[2]}};
+    const std::pair<QLabel*, QLabel*> parts[] = {
+        {m_hours, m_timeUnits[0]}, {m_minutes, m_timeUnits[1]}, {m_seconds, m_timeUnits[2]}};
     for (const auto& [value, unit] : parts) {
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         duration->addWidget(value);
@@ -270,9 +277,10 @@ void SplitWindow::layOut()
 
     // Tab follows the screen: the file and part inputs on the left, the video system and key frames on
     // the right, then the table.
-    QWidget* const order[] = {m_aviSize,   m_frames,    m_partCount[0], m_partCount[1], m_partOneSize,   m_partTwoSize,   m_partThreeSize,
-                              m_tvSystem[0], m_tvSystem[1], m_tvSystem[2], m_keyframeInterval,  m_ranges[0], m_ranges[1], m_ranges[2],
-                              m_ranges[3],   m_ranges[4],   m_ranges[5],   m_ranges[6], m_ranges[7]};
+    QWidget* const order[] = {m_aviSize,          m_frames,        m_partCount[0], m_partCount[1], m_partOneSize,
+                              m_partTwoSize,      m_partThreeSize, m_tvSystem[0],  m_tvSystem[1],  m_tvSystem[2],
+                              m_keyframeInterval, m_ranges[0],     m_ranges[1],    m_ranges[2],    m_ranges[3],
+                              m_ranges[4],        m_ranges[5],     m_ranges[6],    m_ranges[7]};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -68,43 +68,43 @@ private:
     SplitState m_state;
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QGroupBox* m_codecFrame = nullptr; // Frame2
-    QLabel* m_systemCaption = nullptr; // Label20
-    std::array<QRadioButton*, 3> m_tvSystem{}; // System(i)
-    QLabel* m_keyframeCaption = nullptr; // Label21
-    QLineEdit* m_keyframeInterval = nullptr; // KeyFs
-    QLabel* m_keyframeUnit = nullptr; // Label22
-    QLabel* m_keyframeNote = nullptr; // Label23
+    QGroupBox* m_codecFrame = nullptr;           // Frame2
+    QLabel* m_systemCaption = nullptr;           // Label20
+    std::array<QRadioButton*, 3> m_tvSystem{};   // System(i)
+    QLabel* m_keyframeCaption = nullptr;         // Label21
+    QLineEdit* m_keyframeInterval = nullptr;     // KeyFs
+    QLabel* m_keyframeUnit = nullptr;            // Label22
+    QLabel* m_keyframeNote = nullptr;            // Label23
     std::array<QLabel*, 2> m_durationCaptions{}; // Label11(i)
-    QLabel* m_keyframeCount = nullptr; // KeyFr
-    QLabel* m_hours = nullptr; // Time1
-    QLabel* m_minutes = nullptr; // Time2
-    QLabel* m_seconds = nullptr; // Time3
-    std::array<QLabel*, 3> m_timeUnits{}; // Label17(i)
-    QGroupBox* m_generalFrame = nullptr; // Frame1
-    QLabel* m_aviSizeCaption = nullptr; // Label12
-    QLineEdit* m_aviSize = nullptr; // AVIsize
-    QLabel* m_framesCaption = nullptr; // Label13
-    QLineEdit* m_frames = nullptr; // Frames
-    QLabel* m_partCountCaption = nullptr; // Label14
-    std::array<QRadioButton*, 2> m_partCount{}; // Segs(i)
-    QLabel* m_partNumberCaption = nullptr; // Label15
-    QLabel* m_partOneNumber = nullptr; // Label19
-    QLabel* m_partTwoNumber = nullptr; // Label18
-    QLabel* m_partThreeNumber = nullptr; // SegNo3Lab
-    QLabel* m_partSizeCaption = nullptr; // Label16
-    QLineEdit* m_partOneSize = nullptr; // Size1
-    QLineEdit* m_partTwoSize = nullptr; // Size2
-    QLineEdit* m_partThreeSize = nullptr; // Size3
-    QLabel* m_rangesCaption = nullptr; // Label7
-    QLabel* m_rangePartCaption = nullptr; // Label1
-    QLabel* m_rangeNumberCaption = nullptr; // Label6
-    QLabel* m_rangeOneNumber = nullptr; // Label9
-    QLabel* m_rangeTwoNumber = nullptr; // Label10
-    QLabel* m_rangeThreeNumber = nullptr; // SegNo3Lab2
-    QLabel* m_firstStartCaption = nullptr; // Label2
-    QLabel* m_firstEndCaption = nullptr; // Label3
-    QLabel* m_secondStartCaption = nullptr; // Label4
-    QLabel* m_secondEndCaption = nullptr; // Label5
-    std::array<QLineEdit*, 8> m_ranges{}; // SetF(i)
+    QLabel* m_keyframeCount = nullptr;           // KeyFr
+    QLabel* m_hours = nullptr;                   // Time1
+    QLabel* m_minutes = nullptr;                 // Time2
+    QLabel* m_seconds = nullptr;                 // Time3
+    std::array<QLabel*, 3> m_timeUnits{};        // Label17(i)
+    QGroupBox* m_generalFrame = nullptr;         // Frame1
+    QLabel* m_aviSizeCaption = nullptr;          // Label12
+    QLineEdit* m_aviSize = nullptr;              // AVIsize
+    QLabel* m_framesCaption = nullptr;           // Label13
+    QLineEdit* m_frames = nullptr;               // Frames
+    QLabel* m_partCountCaption = nullptr;        // Label14
+    std::array<QRadioButton*, 2> m_partCount{};  // Segs(i)
+    QLabel* m_partNumberCaption = nullptr;       // Label15
+    QLabel* m_partOneNumber = nullptr;           // Label19
+    QLabel* m_partTwoNumber = nullptr;           // Label18
+    QLabel* m_partThreeNumber = nullptr;         // SegNo3Lab
+    QLabel* m_partSizeCaption = nullptr;         // Label16
+    QLineEdit* m_partOneSize = nullptr;          // Size1
+    QLineEdit* m_partTwoSize = nullptr;          // Size2
+    QLineEdit* m_partThreeSize = nullptr;        // Size3
+    QLabel* m_rangesCaption = nullptr;           // Label7
+    QLabel* m_rangePartCaption = nullptr;        // Label1
+    QLabel* m_rangeNumberCaption = nullptr;      // Label6
+    QLabel* m_rangeOneNumber = nullptr;          // Label9
+    QLabel* m_rangeTwoNumber = nullptr;          // Label10
+    QLabel* m_rangeThreeNumber = nullptr;        // SegNo3Lab2
+    QLabel* m_firstStartCaption = nullptr;       // Label2
+    QLabel* m_firstEndCaption = nullptr;         // Label3
+    QLabel* m_secondStartCaption = nullptr;      // Label4
+    QLabel* m_secondEndCaption = nullptr;        // Label5
+    std::array<QLineEdit*, 8> m_ranges{};        // SetF(i)
 };

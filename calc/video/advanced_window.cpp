@@ -1,11 +1,11 @@
 #include "calc/video/advanced_window.h"
 
 #include "calc/video/advanced_opener.h"
+#include "calc/video/overheads.h"
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
-#include "toolkit/window_keys.h"
 #include "toolkit/field_events.h"
-#include "calc/video/overheads.h"
+#include "toolkit/window_keys.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -19,7 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
 
 const char* const kPeriodTip = "Choose the same setting you are using when creating your AVIs";
 
@@ -50,18 +49,20 @@ void AdvancedWindow::buildControls()
     m_interleavingFrame = new QGroupBox(QStringLiteral("AVI Interleaving Settings"), this);
     m_interleavingFrame->setObjectName(QStringLiteral("Frame2"));
     m_frameOverhead = makeCheck(m_interleavingFrame, "VOver", QStringLiteral("Calc. video frame overhead"),
-                      QStringLiteral("Enable this if you are encoding to AVI format"));
+                                QStringLiteral("Enable this if you are encoding to AVI format"));
     m_interleaveOverhead = makeCheck(m_interleavingFrame, "AOver", QStringLiteral("Calc. A/V interleaving overhead"),
-                      QStringLiteral("Enable this if you are encoding to AVI format with audio"));
+                                     QStringLiteral("Enable this if you are encoding to AVI format with audio"));
     const char* const captions[5] = {nullptr, "Time (ms)", "PAL 25 fps", "NTSC 23.976 fps", "NTSC 29.97 fps"};
     for (int i = 1; i <= 4; ++i) {
-        m_periodOptions[i] = makeOption(m_interleavingFrame, indexedName("InterlOpt", i), QString::fromLatin1(captions[i]),
-                                  QString::fromLatin1(kPeriodTip));
+        m_periodOptions[i] = makeOption(m_interleavingFrame, indexedName("InterlOpt", i),
+                                        QString::fromLatin1(captions[i]), QString::fromLatin1(kPeriodTip));
     }
     m_periodTime = makeField(m_interleavingFrame, "Itime", QStringLiteral("400"), QString::fromLatin1(kPeriodTip));
     m_periodPalFrames = makeField(m_interleavingFrame, "Iframe1", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
-    m_periodFilmFrames = makeField(m_interleavingFrame, "Iframe2", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
-    m_periodNtscFrames = makeField(m_interleavingFrame, "Iframe3", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
+    m_periodFilmFrames =
+        makeField(m_interleavingFrame, "Iframe2", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
+    m_periodNtscFrames =
+        makeField(m_interleavingFrame, "Iframe3", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
     const int width = fieldWidthForDigits(m_periodTime, 7);
     for (int i = 1; i <= 4; ++i)
         periodField(i)->setFixedWidth(width);
@@ -93,7 +94,8 @@ void AdvancedWindow::layOut()
         periods->addWidget(m_periodOptions[i], i - 1, 0);
         periods->addWidget(periodField(i), i - 1, 1);
     }
-    periods->addWidget(new QLabel(QStringLiteral("(frames)"), m_interleavingFrame), 1, 2, 3, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    periods->addWidget(new QLabel(QStringLiteral("(frames)"), m_interleavingFrame), 1, 2, 3, 1,
+                       Qt::AlignLeft | Qt::AlignVCenter);
     periods->setColumnStretch(3, 1);
     frame->addLayout(periods);
 
@@ -143,16 +145,11 @@ void AdvancedWindow::bindEvents()
 QLineEdit* AdvancedWindow::periodField(int option) const
 {
     switch (option) {
-    case kInterlByTime:
-        return m_periodTime;
-    case kInterlPal:
-        return m_periodPalFrames;
-    case kInterlNtscFilm:
-        return m_periodFilmFrames;
-    case kInterlNtscVideo:
-        return m_periodNtscFrames;
-    default:
-        return nullptr;
+    case kInterlByTime: return m_periodTime;
+    case kInterlPal: return m_periodPalFrames;
+    case kInterlNtscFilm: return m_periodFilmFrames;
+    case kInterlNtscVideo: return m_periodNtscFrames;
+    default: return nullptr;
     }
 }
 

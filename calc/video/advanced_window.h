@@ -39,7 +39,7 @@ private:
     void computeOverheads(bool testInterleaveBox = true);
     void disableInterleave();
     void enableInterleave();
-    void cleanUpPeriods();               // the OK clean-up of the four period fields
+    void cleanUpPeriods();                    // the OK clean-up of the four period fields
     QLineEdit* periodField(int option) const; // Itime for 1, Iframe1..3 for 2..4
     int chosenOption() const;                 // 1..4, 0 when none is chosen
 
@@ -55,13 +55,13 @@ private:
     QString m_openerKind;
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QGroupBox* m_interleavingFrame = nullptr; // Frame2
-    QCheckBox* m_frameOverhead = nullptr; // VOver
-    QCheckBox* m_interleaveOverhead = nullptr; // AOver
+    QGroupBox* m_interleavingFrame = nullptr;       // Frame2
+    QCheckBox* m_frameOverhead = nullptr;           // VOver
+    QCheckBox* m_interleaveOverhead = nullptr;      // AOver
     std::array<QRadioButton*, 5> m_periodOptions{}; // InterlOpt(i): InterlOpt(1) to InterlOpt(4); index 0 unused
-    QLineEdit* m_periodTime = nullptr; // Itime
-    QLineEdit* m_periodPalFrames = nullptr; // Iframe1
-    QLineEdit* m_periodFilmFrames = nullptr; // Iframe2
-    QLineEdit* m_periodNtscFrames = nullptr; // Iframe3
-    QPushButton* m_okButton = nullptr; // Command1
+    QLineEdit* m_periodTime = nullptr;              // Itime
+    QLineEdit* m_periodPalFrames = nullptr;         // Iframe1
+    QLineEdit* m_periodFilmFrames = nullptr;        // Iframe2
+    QLineEdit* m_periodNtscFrames = nullptr;        // Iframe3
+    QPushButton* m_okButton = nullptr;              // Command1
 };

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr double kRecordBytes = 24;          // one AVI index/chunk record
+constexpr double kRecordBytes = 24; // one AVI index/chunk record
 constexpr double kBytesPerKilobyte = 1024;
 constexpr double kMillisecondsPerSecond = 1000;
 
@@ -74,20 +74,22 @@ void computeOverheads(Settings& settings, const OverheadControls& controls, bool
     case kInterlPal:
         settings.InterlMode = kInterlPal;
         settings.TvSystem = 0;
-        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe1, tvSystemFrameRate(tvSystemOfMode(kInterlPal))));
+        settings.InterleaveOverhead =
+            interleaveOverheadForPeriod(framePeriodMs(controls.Iframe1, tvSystemFrameRate(tvSystemOfMode(kInterlPal))));
         break;
     case kInterlNtscFilm:
         settings.InterlMode = kInterlNtscFilm;
         settings.TvSystem = 1;
-        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe2, tvSystemFrameRate(tvSystemOfMode(kInterlNtscFilm))));
+        settings.InterleaveOverhead = interleaveOverheadForPeriod(
+            framePeriodMs(controls.Iframe2, tvSystemFrameRate(tvSystemOfMode(kInterlNtscFilm))));
         break;
     case kInterlNtscVideo:
         settings.InterlMode = kInterlNtscVideo;
         settings.TvSystem = 2;
-        settings.InterleaveOverhead = interleaveOverheadForPeriod(framePeriodMs(controls.Iframe3, tvSystemFrameRate(tvSystemOfMode(kInterlNtscVideo))));
+        settings.InterleaveOverhead = interleaveOverheadForPeriod(
+            framePeriodMs(controls.Iframe3, tvSystemFrameRate(tvSystemOfMode(kInterlNtscVideo))));
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -12,10 +12,10 @@
 
 // Interleave options of the overhead window (Settings::InterlMode).
 enum InterlModeCode : short {
-    kInterlByTime = 1,     // every Itime milliseconds
-    kInterlPal = 2,        // every Iframe1 frames at 25 fps
-    kInterlNtscFilm = 3,   // every Iframe2 frames at 23.976 fps
-    kInterlNtscVideo = 4,  // every Iframe3 frames at 29.97 fps
+    kInterlByTime = 1,    // every Itime milliseconds
+    kInterlPal = 2,       // every Iframe1 frames at 25 fps
+    kInterlNtscFilm = 3,  // every Iframe2 frames at 23.976 fps
+    kInterlNtscVideo = 4, // every Iframe3 frames at 29.97 fps
 };
 
 // Bounds of the interleave periods, applied when the window's OK is pressed.

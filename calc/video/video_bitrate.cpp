@@ -110,12 +110,9 @@ std::string sizeText(double megabytes, const NumberFormat& format)
 std::optional<std::string> qualityBand(double rate1024, short divXVersion)
 {
     switch (divXVersion) {
-    case 1:
-        return bandOf(rate1024, kDivX45Bands, kDivX45Top, "Max. setting is 10000");
-    case 0:
-        return bandOf(rate1024, kDivX3Bands, kDivX3Top, "Max. setting is 6000");
-    default:
-        return std::nullopt;
+    case 1: return bandOf(rate1024, kDivX45Bands, kDivX45Top, "Max. setting is 10000");
+    case 0: return bandOf(rate1024, kDivX3Bands, kDivX3Top, "Max. setting is 6000");
+    default: return std::nullopt;
     }
 }
 

@@ -17,8 +17,8 @@
 double rateFactorFor(short divXVersion);
 
 struct BitrateInputs {
-    double AudioBitrate = 0;  // kbps of 1000 bits per second
-    double CDCapacity = 0;    // MB of one CD
+    double AudioBitrate = 0; // kbps of 1000 bits per second
+    double CDCapacity = 0;   // MB of one CD
     short CDCount = 0;
     double ExtraMaterial = 0; // MB
     double MovieLength = 0;   // minutes
@@ -36,9 +36,11 @@ struct BitrateFigures {
 // All four are 0 for a running time of 0 or less.
 BitrateFigures computeVideoBitrate(const BitrateInputs& inputs);
 
-// Result's text: empty for a bitrate of 0 or less (or beyond the range of a double), else a whole number (halves away from zero).
+// Result's text: empty for a bitrate of 0 or less (or beyond the range of a double), else a whole number (halves away
+// from zero).
 std::string bitrateText(double videoBitrate, const NumberFormat& format);
-// A size label's text: empty for 0 or less (or beyond the range of a double), else one decimal and "MB" (589.6MB, .5MB).
+// A size label's text: empty for 0 or less (or beyond the range of a double), else one decimal and "MB" (589.6MB,
+// .5MB).
 std::string sizeText(double megabytes, const NumberFormat& format);
 
 // The quality band of a bitrate in units of 1024 bits per second; band edges belong to the upper band
@@ -50,7 +52,7 @@ std::optional<std::string> qualityText(double videoBitrate, double rateFactor, s
 
 // The texts of the video bitrate window that recompute reads and writes.
 struct VideoFields {
-    TimeFields time;       // MLength and the three time fields
+    TimeFields time; // MLength and the three time fields
     std::string Audio;
     std::string CDs;
     std::string Capacity;
@@ -61,7 +63,14 @@ struct VideoFields {
 };
 
 // fillEmptyFields codes: the field that is left empty. The fields are visited in code order.
-enum VideoFieldCode : int { kFillAll = 0, kFillAudio = 1, kFillCapacity = 2, kFillCDs = 3, kFillExtra = 4, kFillLength = 5 };
+enum VideoFieldCode : int {
+    kFillAll = 0,
+    kFillAudio = 1,
+    kFillCapacity = 2,
+    kFillCDs = 3,
+    kFillExtra = 4,
+    kFillLength = 5
+};
 
 // Gives every empty field but the exempt one its fallback text ("0", "1", "1", "0", "1").
 void fillEmptyFields(VideoFields& fields, int exempt);

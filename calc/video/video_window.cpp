@@ -1,15 +1,15 @@
 #include "calc/video/video_window.h"
 
-#include "toolkit/app_context.h"
-#include "core/cleanup.h"
-#include "toolkit/controls.h"
-#include "toolkit/field_events.h"
-#include "toolkit/running_time_fields.h"
-#include "core/movie_length.h"
-#include "toolkit/spin_buttons.h"
 #include "calc/video/advanced_window.h"
 #include "calc/video/overheads.h"
 #include "calc/video/video_bitrate.h"
+#include "core/cleanup.h"
+#include "core/movie_length.h"
+#include "toolkit/app_context.h"
+#include "toolkit/controls.h"
+#include "toolkit/field_events.h"
+#include "toolkit/running_time_fields.h"
+#include "toolkit/spin_buttons.h"
 
 #include <QComboBox>
 #include <QFontMetrics>
@@ -33,7 +33,7 @@ constexpr short kMLengthMCode = 2;
 constexpr short kExtraPCode = 3;
 constexpr short kExtraMCode = 4;
 
-constexpr double kNoExtra = 0;        // MB
+constexpr double kNoExtra = 0; // MB
 
 // Fields hold at most this many typed characters.
 constexpr int kLengthChars = 8;
@@ -63,45 +63,50 @@ void VideoWindow::buildControls()
 {
     m_basicFrame = new QGroupBox(QStringLiteral("Basic Settings"), this);
     m_basicFrame->setObjectName(QStringLiteral("Frame1"));
-    m_lengthMinutes = makeField(m_basicFrame, "MLength", QStringLiteral("100"), QStringLiteral("Movie length in minutes"), kLengthChars);
+    m_lengthMinutes = makeField(m_basicFrame, "MLength", QStringLiteral("100"),
+                                QStringLiteral("Movie length in minutes"), kLengthChars);
     m_lengthMinus = makeSpinButton(m_basicFrame, "MLengthM", QStringLiteral("-"));
     m_lengthPlus = makeSpinButton(m_basicFrame, "MLengthP", QStringLiteral("+"));
-    m_hours = makeField(m_basicFrame, "Time1", QStringLiteral("1"), QStringLiteral("Movie running time (Hours)"), kHoursChars);
-    m_minutes = makeField(m_basicFrame, "Time2", QStringLiteral("40"), QStringLiteral("Movie running time (Minutes)"), kMinutesChars);
-    m_seconds = makeField(m_basicFrame, "Time3", QStringLiteral("00.00"), QStringLiteral("Movie running time (Seconds)"),
-                      kSecondsChars);
-    m_audioBitrate = makeCombo(m_basicFrame, "Audio", true, QStringLiteral("Audio bitrate in kbps (assumes constant bitrate)"));
+    m_hours = makeField(m_basicFrame, "Time1", QStringLiteral("1"), QStringLiteral("Movie running time (Hours)"),
+                        kHoursChars);
+    m_minutes = makeField(m_basicFrame, "Time2", QStringLiteral("40"), QStringLiteral("Movie running time (Minutes)"),
+                          kMinutesChars);
+    m_seconds = makeField(m_basicFrame, "Time3", QStringLiteral("00.00"),
+                          QStringLiteral("Movie running time (Seconds)"), kSecondsChars);
+    m_audioBitrate =
+        makeCombo(m_basicFrame, "Audio", true, QStringLiteral("Audio bitrate in kbps (assumes constant bitrate)"));
     m_cdCount = makeCombo(m_basicFrame, "CDs", true, QStringLiteral("Number of CD's to fit the movie on"));
 
     m_extraFrame = new QGroupBox(QStringLiteral("Extra Settings"), this);
     m_extraFrame->setObjectName(QStringLiteral("Frame2"));
     m_cdCapacity = makeCombo(m_extraFrame, "Capacity", true,
-                         QStringLiteral("Size of the storage medium, or AVI target size in Megabytes"));
+                             QStringLiteral("Size of the storage medium, or AVI target size in Megabytes"));
     m_extraSpace = makeField(m_extraFrame, "Extra", QStringLiteral("0"),
-                      QStringLiteral("Reserve diskspace in Megabytes for extra material (Trailers, menus...)"),
-                      kExtraChars);
+                             QStringLiteral("Reserve diskspace in Megabytes for extra material (Trailers, menus...)"),
+                             kExtraChars);
     m_extraMinus = makeSpinButton(m_extraFrame, "ExtraM", QStringLiteral("-"));
     m_extraPlus = makeSpinButton(m_extraFrame, "ExtraP", QStringLiteral("+"));
     m_codecVersion[0] = makeOption(m_extraFrame, "DivX(0)", QStringLiteral("3"),
-                         QStringLiteral("DivX 3.xx codec (results are accurate for low-motion codec)"));
+                                   QStringLiteral("DivX 3.xx codec (results are accurate for low-motion codec)"));
     m_codecVersion[1] = makeOption(m_extraFrame, "DivX(1)", QStringLiteral("4/5"),
-                         QStringLiteral("DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"));
+                                   QStringLiteral("DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"));
     m_interleavingState = makeLabel(m_extraFrame, "Interl", QStringLiteral("ON"),
-                       QStringLiteral("Indicates whether Interleaving is being calculated (Advanced)"));
+                                    QStringLiteral("Indicates whether Interleaving is being calculated (Advanced)"));
     m_advancedButton = makeButton(m_extraFrame, "Advance", QStringLiteral("Advanced"),
-                         QStringLiteral("Advanced interleaving settings"));
+                                  QStringLiteral("Advanced interleaving settings"));
     m_advancedButton->setAutoDefault(false);
 
     m_videoBitrate = makeField(this, "Result", QString(),
-                       QStringLiteral("Video bitrate setting for DivX 3 (low-motion) or DivX 4/5 (2-pass)"));
+                               QStringLiteral("Video bitrate setting for DivX 3 (low-motion) or DivX 4/5 (2-pass)"));
     m_videoBitrate->setReadOnly(true);
     m_videoBitrate->setAlignment(Qt::AlignRight);
     m_quality = makeLabel(this, "Qual", QString::fromStdString(m_qualityText),
-                     QStringLiteral("Estimated quality is a very coarse estimation for a 640x... resolution"));
+                          QStringLiteral("Estimated quality is a very coarse estimation for a 640x... resolution"));
     const char* const statTips[3] = {"Total size of the video.", "Total size of the audio.",
                                      "Total size of the AVI overhead."};
     for (int i = 0; i < 3; ++i) {
-        m_sizeStats[i] = makeLabel(this, indexedName("Stat", i), QString::fromStdString(m_sizeTexts[i]), QString::fromLatin1(statTips[i]));
+        m_sizeStats[i] = makeLabel(this, indexedName("Stat", i), QString::fromStdString(m_sizeTexts[i]),
+                                   QString::fromLatin1(statTips[i]));
         // A huge figure is cut off rather than widening the window.
         m_sizeStats[i]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         m_sizeStats[i]->setMinimumWidth(fieldWidthForDigits(m_sizeStats[i], 7));
@@ -187,7 +192,8 @@ void VideoWindow::layOut()
     extra->addLayout(codec, 2, 1);
     extra->addWidget(new QLabel(QStringLiteral("Interleaving:"), m_extraFrame), 3, 0, right);
     auto* interleave = new QHBoxLayout;
-    m_interleavingState->setMinimumWidth(QFontMetrics(m_interleavingState->font()).horizontalAdvance(QStringLiteral("OFF")) + 6);
+    m_interleavingState->setMinimumWidth(
+        QFontMetrics(m_interleavingState->font()).horizontalAdvance(QStringLiteral("OFF")) + 6);
     interleave->addWidget(m_interleavingState);
     interleave->addWidget(m_advancedButton);
     interleave->addStretch();
@@ -244,31 +250,32 @@ void VideoWindow::layOut()
 void VideoWindow::bindEvents()
 {
     bindField(m_lengthMinutes, {.keyUp = [this] { MLength_KeyUp(); },
-                        .mouseDown = [this] { MLength_MouseDown(); },
-                        .gotFocus = [this] { MLength_GotFocus(); },
-                        .lostFocus = [this] { MLength_LostFocus(); }});
+                                .mouseDown = [this] { MLength_MouseDown(); },
+                                .gotFocus = [this] { MLength_GotFocus(); },
+                                .lostFocus = [this] { MLength_LostFocus(); }});
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeWindow = [this] { recompute(); };
-    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes, recomputeWindow,
-                             [this] { fillBeforeSpin(m_lengthMinutes, kFillLength); });
+    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes,
+                             recomputeWindow, [this] { fillBeforeSpin(m_lengthMinutes, kFillLength); });
     // Time1, Time2, Time3: the running time's events, which rewrite MLength.
-    m_runningTime = new RunningTimeFields(m_context, m_hours, m_minutes, m_seconds, m_lengthMinutes,
-                                          [this] { fillEmptyFields(kFillLength); }, recomputeWindow, this);
+    m_runningTime = new RunningTimeFields(
+        m_context, m_hours, m_minutes, m_seconds, m_lengthMinutes, [this] { fillEmptyFields(kFillLength); },
+        recomputeWindow, this);
     bindField(m_audioBitrate, {.keyUp = [this] { Audio_KeyUp(); },
-                      .gotFocus = [this] { Audio_GotFocus(); },
-                      .lostFocus = [this] { Audio_LostFocus(); },
-                      .click = [this] { Audio_Click(); }});
+                               .gotFocus = [this] { Audio_GotFocus(); },
+                               .lostFocus = [this] { Audio_LostFocus(); },
+                               .click = [this] { Audio_Click(); }});
     bindField(m_cdCount, {.keyUp = [this] { CDs_KeyUp(); },
-                    .gotFocus = [this] { CDs_GotFocus(); },
-                    .lostFocus = [this] { CDs_LostFocus(); },
-                    .click = [this] { CDs_Click(); }});
+                          .gotFocus = [this] { CDs_GotFocus(); },
+                          .lostFocus = [this] { CDs_LostFocus(); },
+                          .click = [this] { CDs_Click(); }});
     bindField(m_cdCapacity, {.keyUp = [this] { Capacity_KeyUp(); },
-                         .gotFocus = [this] { Capacity_GotFocus(); },
-                         .lostFocus = [this] { Capacity_LostFocus(); },
-                         .click = [this] { Capacity_Click(); }});
+                             .gotFocus = [this] { Capacity_GotFocus(); },
+                             .lostFocus = [this] { Capacity_LostFocus(); },
+                             .click = [this] { Capacity_Click(); }});
     bindField(m_extraSpace, {.keyUp = [this] { Extra_KeyUp(); },
-                      .mouseUp = [this] { Extra_MouseUp(); },
-                      .gotFocus = [this] { Extra_GotFocus(); }});
+                             .mouseUp = [this] { Extra_MouseUp(); },
+                             .gotFocus = [this] { Extra_GotFocus(); }});
     // The bound is the capacity of one CD, read at each step; a capacity that is not a number sets none.
     m_spins->bind(
         m_extraPlus, kExtraPCode, m_extraSpace,
@@ -279,8 +286,9 @@ void VideoWindow::bindEvents()
             return stepUp(v, bound);
         },
         recomputeWindow, [this] { fillBeforeSpin(m_extraSpace, kFillExtra); });
-    m_spins->bind(m_extraMinus, kExtraMCode, m_extraSpace, [](double v) { return stepDown(v, kNoExtra); }, recomputeWindow,
-                  [this] { fillBeforeSpin(m_extraSpace, kFillExtra); });
+    m_spins->bind(
+        m_extraMinus, kExtraMCode, m_extraSpace, [](double v) { return stepDown(v, kNoExtra); }, recomputeWindow,
+        [this] { fillBeforeSpin(m_extraSpace, kFillExtra); });
     bindOption(m_codecVersion[0], [this] { DivX_Click(); });
     bindOption(m_codecVersion[1], [this] { DivX_Click(); });
     connect(m_advancedButton, &QPushButton::clicked, this, [this] { Advance_Click(); });

@@ -69,7 +69,7 @@ private:
 
     AppContext& m_context;
     SpinButtons* m_spins = nullptr;
-    double m_rateFactor = 1;   // RateFactor: DivXVersion × 0.024 + 1
+    double m_rateFactor = 1;                    // RateFactor: DivXVersion × 0.024 + 1
     RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
     // The results the labels show: the three sizes (Stat(i)) and the quality (Qual), the last band a
     // recompute found, kept while no band applies.
@@ -77,24 +77,24 @@ private:
     std::string m_qualityText = "Medium";
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QGroupBox* m_basicFrame = nullptr; // Frame1
-    QLineEdit* m_lengthMinutes = nullptr; // MLength
-    QPushButton* m_lengthMinus = nullptr; // MLengthM
-    QPushButton* m_lengthPlus = nullptr; // MLengthP
-    QLineEdit* m_hours = nullptr; // Time1
-    QLineEdit* m_minutes = nullptr; // Time2
-    QLineEdit* m_seconds = nullptr; // Time3
-    QComboBox* m_audioBitrate = nullptr; // Audio
-    QComboBox* m_cdCount = nullptr; // CDs
-    QGroupBox* m_extraFrame = nullptr; // Frame2
-    QComboBox* m_cdCapacity = nullptr; // Capacity
-    QLineEdit* m_extraSpace = nullptr; // Extra
-    QPushButton* m_extraMinus = nullptr; // ExtraM
-    QPushButton* m_extraPlus = nullptr; // ExtraP
+    QGroupBox* m_basicFrame = nullptr;             // Frame1
+    QLineEdit* m_lengthMinutes = nullptr;          // MLength
+    QPushButton* m_lengthMinus = nullptr;          // MLengthM
+    QPushButton* m_lengthPlus = nullptr;           // MLengthP
+    QLineEdit* m_hours = nullptr;                  // Time1
+    QLineEdit* m_minutes = nullptr;                // Time2
+    QLineEdit* m_seconds = nullptr;                // Time3
+    QComboBox* m_audioBitrate = nullptr;           // Audio
+    QComboBox* m_cdCount = nullptr;                // CDs
+    QGroupBox* m_extraFrame = nullptr;             // Frame2
+    QComboBox* m_cdCapacity = nullptr;             // Capacity
+    QLineEdit* m_extraSpace = nullptr;             // Extra
+    QPushButton* m_extraMinus = nullptr;           // ExtraM
+    QPushButton* m_extraPlus = nullptr;            // ExtraP
     std::array<QRadioButton*, 2> m_codecVersion{}; // DivX(i)
-    QLabel* m_interleavingState = nullptr; // Interl
-    QPushButton* m_advancedButton = nullptr; // Advance
-    QLineEdit* m_videoBitrate = nullptr; // Result
-    QLabel* m_quality = nullptr; // Qual
-    std::array<QLabel*, 3> m_sizeStats{}; // Stat(i)
+    QLabel* m_interleavingState = nullptr;         // Interl
+    QPushButton* m_advancedButton = nullptr;       // Advance
+    QLineEdit* m_videoBitrate = nullptr;           // Result
+    QLabel* m_quality = nullptr;                   // Qual
+    std::array<QLabel*, 3> m_sizeStats{};          // Stat(i)
 };

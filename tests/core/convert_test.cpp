@@ -140,8 +140,8 @@ TEST(NumericTest, ThePeriodIsADecimalPointInACommaLocaleToo)
 
 TEST(nearestWhole, TiesGoToTheEvenNumber)
 {
-    const std::vector<std::pair<double, double>> rows = {
-        {60.5, 60}, {61.5, 62}, {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, -0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}};
+    const std::vector<std::pair<double, double>> rows = {{60.5, 60}, {61.5, 62}, {0.5, 0},    {1.5, 2},   {2.5, 2},
+                                                         {-0.5, -0}, {-1.5, -2}, {2.4999, 2}, {2.5001, 3}};
     for (auto [in, out] : rows) {
         SCOPED_TRACE(in);
         EXPECT_EQ(nearestWhole(in), out);

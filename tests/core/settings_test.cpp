@@ -155,10 +155,10 @@ TEST_F(SettingsFileTest, AFileThatCannotBeBackedUpIsKept)
 TEST_F(SettingsFileTest, LoadsFortyTwoLinesIncludingAnUnterminatedLastLine)
 {
     std::string bytes = kDefaultFile;
-    bytes.replace(bytes.find("\r\n1\r\n128\r\n") + 2, 1, "0");               // line 12: Save On Exit clear
+    bytes.replace(bytes.find("\r\n1\r\n128\r\n") + 2, 1, "0"); // line 12: Save On Exit clear
     bytes.replace(bytes.find("128\r\n"), 3, "192");
     bytes.replace(bytes.find("C:\\Out.wav\r\n"), 12, "D:\\Music\\x.wav"); // no line end
-    bytes.replace(0, 9, ".5859375");                                         // no zero before the point
+    bytes.replace(0, 9, ".5859375");                                      // no zero before the point
     writeFile(bytes);
     Settings s;
     const LoadOutcome outcome = startSettings(s, folder);
@@ -228,9 +228,9 @@ TEST_F(SettingsFileTest, AnUnreadableLineKeepsTheFileAndClearsSaveOnExit)
     // so that closing the program does not write the defaults over the file.
     struct Row {
         const char* name;
-        const char* value;   // the value that is replaced
-        const char* by;      // by this
-        const char* line;    // the reason names this line
+        const char* value; // the value that is replaced
+        const char* by;    // by this
+        const char* line;  // the reason names this line
     };
     const Row rows[] = {
         {"a boolean in small letters", "#FALSE#", "#true#", "line 30"},
@@ -302,8 +302,8 @@ TEST_F(SettingsFileTest, AMissingFolderIsReported)
     const LoadOutcome outcome = startSettings(s, folder / "missing");
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->step, SettingsStep::Write); // a save that failed, not a read
-    EXPECT_FALSE(outcome.fileKept);                        // there was no file to keep
-    EXPECT_EQ(s.MovieLength, 100);                         // the defaults are in memory all the same
+    EXPECT_FALSE(outcome.fileKept);                      // there was no file to keep
+    EXPECT_EQ(s.MovieLength, 100);                       // the defaults are in memory all the same
 }
 
 // Symbolic links and POSIX permission bits: Windows keeps only a read-only mark (tested below), and
@@ -415,7 +415,8 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsNeverReplaced)
         EXPECT_EQ(result->step, SettingsStep::Write);
         EXPECT_EQ(result->reason, "the file is read-only");
         EXPECT_EQ(fileBytes(), row.bytes);
-        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        EXPECT_EQ(fs::status(path).permissions(),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Quorvel.ini"}); // not renamed to a backup
         if (row.bytes == wrongLength) {
             ASSERT_TRUE(outcome.error);

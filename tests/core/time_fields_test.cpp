@@ -102,8 +102,11 @@ TEST(TimeFields, TimeFromLengthRewritesTheTimeFields)
         {"defaults", {"", "", "00.00", "100"}, 100, false, {"1", "40", "00.00", "100"}},
         {"carried minutes", {"1", "75", "0", "135"}, 135, false, {"2", "15", "00.00", "135"}},
         {"typed seconds survive", {"1", "40", "13", "100.217"}, thirteen, false, {"1", "40", "13.00", "100.217"}},
-        {"typed half seconds survive", {"1", "40", "30.5", "100.508"}, 100 + 30.5 / 60, false, {"1", "40", "30.50", "100.508"}}
-        ,
+        {"typed half seconds survive",
+         {"1", "40", "30.5", "100.508"},
+         100 + 30.5 / 60,
+         false,
+         {"1", "40", "30.50", "100.508"}},
         {"59 seconds survive", {"1", "40", "59", "100.983"}, 100 + 59.0 / 60, false, {"1", "40", "59.00", "100.983"}},
         {"typed minutes are read as shown", {"1", "40", "13", "100.217"}, 100, false, {"1", "40", "13.02", "100.217"}},
         {"seconds above 60 while typed", {"1", "40", "75", "101.25"}, 101.25, true, {"1", "41", "15", "101.25"}},

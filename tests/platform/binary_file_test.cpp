@@ -161,9 +161,8 @@ TEST(BinaryFileIdentity, OneFileIsRecognisedThroughItsOtherSpellings)
     std::string slashes = file;
     std::replace(slashes.begin(), slashes.end(), '\\', '/');
     std::string upper = file;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) {
-        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-    });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); });
     rows.insert(rows.end(), {{"in capitals", upper, true},
                              {"with forward slashes", slashes, true},
                              {"with the long-path prefix", "\\\\?\\" + file, true}});

@@ -31,7 +31,7 @@ int g_failFolderFlushWith = 0; // an errno for the next fsync of a folder, 0 for
 
 ino_t inodeOf(const fs::path& path)
 {
-    struct stat st {};
+    struct stat st { };
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
@@ -43,7 +43,7 @@ int __real_rename(const char* from, const char* to);
 
 int __wrap_fsync(int fd)
 {
-    struct stat st {};
+    struct stat st { };
     ::fstat(fd, &st);
     const bool folder = S_ISDIR(st.st_mode);
     g_calls.push_back({folder ? "fsync folder" : "fsync file", st.st_ino, {}, {}});

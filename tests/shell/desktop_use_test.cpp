@@ -43,9 +43,12 @@ QPalette darkPalette()
 {
     QPalette dark;
     const QColor window(0x2b, 0x2b, 0x2b), base(0x1e, 0x1e, 0x1e), text(0xf2, 0xd3, 0x5c);
-    for (const auto& [role, colour] : {std::pair{QPalette::Window, window}, {QPalette::WindowText, text},
-                                       {QPalette::Base, base}, {QPalette::Text, text},
-                                       {QPalette::Button, QColor(0x35, 0x35, 0x35)}, {QPalette::ButtonText, text},
+    for (const auto& [role, colour] : {std::pair{QPalette::Window, window},
+                                       {QPalette::WindowText, text},
+                                       {QPalette::Base, base},
+                                       {QPalette::Text, text},
+                                       {QPalette::Button, QColor(0x35, 0x35, 0x35)},
+                                       {QPalette::ButtonText, text},
                                        {QPalette::Mid, QColor(0x5a, 0x5a, 0x5a)},
                                        {QPalette::Link, QColor(0x6c, 0xb6, 0xff)}})
         dark.setColor(role, colour);
@@ -236,10 +239,18 @@ TEST_F(DesktopUseTest, CtrlWClosesTheActiveWindowAndCtrlQTheProgram)
 TEST_F(DesktopUseTest, EveryWindowWearsTheApplicationIcon)
 {
     const qint64 icon = QApplication::windowIcon().cacheKey();
-    for (const auto& [button, kind] : {std::pair{"VideoBC", "BitrateCalc"}, {"HDC", "HDCalc"}, {"AudioBC", "AudioCalc"},
-                                       {"RAR", "AspectRa"}, {"AVISplitC", "AVISplit"}, {"SizeBudgetC", "SizeBudget"}, {"QuickCon", "QuickC"},
-                                       {"Normalize", "WavNorm"}, {"About", "AboutWin"}, {"Defaults", "DefaultW"},
-                                       {"HelpWin", "Help"}, {"Update", "WebUpdate"}}) {
+    for (const auto& [button, kind] : {std::pair{"VideoBC", "BitrateCalc"},
+                                       {"HDC", "HDCalc"},
+                                       {"AudioBC", "AudioCalc"},
+                                       {"RAR", "AspectRa"},
+                                       {"AVISplitC", "AVISplit"},
+                                       {"SizeBudgetC", "SizeBudget"},
+                                       {"QuickCon", "QuickC"},
+                                       {"Normalize", "WavNorm"},
+                                       {"About", "AboutWin"},
+                                       {"Defaults", "DefaultW"},
+                                       {"HelpWin", "Help"},
+                                       {"Update", "WebUpdate"}}) {
         SCOPED_TRACE(kind);
         QWidget* window = openFromMain(button, kind);
         ASSERT_NE(window, nullptr);

@@ -1,8 +1,8 @@
 // The main window: start-up with the settings file, the launcher buttons, shutdown, the disabler.
-#include "toolkit/app_context.h"
 #include "core/disabler.h"
 #include "platform/file_io.h"
 #include "shell/main_window.h"
+#include "toolkit/app_context.h"
 #include "toolkit/messages.h"
 
 #include "ui_test_support.h"
@@ -16,8 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -79,19 +79,20 @@ TEST_F(MainWindowTest, StartsWithDefaultsAndWritesTheFile)
 TEST_F(MainWindowTest, ControlsCarryTheirCaptionsAndToolTips)
 {
     MainWindow window(context);
-    expectCaptions(&window, {
-        {"QuickCon", "Quick Converter", ""},
-        {"WinCalc", "Windows Calculator", ""},
-        {"HelpWin", "Help", ""},
-        {"Update", "Check for Updates", "If you are connected to the internet you can check for updates"},
-        {"About", "About...", "Some basic info on the program and the author"},
-        {"Webs", "Morvane's Website", "Visit morvane's website."},
-        {"SaveSettings", "Save Settings", "Save current settings"},
-        {"Defaults", "Load Defaults", "Load the default settings"},
-        {"Normalize", nullptr, "Easily normalize any 16bit PCM WAV file"},
-        {"Adremove", nullptr, "Disable DivX 5 pro GAIN spyware"},
-        {"SaveOnExit", nullptr, "Save settings upon exiting the program"},
-    });
+    expectCaptions(
+        &window, {
+                     {"QuickCon", "Quick Converter", ""},
+                     {"WinCalc", "Windows Calculator", ""},
+                     {"HelpWin", "Help", ""},
+                     {"Update", "Check for Updates", "If you are connected to the internet you can check for updates"},
+                     {"About", "About...", "Some basic info on the program and the author"},
+                     {"Webs", "Morvane's Website", "Visit morvane's website."},
+                     {"SaveSettings", "Save Settings", "Save current settings"},
+                     {"Defaults", "Load Defaults", "Load the default settings"},
+                     {"Normalize", nullptr, "Easily normalize any 16bit PCM WAV file"},
+                     {"Adremove", nullptr, "Disable DivX 5 pro GAIN spyware"},
+                     {"SaveOnExit", nullptr, "Save settings upon exiting the program"},
+                 });
 }
 
 TEST_F(MainWindowTest, LoadsAFortyTwoLineFileAndItsSaveOnExitLine)
@@ -118,7 +119,8 @@ TEST_F(MainWindowTest, AnUnreadableFileIsKeptUntilTheUserAsksToReplaceIt)
         window.show();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].kind, MessageKind::Ok);
-        EXPECT_TRUE(messages[0].text.contains("Quorvel.ini could not be read: line 30")) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains("Quorvel.ini could not be read: line 30"))
+            << messages[0].text.toStdString();
         EXPECT_TRUE(messages[0].text.contains("leaves the file as it is: \"Save On Exit\" is off"))
             << messages[0].text.toStdString();
         EXPECT_EQ(context.settings.HdVideoBitrate, 910);
@@ -189,8 +191,7 @@ TEST_F(MainWindowTest, AFailedWriteIsReportedAsASave)
     };
     const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
     const Row rows[] = {
-        {"start-up in a folder that does not exist",
-         [](MainWindow&) {}, "could not be saved: "},
+        {"start-up in a folder that does not exist", [](MainWindow&) {}, "could not be saved: "},
         {"Save Settings onto a read-only file",
          [&](MainWindow& window) {
              fs::permissions(settingsPath(context.appPath), readOnly);

@@ -2,11 +2,11 @@
 // being shown, clicked and stepped in the disk space window and the quick converter, while a length
 // typed there is still taken as typed; a frame count typed in the splitting calculator is the quick
 // converter's count too.
-#include "toolkit/app_context.h"
 #include "calc/disk/disk_window.h"
 #include "calc/quick/quick_window.h"
 #include "calc/split/split_window.h"
 #include "calc/video/video_window.h"
+#include "toolkit/app_context.h"
 
 #include "ui_test_support.h"
 
@@ -33,7 +33,6 @@ struct FormatRow {
 
 class SharedLengthTest : public WindowTest {
 protected:
-
     // Back in the video window (the button of the main window brings it to the front), a recompute
     // still reads 13 seconds.
     void videoStillShowsThirteenSeconds(QWidget* video, const FormatRow& row)

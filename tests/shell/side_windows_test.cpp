@@ -1,15 +1,15 @@
 // The shell's side windows on real widgets: the splash wait and what ends it, the about window's
 // links, the update panel with and without a page to load, the defaults confirmation, the help
 // manual's sections, and the disabler's question and answers.
-#include "shell/about_window.h"
-#include "toolkit/app_context.h"
-#include "shell/defaults_window.h"
 #include "core/disabler.h"
+#include "shell/about_window.h"
+#include "shell/defaults_window.h"
 #include "shell/disabler_ui.h"
 #include "shell/help_window.h"
-#include "toolkit/messages.h"
 #include "shell/splash_window.h"
 #include "shell/web_update_window.h"
+#include "toolkit/app_context.h"
+#include "toolkit/messages.h"
 
 #include "ui_test_support.h"
 
@@ -84,9 +84,9 @@ TEST_F(SideWindows, SplashShowsVersionSiteAndPictureWithoutCaption)
     EXPECT_TRUE(splash->isVisible()) << "the splash shows itself as soon as it is made";
     EXPECT_TRUE(splash->windowTitle().isEmpty());
     expectCaptions(splash, {
-        {"Label1", "Version 2.91 DX", nullptr},
-        {"Label2", QUORVEL_MAKER_SITE, nullptr},
-    });
+                               {"Label1", "Version 2.91 DX", nullptr},
+                               {"Label2", QUORVEL_MAKER_SITE, nullptr},
+                           });
     EXPECT_FALSE(control<QLabel>(splash, "Label3")->text().isEmpty());
     const QPixmap picture = control<QLabel>(splash, "Image1")->pixmap();
     ASSERT_FALSE(picture.isNull());
@@ -157,15 +157,18 @@ TEST_F(SideWindows, AboutShowsVersionAndAddresses)
     about->show();
     EXPECT_EQ(about->objectName(), "AboutWin");
     EXPECT_EQ(about->windowTitle(), "About Calculator");
-    expectCaptions(about, {
-        {"Label8", "Version 2.91 DX  for Windows 9x/Me/2000/XP", nullptr},
-        {"Label9", "Morvane's VLR 2 is a collection of calculators for the various steps of most DVD-to-AVI/xVCD methods.",
-         nullptr},
-        {"Label3", "E-Mail :", nullptr},
-        {"email", QUORVEL_MAKER_MAIL, nullptr},
-        {"Label2", "URL :", nullptr},
-        {"website", QUORVEL_MAKER_SITE, nullptr},
-    });
+    expectCaptions(
+        about,
+        {
+            {"Label8", "Version 2.91 DX  for Windows 9x/Me/2000/XP", nullptr},
+            {"Label9",
+             "Morvane's VLR 2 is a collection of calculators for the various steps of most DVD-to-AVI/xVCD methods.",
+             nullptr},
+            {"Label3", "E-Mail :", nullptr},
+            {"email", QUORVEL_MAKER_MAIL, nullptr},
+            {"Label2", "URL :", nullptr},
+            {"website", QUORVEL_MAKER_SITE, nullptr},
+        });
     EXPECT_FALSE(control<QLabel>(about, "Image1")->pixmap().isNull());
     delete about;
 }
@@ -224,10 +227,10 @@ TEST_F(SideWindows, UpdatePanelWithoutNetworkSaysWhichAddressFailedAndWhy)
     EXPECT_TRUE(shown.contains("http://127.0.0.1:9/")) << shown.toStdString();
     EXPECT_TRUE(shown.contains("refused", Qt::CaseInsensitive)) << shown.toStdString();
     expectCaptions(panel, {
-        {"Label1", "Update Panel :", nullptr},
-        {"Label2", "Connect to Morvane's Website and check for program updates.", nullptr},
-        {"Label3", "Internet connection required", nullptr},
-    });
+                              {"Label1", "Update Panel :", nullptr},
+                              {"Label2", "Connect to Morvane's Website and check for program updates.", nullptr},
+                              {"Label3", "Internet connection required", nullptr},
+                          });
     delete panel;
 }
 
@@ -288,10 +291,10 @@ TEST_F(SideWindows, DefaultsYesResetsOnceAndCloses)
     EXPECT_EQ(confirm->objectName(), "DefaultW");
     EXPECT_EQ(confirm->windowTitle(), "Load Default Settings");
     expectCaptions(confirm, {
-        {"Label1", "Are you sure?", nullptr},
-        {"Command1", "Yes", nullptr},
-        {"Command2", "No", nullptr},
-    });
+                                {"Label1", "Are you sure?", nullptr},
+                                {"Command1", "Yes", nullptr},
+                                {"Command2", "No", nullptr},
+                            });
     auto* yes = control<QPushButton>(confirm, "Command1");
     ASSERT_NE(yes, nullptr);
     QTest::mouseClick(yes, Qt::LeftButton);
@@ -397,10 +400,9 @@ TEST_F(SideWindows, AdremoveAsksTheThreeLineQuestionThenReportsSuccess)
     disableAdvertisingComponent(nullptr, registry);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
-    EXPECT_EQ(messages[0].text,
-              "The program will attempt to disable DivX pro's GAIN spyware by\r\n"
-              "removing it from the registry. It has been tested under Win ME\r\n"
-              "and XP for DivX 5.0 to 5.02. Are you sure you wish to continue?");
+    EXPECT_EQ(messages[0].text, "The program will attempt to disable DivX pro's GAIN spyware by\r\n"
+                                "removing it from the registry. It has been tested under Win ME\r\n"
+                                "and XP for DivX 5.0 to 5.02. Are you sure you wish to continue?");
     EXPECT_EQ(messages[1].kind, MessageKind::CancelRetryContinue);
     EXPECT_EQ(messages[1].text, "GAIN spyware was successfully disabled.");
     EXPECT_FALSE(

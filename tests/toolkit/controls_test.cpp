@@ -21,13 +21,17 @@ struct MakerRow {
 };
 
 const MakerRow kMakers[] = {
-    {"label", [](QWidget* p, QAnyStringView n, const QString& t, const QString& tip) { return makeLabel(p, n, t, tip); },
+    {"label",
+     [](QWidget* p, QAnyStringView n, const QString& t, const QString& tip) { return makeLabel(p, n, t, tip); },
      [](const QWidget* w) { return static_cast<const QLabel*>(w)->text(); }},
-    {"button", [](QWidget* p, QAnyStringView n, const QString& t, const QString& tip) { return makeButton(p, n, t, tip); },
+    {"button",
+     [](QWidget* p, QAnyStringView n, const QString& t, const QString& tip) { return makeButton(p, n, t, tip); },
      [](const QWidget* w) { return static_cast<const QAbstractButton*>(w)->text(); }},
-    {"option", [](QWidget* p, QAnyStringView n, const QString& t, const QString& tip) { return makeOption(p, n, t, tip); },
+    {"option",
+     [](QWidget* p, QAnyStringView n, const QString& t, const QString& tip) { return makeOption(p, n, t, tip); },
      [](const QWidget* w) { return static_cast<const QAbstractButton*>(w)->text(); }},
-    {"check", [](QWidget* p, QAnyStringView n, const QString& t, const QString& tip) { return makeCheck(p, n, t, tip); },
+    {"check",
+     [](QWidget* p, QAnyStringView n, const QString& t, const QString& tip) { return makeCheck(p, n, t, tip); },
      [](const QWidget* w) { return static_cast<const QAbstractButton*>(w)->text(); }},
 };
 

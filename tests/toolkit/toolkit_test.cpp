@@ -1,7 +1,7 @@
 // The window toolkit on real widgets: event binding, the replacement rule, focus selection, typing
 // limits, spin buttons, message boxes and the window registry.
-#include "toolkit/app_context.h"
 #include "core/cleanup.h"
+#include "toolkit/app_context.h"
 #include "toolkit/field_events.h"
 #include "toolkit/messages.h"
 #include "toolkit/spin_buttons.h"
@@ -127,8 +127,9 @@ TEST(FieldEvents, MouseButtonsAndListItems)
 TEST(FieldEvents, ADisabledFieldRunsNoMouseOrKeyHandlers)
 {
     Form f;
-    bindField(f.second, {.keyUp = [&] { f.log << "key"; }, .mouseDown = [&] { f.log << "down"; },
-                         .mouseUp = [&] { f.log << "up"; }});
+    bindField(
+        f.second,
+        {.keyUp = [&] { f.log << "key"; }, .mouseDown = [&] { f.log << "down"; }, .mouseUp = [&] { f.log << "up"; }});
     f.second->setEnabled(false);
     QTest::mouseClick(f.second, Qt::LeftButton);
     QTest::keyClick(f.second, Qt::Key_1);
@@ -238,7 +239,8 @@ protected:
         context.spinRepeatInterval = kIntervalMilliseconds / 1000.0f;
         spins = new SpinButtons(context, &form.window);
         bindField(form.first, {.gotFocus = [this] { focusSelect(form.first); }});
-        spins->bind(form.plus, 1, form.first, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
+        spins->bind(
+            form.plus, 1, form.first, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
         form.first->setText("100");
         form.second->setFocus();
     }
@@ -317,8 +319,10 @@ protected:
         layout->addWidget(plus);
         bindField(field, {.keyUp = [this] { ++keyUps; }});
         spins = new SpinButtons(context, &window);
-        spins->bind(plus, 1, field, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
-        spins->bind(minus, 2, field, [](double v) { return stepDown(v, 1.0); }, [this] { ++recomputes; });
+        spins->bind(
+            plus, 1, field, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
+        spins->bind(
+            minus, 2, field, [](double v) { return stepDown(v, 1.0); }, [this] { ++recomputes; });
         field->setText("100");
         window.show();
         ASSERT_TRUE(activate(&window));
@@ -523,11 +527,14 @@ TEST(WindowRegistry, GuardedOpeningNamesTheMissingPart)
     MessageRecorder recorder;
     recorder.answer = false;
     const std::vector<MessageRecord>& seen = recorder.messages;
-    QWidget* w = registry.showGuarded("AspectRa", []() -> QWidget* {
-        throw std::runtime_error("Component 'MSCOMCTL.OCX' or one of its dependencies not correctly registered");
-    }, nullptr, "https://example.org/");
-    QWidget* w2 = registry.showGuarded("WavNorm", []() -> QWidget* { throw std::runtime_error("no quotes"); },
-                                       nullptr, "https://example.org/");
+    QWidget* w = registry.showGuarded(
+        "AspectRa",
+        []() -> QWidget* {
+            throw std::runtime_error("Component 'MSCOMCTL.OCX' or one of its dependencies not correctly registered");
+        },
+        nullptr, "https://example.org/");
+    QWidget* w2 = registry.showGuarded(
+        "WavNorm", []() -> QWidget* { throw std::runtime_error("no quotes"); }, nullptr, "https://example.org/");
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(w2, nullptr);
     ASSERT_EQ(seen.size(), 2u);

@@ -2,9 +2,9 @@
 // of both strategies (target and in place), abort at a check, failures, and the statistics text.
 #include "wav/normalize.h"
 
+#include "small_file_system.h"
 #include "wav/peak_scan.h"
 #include "wav/wav_reader.h"
-#include "small_file_system.h"
 #include "wav_test_files.h"
 
 #include <gtest/gtest.h>
@@ -239,7 +239,7 @@ struct StrategyRow {
     std::size_t regionBytes;
 };
 
-class NormalizeOutput : public ::testing::TestWithParam<StrategyRow> {};
+class NormalizeOutput : public ::testing::TestWithParam<StrategyRow> { };
 
 TEST_P(NormalizeOutput, OutputIsByteExact)
 {
@@ -271,15 +271,14 @@ TEST_P(NormalizeOutput, OutputIsByteExact)
 constexpr std::size_t kB = 65536;
 INSTANTIATE_TEST_SUITE_P(
     Strategies, NormalizeOutput,
-    ::testing::Values(
-        StrategyRow{"single_target_blocks_tail_odd", false, false, 3 * kB + 2001},
-        StrategyRow{"single_in_place_blocks_tail_odd", false, true, 3 * kB + 2001},
-        StrategyRow{"single_target_shorter_than_a_block", false, false, 1001},
-        StrategyRow{"single_in_place_shorter_than_a_block", false, true, 1000},
-        StrategyRow{"multi_target_groups_blocks_tail_odd", true, false, 2 * kGroupBytes + 3 * kB + 777},
-        StrategyRow{"multi_in_place_groups_blocks_tail_odd", true, true, 2 * kGroupBytes + 3 * kB + 777},
-        StrategyRow{"multi_target_exact_group", true, false, kGroupBytes},
-        StrategyRow{"multi_in_place_shorter_than_a_block", true, true, 999}),
+    ::testing::Values(StrategyRow{"single_target_blocks_tail_odd", false, false, 3 * kB + 2001},
+                      StrategyRow{"single_in_place_blocks_tail_odd", false, true, 3 * kB + 2001},
+                      StrategyRow{"single_target_shorter_than_a_block", false, false, 1001},
+                      StrategyRow{"single_in_place_shorter_than_a_block", false, true, 1000},
+                      StrategyRow{"multi_target_groups_blocks_tail_odd", true, false, 2 * kGroupBytes + 3 * kB + 777},
+                      StrategyRow{"multi_in_place_groups_blocks_tail_odd", true, true, 2 * kGroupBytes + 3 * kB + 777},
+                      StrategyRow{"multi_target_exact_group", true, false, kGroupBytes},
+                      StrategyRow{"multi_in_place_shorter_than_a_block", true, true, 999}),
     [](const ::testing::TestParamInfo<StrategyRow>& info) { return std::string(info.param.name); });
 
 TEST(NormalizePass, AbortAtTheFirstCheckKeepsWhatWasWrittenInPlaceAndTheOldTarget)
@@ -609,7 +608,8 @@ TEST(NormalizeInPlace, FailureBeforeAnyWriteLeavesTheFileUnchangedAndSaysOnlyWhy
         return 0.0;
     };
     const NormalizeResult result = normalizeFile({source, "", false, &table}, control);
-    EXPECT_EQ(result.error, "Cannot read the file \"" + source + "\": it became shorter while it was being normalized.");
+    EXPECT_EQ(result.error,
+              "Cannot read the file \"" + source + "\": it became shorter while it was being normalized.");
 }
 
 TEST(NormalizeInPlace, SourceDeletedOrReplacedDuringThePassIsReported)
@@ -635,8 +635,9 @@ TEST(NormalizeInPlace, SourceDeletedOrReplacedDuringThePassIsReported)
         ActAtFirstCheck act([&] { row.act(folder, source); });
         const NormalizeResult result = normalizeFile({source, "", false, &table}, act.control);
         EXPECT_FALSE(result.completed()) << "never \"successfully normalized\"";
-        EXPECT_EQ(result.error, "The file \"" + source + "\" was deleted or replaced while it was being normalized: "
-                                "the file now under this name does not hold the result.");
+        EXPECT_EQ(result.error, "The file \"" + source +
+                                    "\" was deleted or replaced while it was being normalized: "
+                                    "the file now under this name does not hold the result.");
     }
 
     // The same file under another name (a link) is no replacement.
@@ -731,7 +732,7 @@ TEST(NormalizeMapping, EachFormatRoundsTiesToEvenClampsOrMultiplies)
         const char* name;
         SampleFormat format;
         double gain;
-        double input;  // as stored (8-bit counted from 128)
+        double input; // as stored (8-bit counted from 128)
         double output;
     } rows[] = {
         {"8-bit 0.5 rounds to even", {E::Unsigned, 1, 8}, 0.5, 1, 0},
@@ -807,7 +808,7 @@ void PrintTo(const FormatRow& row, std::ostream* out)
     *out << formatRowText(row);
 }
 
-class NormalizeFormats : public ::testing::TestWithParam<FormatRow> {};
+class NormalizeFormats : public ::testing::TestWithParam<FormatRow> { };
 
 // Every format through both strategies, in place and into a target: the region holds whole groups
 // (multi buffer), whole blocks, a tail of samples and a last partial sample, or less than a block;
@@ -820,8 +821,8 @@ TEST_P(NormalizeFormats, OutputIsByteExact)
     const std::size_t size = static_cast<std::size_t>(ref.bytes);
     const std::size_t blockSamples = blockBytesFor(row.format.sample) / size;
     const std::size_t samples = std::string(row.shape) == "short" ? blockSamples / 3
-                                : row.multiBuffer ? kGroupBlocks * blockSamples + 3 * blockSamples + 777
-                                                  : 3 * blockSamples + 777;
+                                : row.multiBuffer                 ? kGroupBlocks * blockSamples + 3 * blockSamples + 777
+                                                                  : 3 * blockSamples + 777;
     Bytes region = refRandomRegion(ref, samples, 21);
     const FullScale scale = fullScaleOf(row.format.sample);
     refStore(ref, region.data(), scale.minimum); // to be clamped by the gains above 1 and below 0
@@ -920,12 +921,11 @@ TEST(NormalizeTexts, StatisticsAndQuestionsReadAsTheUserSeesThem)
               "Average scanning throughput: 123.46MB/s\r\n"
               "Average normalization throughput: 87MB/s\r\n"
               "Buffer: 4096KB (multi buffer)");
-    EXPECT_EQ(statisticsText(0.125f, 1.5f, 200, false, kComma),
-              "WAV file was successfully normalized. Stats:\r\n\r\n"
-              "Applied amplification: 200%\r\n"
-              "Average scanning throughput: 0,12MB/s\r\n"
-              "Average normalization throughput: 1,5MB/s\r\n"
-              "Buffer: 64KB (single buffer)");
+    EXPECT_EQ(statisticsText(0.125f, 1.5f, 200, false, kComma), "WAV file was successfully normalized. Stats:\r\n\r\n"
+                                                                "Applied amplification: 200%\r\n"
+                                                                "Average scanning throughput: 0,12MB/s\r\n"
+                                                                "Average normalization throughput: 1,5MB/s\r\n"
+                                                                "Buffer: 64KB (single buffer)");
     EXPECT_EQ(abortQuestionText(), "Aborting normalization is not recommended. Output file will be damaged.\r\n"
                                    "                      Really abort normalization?");
 }

@@ -82,7 +82,8 @@ TEST(PeakScan, EveryPlaceWithinABlockCounts)
     places.push_back(kBlockSamples - 1);
     for (std::size_t place : places) {
         SCOPED_TRACE(place);
-        for (const std::int16_t extreme : {std::int16_t(-32768), std::int16_t(-1), std::int16_t(1), std::int16_t(32767)}) {
+        for (const std::int16_t extreme :
+             {std::int16_t(-32768), std::int16_t(-1), std::int16_t(1), std::int16_t(32767)}) {
             std::vector<std::int16_t> samples(kBlockSamples, 0);
             samples[place] = extreme;
             const Bytes block = samplesBytes(samples);
@@ -151,9 +152,9 @@ TEST(PeakScan, ProgressIsReportedOnlyWhenHalfASecondHasPassed)
 TEST(PeakScan, AbortAtACheckGivesThePeaksOfTheBlocksRead)
 {
     std::vector<std::int16_t> samples(4 * kBlockSamples + 10, 0);
-    samples[5] = 1000;                    // block 1
-    samples[kBlockSamples + 5] = 2000;    // block 2
-    samples[3 * kBlockSamples] = -3000;   // block 4
+    samples[5] = 1000;                     // block 1
+    samples[kBlockSamples + 5] = 2000;     // block 2
+    samples[3 * kBlockSamples] = -3000;    // block 4
     samples[4 * kBlockSamples + 1] = 4000; // tail
     WavSpec spec;
     spec.region = samplesBytes(samples);
@@ -232,7 +233,7 @@ TEST(RemainingTime, RoundsToTheNearestSecond)
     }
 }
 
-class ScanFormats : public ::testing::TestWithParam<FormatCase> {};
+class ScanFormats : public ::testing::TestWithParam<FormatCase> { };
 
 // The extremes of every format: planted in the last whole block and in the tail, with a partial last
 // sample of large bytes that must not count, and (for floats) infinities and not-a-number that carry
@@ -288,7 +289,8 @@ TEST_P(ScanFormats, PeaksOfEveryFormatAsTheFileStoresThem)
             low = std::min(low, v);
             high = std::max(high, v);
         }
-        ASSERT_EQ(result.overview[column], (OverviewColumn{static_cast<float>(low / unit), static_cast<float>(high / unit)}))
+        ASSERT_EQ(result.overview[column],
+                  (OverviewColumn{static_cast<float>(low / unit), static_cast<float>(high / unit)}))
             << "column " << column;
     }
 }
@@ -346,9 +348,9 @@ TEST(PeakScan, FixturesFromRealToolsGiveThePeaksOfTheirSamples)
         const char* file;
         RefFormat ref;
     } rows[] = {
-        {"u8.wav", {false, 1, 8}},       {"s24.wav", {false, 3, 24}},          {"s32.wav", {false, 4, 32}},
-        {"s32ext.wav", {false, 4, 32}},  {"f32.wav", {true, 4, 32}},           {"f64.wav", {true, 8, 64}},
-        {"ext51_s24.wav", {false, 3, 24}}, {"ext51_f32.wav", {true, 4, 32}},   {"rf64.wav", {false, 2, 16}},
+        {"u8.wav", {false, 1, 8}},         {"s24.wav", {false, 3, 24}},      {"s32.wav", {false, 4, 32}},
+        {"s32ext.wav", {false, 4, 32}},    {"f32.wav", {true, 4, 32}},       {"f64.wav", {true, 8, 64}},
+        {"ext51_s24.wav", {false, 3, 24}}, {"ext51_f32.wav", {true, 4, 32}}, {"rf64.wav", {false, 2, 16}},
         {"ext6.wav", {false, 2, 16}},
     };
     for (const Row& row : rows) {
@@ -439,7 +441,8 @@ TEST(PeakScan, PictureIsReducedToThePixelsOfItsWidth)
     } rows[] = {
         {"two columns to a pixel", 2, {{-0.5f, 0.2f}, {-0.2f, 0.9f}}},
         {"the whole width in one pixel", 1, {{-0.5f, 0.9f}}},
-        {"a wider picture repeats its columns", 8,
+        {"a wider picture repeats its columns",
+         8,
          {{-0.1f, 0.1f}, {-0.1f, 0.1f}, {-0.5f, 0.2f}, {-0.5f, 0.2f}, {-0.2f, 0.9f}, {-0.2f, 0.9f}, {0, 0}, {0, 0}}},
         {"an uneven share", 3, {{-0.1f, 0.1f}, {-0.5f, 0.2f}, {-0.2f, 0.9f}}},
         {"no width", 0, {}},
@@ -469,7 +472,8 @@ TEST(PeakTexts, PeaksShowAsStoredAndTheLargerInDecibels)
     } rows[] = {
         {"16-bit full scale on both sides", kSixteenBit, -32768, 32767, "-32768", "32767", "0.0 dBFS", "0,0 dBFS"},
         {"16-bit, the positive side decides", kSixteenBit, -20000, 31000, "-20000", "31000", "-0.5 dBFS", "-0,5 dBFS"},
-        {"16-bit, the negative side against 32768", kSixteenBit, -16384, 100, "-16384", "100", "-6.0 dBFS", "-6,0 dBFS"},
+        {"16-bit, the negative side against 32768", kSixteenBit, -16384, 100, "-16384", "100", "-6.0 dBFS",
+         "-6,0 dBFS"},
         {"a silent file has no decibels", kSixteenBit, 0, 0, "0", "0", "", ""},
         {"24-bit", s24, -8388608, 4194304, "-8388608", "4194304", "0.0 dBFS", "0,0 dBFS"},
         {"8-bit counted from 128", u8, -64, 12, "-64", "12", "-6.0 dBFS", "-6,0 dBFS"},

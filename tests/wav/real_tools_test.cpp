@@ -33,11 +33,17 @@ std::vector<ToolFile> toolFiles()
     };
     return {
         {"sox_51_24bit", "sox -n -r 48000 -c 6 -b 24 OUT synth 6 sine 440 gain -4", {E::Signed, 3, 24}, "6Ch", false},
-        {"sox_stereo_float", "sox -n -r 44100 -c 2 -b 32 -e floating-point OUT synth 13 sine 300 gain -2",
-         {E::Float, 4, 32}, "Stereo", false},
+        {"sox_stereo_float",
+         "sox -n -r 44100 -c 2 -b 32 -e floating-point OUT synth 13 sine 300 gain -2",
+         {E::Float, 4, 32},
+         "Stereo",
+         false},
         {"sox_8bit", "sox -n -r 48000 -c 2 -b 8 OUT synth 48 sine 200 gain -8", {E::Unsigned, 1, 8}, "Stereo", false},
-        {"sox_32bit", "sox -n -r 48000 -c 2 -b 32 -e signed-integer OUT synth 12 sine 500 gain -1", {E::Signed, 4, 32},
-         "Stereo", false},
+        {"sox_32bit",
+         "sox -n -r 48000 -c 2 -b 32 -e signed-integer OUT synth 12 sine 500 gain -1",
+         {E::Signed, 4, 32},
+         "Stereo",
+         false},
         {"ffmpeg_51_24bit", tone(6) + "-ac 6 -c:a pcm_s24le OUT", {E::Signed, 3, 24}, "6Ch", false},
         {"ffmpeg_51_float", tone(5) + "-ac 6 -c:a pcm_f32le OUT", {E::Float, 4, 32}, "6Ch", false},
         {"ffmpeg_stereo_double", tone(6) + "-ac 2 -c:a pcm_f64le OUT", {E::Float, 8, 64}, "Stereo", false},
@@ -51,7 +57,7 @@ void PrintTo(const ToolFile& file, std::ostream* out)
     *out << file.name;
 }
 
-class RealToolFiles : public ::testing::TestWithParam<ToolFile> {};
+class RealToolFiles : public ::testing::TestWithParam<ToolFile> { };
 
 TEST_P(RealToolFiles, AreDescribedScannedAndNormalizedByteForByte)
 {

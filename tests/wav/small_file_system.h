@@ -16,7 +16,7 @@
 // Windows has no memory file system of a given size to mount: the tests that need one skip there.
 class SmallFileSystem {
 public:
-    explicit SmallFileSystem(std::uint64_t) {}
+    explicit SmallFileSystem(std::uint64_t) { }
     bool mounted() const { return false; }
     const std::string& problem() const { return m_problem; }
     std::string file(const std::string& name) const { return name; }
@@ -100,6 +100,6 @@ private:
 #endif
 
 // Skips the test, saying why, when the small file system could not be mounted.
-#define SKIP_UNLESS_MOUNTED(fs)                                                                                  \
-    if (!(fs).mounted())                                                                                         \
+#define SKIP_UNLESS_MOUNTED(fs)                                                                                        \
+    if (!(fs).mounted())                                                                                               \
     GTEST_SKIP() << (fs).problem()

@@ -1,10 +1,10 @@
 // The normalizer on the system's own paths: a file named outside the system's 8-bit code page opens,
 // scans and normalizes; folders and devices are refused as source and as target; a file whose data
 // lies past 4 GiB is read and rewritten at its own offsets. Under Wine these run the Win32 code.
+#include "sparse_file.h"
 #include "wav/normalize.h"
 #include "wav/peak_scan.h"
 #include "wav/wav_reader.h"
-#include "sparse_file.h"
 #include "wav_test_files.h"
 
 #include <gtest/gtest.h>
@@ -84,8 +84,9 @@ std::vector<std::pair<std::string, std::string>> notFiles(const TempFolder& fold
     std::filesystem::create_directory(folder.path() / "folder.wav");
     std::vector<std::pair<std::string, std::string>> rows = {{"a folder", folder.file("folder.wav")}};
 #ifdef _WIN32
-    rows.insert(rows.end(),
-                {{"the null device", "NUL"}, {"the console", "CON"}, {"a device name in a folder", folder.file("NUL")}});
+    rows.insert(
+        rows.end(),
+        {{"the null device", "NUL"}, {"the console", "CON"}, {"a device name in a folder", folder.file("NUL")}});
 #else
     rows.insert(rows.end(), {{"the null device", "/dev/null"}});
 #endif

@@ -29,11 +29,23 @@ using Bytes = std::vector<unsigned char>;
 // The system's reasons, as messages show them, for a file that does not exist and for a folder on
 // the way to a file that does not exist.
 #ifdef _WIN32
-inline std::string missingFileReason() { return win32ErrorText(2); }   // ERROR_FILE_NOT_FOUND
-inline std::string missingFolderReason() { return win32ErrorText(3); } // ERROR_PATH_NOT_FOUND
+inline std::string missingFileReason()
+{
+    return win32ErrorText(2);
+} // ERROR_FILE_NOT_FOUND
+inline std::string missingFolderReason()
+{
+    return win32ErrorText(3);
+} // ERROR_PATH_NOT_FOUND
 #else
-inline std::string missingFileReason() { return "No such file or directory"; }
-inline std::string missingFolderReason() { return "No such file or directory"; }
+inline std::string missingFileReason()
+{
+    return "No such file or directory";
+}
+inline std::string missingFolderReason()
+{
+    return "No such file or directory";
+}
 #endif
 
 inline std::filesystem::path fixturePath(const std::string& name)
@@ -166,9 +178,9 @@ struct WavSpec {
     std::int16_t bits = 16;
     Bytes region;
     std::optional<std::uint32_t> dataSize;
-    Bytes before; // whole chunks, placed between "fmt " and "data"
-    Bytes after;  // bytes after the region
-    Bytes format; // the format chunk's body when not plain PCM of the bits above
+    Bytes before;              // whole chunks, placed between "fmt " and "data"
+    Bytes after;               // bytes after the region
+    Bytes format;              // the format chunk's body when not plain PCM of the bits above
     const char* riff = "RIFF"; // or "RF64", "BW64"
     std::optional<Bytes> ds64; // the body of a ds64 chunk, placed first
 };

@@ -8,24 +8,24 @@
 #include "shell/main_window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/messages.h"
+#include "ui_test_support.h"
 #include "wav/peak_scan.h"
 #include "wav/track_overview.h"
-#include "ui_test_support.h"
 #include "wav_test_files.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
 #include <QTest>
 #include <QUrl>
-#include <QDropEvent>
-#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -505,7 +505,8 @@ TEST_F(WavWindowTest, OpenScanAndNormalizeInPlaceWalkThroughTheStates)
     finishPass();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].kind, MessageKind::Ok);
-    EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized. Stats:\r\n\r\nApplied amplification: "))
+    EXPECT_TRUE(
+        messages[0].text.startsWith("WAV file was successfully normalized. Stats:\r\n\r\nApplied amplification: "))
         << messages[0].text.toStdString();
     EXPECT_TRUE(messages[0].text.endsWith("Buffer: 64KB (single buffer)"));
     for (const char* visible : {"btnScan", "WavInfo2", "WavInfo5"})
@@ -518,7 +519,8 @@ TEST_F(WavWindowTest, OpenScanAndNormalizeInPlaceWalkThroughTheStates)
 
     const Bytes after = readBytes(path);
     EXPECT_EQ(after.size(), before.size());
-    EXPECT_TRUE(std::equal(before.begin(), before.begin() + kPlainDataStart, after.begin())) << "the header is not rewritten";
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + kPlainDataStart, after.begin()))
+        << "the header is not rewritten";
     const ScanResult full = scanPeaks(path, {});
     EXPECT_TRUE(full.minPeak == -32768 || full.maxPeak == 32767);
 }
@@ -1000,8 +1002,8 @@ TEST_F(WavWindowTest, FailedScanShowsTheReasonAndNoPeaks)
     context.settings.AutoNorm = true;
     std::filesystem::remove(source);
     scan();
-    ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(
-                                  "Cannot open the file \"" + source + "\": No such file or directory.")});
+    ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString("Cannot open the file \"" + source +
+                                                                          "\": No such file or directory.")});
     EXPECT_EQ(messages[0].kind, MessageKind::Ok);
     for (const char* visible : {"btnScan", "WavInfo2", "WavInfo5"})
         EXPECT_TRUE(shown(visible)) << visible;
@@ -1172,12 +1174,15 @@ TEST_F(WavWindowTest, InPlaceFailureSaysUpToWhereTheFileIsNormalized)
         {"the source shrinks",
          [](const std::string& source) { std::filesystem::resize_file(source, kPlainDataStart + kBlockBytes + 1000); },
          [](const std::string& source) {
-             return "Cannot read the file \"" + source + "\": it became shorter while it was being normalized.\r\n"
-                    "The file is now partly normalized, up to 0:00:32 in the track, and should be restored from a copy.";
+             return "Cannot read the file \"" + source +
+                    "\": it became shorter while it was being normalized.\r\n"
+                    "The file is now partly normalized, up to 0:00:32 in the track, and should be restored from a "
+                    "copy.";
          }},
         {"the source is deleted", [](const std::string& source) { std::filesystem::remove(source); },
          [](const std::string& source) {
-             return "The file \"" + source + "\" was deleted or replaced while it was being normalized: the file now "
+             return "The file \"" + source +
+                    "\" was deleted or replaced while it was being normalized: the file now "
                     "under this name does not hold the result.";
          }},
     };
@@ -1253,8 +1258,8 @@ TEST_F(WavWindowTest, DialogsPresetTheRememberedOrTheLastUsedName)
 
 // A file of the format's samples: silence in the first half, then a steady level of 1/8 of full
 // scale with the two given extremes in the middle of the loud half.
-std::string halfLoudFile(const TempFolder& folder, const std::string& name, const FormatCase& format,
-                         double lowest, double highest, std::size_t samples = 40000)
+std::string halfLoudFile(const TempFolder& folder, const std::string& name, const FormatCase& format, double lowest,
+                         double highest, std::size_t samples = 40000)
 {
     const RefFormat ref = refOf(format.sample);
     const auto size = static_cast<std::size_t>(ref.bytes);
@@ -1301,7 +1306,8 @@ TEST_F(WavWindowTest, OtherFormatsShowTheirDepthPeaksAndDecibelsAndAreNormalized
     for (const Row& row : rows) {
         SCOPED_TRACE(row.format);
         const FormatCase format = formatNamed(row.format);
-        const std::string path = halfLoudFile(folder, std::string(row.format) + ".wav", format, row.lowest, row.highest);
+        const std::string path =
+            halfLoudFile(folder, std::string(row.format) + ".wav", format, row.lowest, row.highest);
         messages.clear();
         open();
         openFile(path);
@@ -1317,7 +1323,8 @@ TEST_F(WavWindowTest, OtherFormatsShowTheirDepthPeaksAndDecibelsAndAreNormalized
         click("btnNorm");
         finishPass();
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized.")) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.startsWith("WAV file was successfully normalized."))
+            << messages[0].text.toStdString();
         const ScanResult after = scanPeaks(path, PassControl{});
         // Float samples are multiplied, not rounded to a step: they reach full scale to within the
         // precision of the product.

@@ -1,7 +1,7 @@
-#include "toolkit/app_context.h"
 #include "calc/audio/audio_window.h"
 #include "calc/video/advanced_window.h"
 #include "calc/video/video_window.h"
+#include "toolkit/app_context.h"
 
 #include "ui_test_support.h"
 
@@ -29,7 +29,6 @@ protected:
     // Puts a text into a field as a paste would, then releases a key there (the End key, which
     // changes nothing itself).
     void typeInto(const char* name, const QString& value) { pasteInto(field(name), value); }
-
 };
 
 TEST_F(AudioWindowTest, OpensOnTheDefaultsWithTheirRate)
@@ -51,29 +50,30 @@ TEST_F(AudioWindowTest, OpensOnTheDefaultsWithTheirRate)
 TEST_F(AudioWindowTest, ControlsCarryTheirCaptionsAndToolTips)
 {
     open();
-    expectCaptions(window, {
-        {"Label1", "Movie Length (min) :", ""},
-        {"MLength", nullptr, "The movie length in minutes"},
-        {"MLengthM", "-", ""},
-        {"MLengthP", "+", ""},
-        {"Label3", "Video Only AVI Size (MB) :", ""},
-        {"Source", nullptr, "The size of the video-only file in megabytes"},
-        {"SourceM", "-", ""},
-        {"SourceP", "+", ""},
-        {"Label2", "Target AVI Size (MB) :", ""},
-        {"Target", nullptr, "The target size for the final AVI in Megabytes"},
-        {"TargetM", "-", ""},
-        {"TargetP", "+", ""},
-        {"Command1", "Advanced", "Advanced interleaving settings"},
-        {"Label8", "Interleaving:", "Indicates whether Interleaving is being calculated (Advanced)"},
-        {"Interl", nullptr, "Indicates whether Interleaving is being calculated (Advanced)"},
-        {"Label4", "Resulting Bitrate :", ""},
-        {"Result", nullptr, "The maximum bitrate that can be used for the audio"},
-        {"Label6", "kbps", ""},
-        {"Label7", "Suggested Bitrate :", ""},
-        {"Qual", nullptr, "Bitrate rounded to the nearest MP3 standard"},
-        {"Frame1", "Settings", nullptr},
-    });
+    expectCaptions(window,
+                   {
+                       {"Label1", "Movie Length (min) :", ""},
+                       {"MLength", nullptr, "The movie length in minutes"},
+                       {"MLengthM", "-", ""},
+                       {"MLengthP", "+", ""},
+                       {"Label3", "Video Only AVI Size (MB) :", ""},
+                       {"Source", nullptr, "The size of the video-only file in megabytes"},
+                       {"SourceM", "-", ""},
+                       {"SourceP", "+", ""},
+                       {"Label2", "Target AVI Size (MB) :", ""},
+                       {"Target", nullptr, "The target size for the final AVI in Megabytes"},
+                       {"TargetM", "-", ""},
+                       {"TargetP", "+", ""},
+                       {"Command1", "Advanced", "Advanced interleaving settings"},
+                       {"Label8", "Interleaving:", "Indicates whether Interleaving is being calculated (Advanced)"},
+                       {"Interl", nullptr, "Indicates whether Interleaving is being calculated (Advanced)"},
+                       {"Label4", "Resulting Bitrate :", ""},
+                       {"Result", nullptr, "The maximum bitrate that can be used for the audio"},
+                       {"Label6", "kbps", ""},
+                       {"Label7", "Suggested Bitrate :", ""},
+                       {"Qual", nullptr, "Bitrate rounded to the nearest MP3 standard"},
+                       {"Frame1", "Settings", nullptr},
+                   });
 }
 
 TEST_F(AudioWindowTest, OpeningTakesItsValuesFromSettings)
@@ -202,11 +202,11 @@ TEST_F(AudioWindowTest, AnEmptyOrZeroLengthWhileTypingShowsNoRate)
 
 struct FillRow {
     const char* name;
-    const char* emptied;       // the field emptied first (by code, as a paste would)
-    const char* emptiedTo;     // its text before the event
-    const char* edited;        // where the key is released or the mouse pressed
+    const char* emptied;   // the field emptied first (by code, as a paste would)
+    const char* emptiedTo; // its text before the event
+    const char* edited;    // where the key is released or the mouse pressed
     bool byMouse;
-    const char* expectedText;  // the emptied field afterwards
+    const char* expectedText; // the emptied field afterwards
 };
 
 TEST_F(AudioWindowTest, EmptyFieldsAreFilledWithOneWhenAnotherFieldIsEdited)

@@ -181,13 +181,14 @@ TEST(BudgetFields, AnInputThatMakesNoBudgetEmptiesEveryResult)
         SCOPED_TRACE(field);
         double movieLength = 0;
         BudgetFields f = tenMegabyteFields(movieLength, kPeriod);
-        std::string& text = std::string(field) == "target" ? f.Target : std::string(field) == "parts" ? f.Parts
-                                                                                                    : f.FrameRate;
+        std::string& text = std::string(field) == "target"  ? f.Target
+                            : std::string(field) == "parts" ? f.Parts
+                                                            : f.FrameRate;
         text = "0";
         BudgetSettings record;
         recomputeBudget(f, record, movieLength, false, kPeriod, "/dev/null");
-        for (const std::string* result : {&f.VBitrate, &f.VSize, &f.ATotal, &f.Overhead, &f.Total, &f.Bpp,
-                                          &f.Quality, &f.Command})
+        for (const std::string* result :
+             {&f.VBitrate, &f.VSize, &f.ATotal, &f.Overhead, &f.Total, &f.Bpp, &f.Quality, &f.Command})
             EXPECT_EQ(*result, "");
     }
 }
@@ -199,7 +200,7 @@ TEST(BudgetFields, TheRecordKeepsWhatTheFieldsHold)
     f.FrameRate = "23,976";
     f.Target = "4,7";
     f.TargetUnit = 2;
-    f.Parts = "";   // empty: the record keeps its value
+    f.Parts = ""; // empty: the record keeps its value
     f.Margin = "1,5";
     f.Container = 3;
     f.BFrames = false;

@@ -110,12 +110,9 @@ TEST(BudgetSettingsFile, AnUnreadableLineTakesItsDefaultAndIsReported)
         const char* text;
     };
     const std::vector<Row> rows{
-        {"frame rate in words", 1, "twenty-five"},
-        {"a target that is neither preset nor number", 2, "DVD-5"},
-        {"a unit with a suffix", 3, "1 MiB"},
-        {"a boolean in lower case", 7, "#true#"},
-        {"a codec index that is empty", 10, ""},
-        {"a track rate in words", 12, "128k"},
+        {"frame rate in words", 1, "twenty-five"}, {"a target that is neither preset nor number", 2, "DVD-5"},
+        {"a unit with a suffix", 3, "1 MiB"},      {"a boolean in lower case", 7, "#true#"},
+        {"a codec index that is empty", 10, ""},   {"a track rate in words", 12, "128k"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -124,8 +121,7 @@ TEST(BudgetSettingsFile, AnUnreadableLineTakesItsDefaultAndIsReported)
         lines[row.line - 1] = row.text;
         const BudgetLoad load = parseBudgetSettings(joined(lines));
         ASSERT_TRUE(load.problem.has_value());
-        EXPECT_EQ(*load.problem,
-                  "line " + std::to_string(row.line) + " (\"" + row.text + "\") cannot be read");
+        EXPECT_EQ(*load.problem, "line " + std::to_string(row.line) + " (\"" + row.text + "\") cannot be read");
         BudgetSettings expected;
         if (row.line != 2)
             expected.Target = "CD 700 MB";
@@ -136,17 +132,17 @@ TEST(BudgetSettingsFile, AnUnreadableLineTakesItsDefaultAndIsReported)
 TEST(BudgetSettingsFile, ValuesAreHeldInsideTheirRanges)
 {
     std::vector<std::string> lines = defaultLines();
-    lines[0] = "5000";     // frame rate
-    lines[1] = "12345678"; // target
-    lines[2] = "7";        // unit
-    lines[3] = "2.6";      // parts: whole
-    lines[4] = "80";       // margin
-    lines[5] = "-1";       // container
-    lines[7] = "0";        // key-frame interval
-    lines[8] = "-3";       // extras
-    lines[9] = "1E400";    // codec
-    lines[10] = "12";      // first track's codec
-    lines[11] = "-128";    // its rate
+    lines[0] = "5000";      // frame rate
+    lines[1] = "12345678";  // target
+    lines[2] = "7";         // unit
+    lines[3] = "2.6";       // parts: whole
+    lines[4] = "80";        // margin
+    lines[5] = "-1";        // container
+    lines[7] = "0";         // key-frame interval
+    lines[8] = "-3";        // extras
+    lines[9] = "1E400";     // codec
+    lines[10] = "12";       // first track's codec
+    lines[11] = "-128";     // its rate
     lines[12] = "99999999"; // its size
     const BudgetLoad load = parseBudgetSettings(joined(lines));
     EXPECT_EQ(load.problem, std::nullopt);

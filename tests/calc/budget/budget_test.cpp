@@ -103,8 +103,7 @@ TEST(SizeBudget, HandComputedBudgetsFillTheTarget)
         {"MP4 keeps a composition time per frame with B-frames", tenMegabytes(Container::Mp4), 665, 77584,
          8312500 + 1600000 + 77584},
         // The same without the 2500 x 8 bytes of ctts: 57,584; 667.39.
-        {"MP4 without B-frames", withoutBFrames(tenMegabytes(Container::Mp4)), 667, 57584,
-         8337500 + 1600000 + 57584},
+        {"MP4 without B-frames", withoutBFrames(tenMegabytes(Container::Mp4)), 667, 57584, 8337500 + 1600000 + 57584},
         // trun 8 per video frame = 20,000 and 4 per audio frame = 18,752; 10 fragments of 32 + 2 x
         // (80 + 19) = 2,300; file 1280. 42,332; 668.61.
         {"MP4 fragmented at every key frame", tenMegabytes(Container::Mp4Fragmented), 668, 42332,
@@ -116,8 +115,7 @@ TEST(SizeBudget, HandComputedBudgetsFillTheTarget)
         // frames, SDT every 13, 1858.97 packets, and 3 at the start. 10,000,000 / 188 packets
         // leave V = 7,436,800 (594.94 kbps); at 594 kbps (7,425,000 bytes) the file has
         // (9,432,832 / 184 + 1861.97) x 188 = 9,987,944.74 bytes.
-        {"MPEG-TS", tenMegabytes(Container::MpegTs), 594, 9987944.7447045706 - 7425000 - 1600000,
-         9987944.7447045706},
+        {"MPEG-TS", tenMegabytes(Container::MpegTs), 594, 9987944.7447045706 - 7425000 - 1600000, 9987944.7447045706},
         // 5 bytes less of PES header a frame (12,500): 595 kbps, 9,987,944.74 bytes again.
         {"MPEG-TS without B-frames", withoutBFrames(tenMegabytes(Container::MpegTs)), 595,
          9987944.7447045706 - 7437500 - 1600000, 9987944.7447045706},
@@ -144,8 +142,7 @@ TEST(SizeBudget, HandComputedBudgetsFillTheTarget)
         EXPECT_DOUBLE_EQ(figures.videoBytes, row.kbps * 125 * row.inputs.seconds);
         EXPECT_NEAR(figures.overheadBytes, row.overhead, 1e-3);
         EXPECT_NEAR(figures.totalBytes, row.total, 1e-3);
-        EXPECT_LE(figures.totalBytes,
-                  row.inputs.targetBytes * row.inputs.parts * (1 - row.inputs.marginPercent / 100));
+        EXPECT_LE(figures.totalBytes, row.inputs.targetBytes * row.inputs.parts * (1 - row.inputs.marginPercent / 100));
     }
 }
 
@@ -264,8 +261,8 @@ TEST(SizeBudget, LargeTargetsGiveFiniteFigures)
     in.parts = 999;
     const BudgetFigures figures = computeBudget(in);
     EXPECT_EQ(figures.fit, Fit::Fits);
-    for (double value : {figures.videoKbps, figures.videoBytes, figures.overheadBytes, figures.totalBytes,
-                         figures.bitsPerPixel})
+    for (double value :
+         {figures.videoKbps, figures.videoBytes, figures.overheadBytes, figures.totalBytes, figures.bitsPerPixel})
         EXPECT_TRUE(std::isfinite(value));
     EXPECT_LE(figures.totalBytes, in.targetBytes * in.parts);
 }
@@ -353,12 +350,14 @@ TEST(SizeBudget, PresetsAreExactByteCounts)
         double bytes;
     };
     const std::vector<Row> rows{
-        {"CD 650 MB", 681984000.0},       {"CD 700 MB", 737280000.0},     {"CD 800 MB", 829440000.0},
-        {"DVD-5 DVD+R", 4700372992.0},    {"DVD-5 DVD-R", 4707319808.0},  {"DVD-9", 8543666176.0},
-        {"BD-25", 25025314816.0},         {"BD-50", 50050629632.0},       {"BD-100", 100103356416.0},
-        {"FAT32 file limit", 4294967295.0}, {"Upload 8 MB", 8e6},         {"Upload 10 MB", 10e6},
-        {"Upload 25 MB", 25e6},           {"Upload 50 MB", 50e6},         {"Upload 64 MB", 64e6},
-        {"Upload 100 MB", 100e6},
+        {"CD 650 MB", 681984000.0},    {"CD 700 MB", 737280000.0},
+        {"CD 800 MB", 829440000.0},    {"DVD-5 DVD+R", 4700372992.0},
+        {"DVD-5 DVD-R", 4707319808.0}, {"DVD-9", 8543666176.0},
+        {"BD-25", 25025314816.0},      {"BD-50", 50050629632.0},
+        {"BD-100", 100103356416.0},    {"FAT32 file limit", 4294967295.0},
+        {"Upload 8 MB", 8e6},          {"Upload 10 MB", 10e6},
+        {"Upload 25 MB", 25e6},        {"Upload 50 MB", 50e6},
+        {"Upload 64 MB", 64e6},        {"Upload 100 MB", 100e6},
     };
     ASSERT_EQ(targetPresets().size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -390,17 +389,26 @@ TEST(SizeBudget, QualityWordsPerCodec)
         const char* word;
     };
     const std::vector<Row> rows{
-        {VideoCodec::H264, 0, ""},           {VideoCodec::H264, -0.1, ""},
+        {VideoCodec::H264, 0, ""},
+        {VideoCodec::H264, -0.1, ""},
         // H.264 is good from 0.07 bits per pixel: poor below 0.028 (0.4 of it), fair below 0.0525,
         // good below 0.098, very good below 0.21.
-        {VideoCodec::H264, 0.0279, "Poor"},  {VideoCodec::H264, 0.0281, "Fair"},
-        {VideoCodec::H264, 0.0524, "Fair"},  {VideoCodec::H264, 0.0526, "Good"},
-        {VideoCodec::H264, 0.097, "Good"},   {VideoCodec::H264, 0.1, "Very Good"},
-        {VideoCodec::H264, 0.209, "Very Good"}, {VideoCodec::H264, 0.211, "Excellent"},
-        {VideoCodec::Mpeg4Asp, 0.22, "Good"}, {VideoCodec::Mpeg4Asp, 0.1, "Fair"},
-        {VideoCodec::Mpeg4Asp, 0.07, "Poor"}, {VideoCodec::Hevc, 0.07, "Very Good"},
-        {VideoCodec::Hevc, 0.0482, "Good"},  {VideoCodec::Av1, 0.036, "Good"},
-        {VideoCodec::Av1, 0.0269, "Fair"},   {VideoCodec::Av1, 0.12, "Excellent"},
+        {VideoCodec::H264, 0.0279, "Poor"},
+        {VideoCodec::H264, 0.0281, "Fair"},
+        {VideoCodec::H264, 0.0524, "Fair"},
+        {VideoCodec::H264, 0.0526, "Good"},
+        {VideoCodec::H264, 0.097, "Good"},
+        {VideoCodec::H264, 0.1, "Very Good"},
+        {VideoCodec::H264, 0.209, "Very Good"},
+        {VideoCodec::H264, 0.211, "Excellent"},
+        {VideoCodec::Mpeg4Asp, 0.22, "Good"},
+        {VideoCodec::Mpeg4Asp, 0.1, "Fair"},
+        {VideoCodec::Mpeg4Asp, 0.07, "Poor"},
+        {VideoCodec::Hevc, 0.07, "Very Good"},
+        {VideoCodec::Hevc, 0.0482, "Good"},
+        {VideoCodec::Av1, 0.036, "Good"},
+        {VideoCodec::Av1, 0.0269, "Fair"},
+        {VideoCodec::Av1, 0.12, "Excellent"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(videoCodecNames()[static_cast<int>(row.codec)]) + " at " +
@@ -426,7 +434,8 @@ TEST(SizeBudget, CommandLinesRunBothPassesAtTheComputedBitrate)
     BudgetInputs silent = withoutBFrames(tenMegabytes(Container::MpegTs));
     silent.audio.clear();
     BudgetInputs lossless = tenMegabytes(Container::M2ts);
-    lossless.audio = {{AudioCodec::Dts, 754.5, std::nullopt}, {AudioCodec::Flac, 700, std::nullopt},
+    lossless.audio = {{AudioCodec::Dts, 754.5, std::nullopt},
+                      {AudioCodec::Flac, 700, std::nullopt},
                       {AudioCodec::Pcm, 1536, std::nullopt}};
     lossless.targetBytes = 50e6;
     const std::vector<Row> rows{

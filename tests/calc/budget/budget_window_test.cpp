@@ -56,9 +56,15 @@ protected:
     }
 
     template <typename T = QWidget>
-    T* find(const char* name) const { return control<T>(window, name); }
+    T* find(const char* name) const
+    {
+        return control<T>(window, name);
+    }
     template <typename T = QWidget>
-    T* find(const QString& name) const { return control<T>(window, name.toLatin1().constData()); }
+    T* find(const QString& name) const
+    {
+        return control<T>(window, name.toLatin1().constData());
+    }
     QLineEdit* field(const char* name) const { return find<QLineEdit>(name); }
     QComboBox* list(const char* name) const { return find<QComboBox>(name); }
     QString shown(const char* name) const { return shownText(window, name); }
@@ -88,7 +94,10 @@ protected:
     }
 
     fs::path budgetFile() const { return budget::budgetSettingsPath(context.appPath); }
-    void writeBudgetFile(const std::string& bytes) const { ASSERT_EQ(writeFileAtomically(budgetFile(), bytes), std::nullopt); }
+    void writeBudgetFile(const std::string& bytes) const
+    {
+        ASSERT_EQ(writeFileAtomically(budgetFile(), bytes), std::nullopt);
+    }
 
     QWidget* window = nullptr;
 };
@@ -133,12 +142,14 @@ TEST_F(BudgetWindowTest, OpensOnTheDefaultsTheRunningTimeAndThePictureSize)
     const budget::BudgetFigures figures = budget::computeBudget(in);
     ASSERT_EQ(figures.fit, budget::Fit::Fits);
     EXPECT_EQ(shown("VBitrate"), QString::number(figures.videoKbps));
-    EXPECT_EQ(shown("Quality"), QString::fromStdString(budget::qualityWord(budget::VideoCodec::H264, figures.bitsPerPixel)));
+    EXPECT_EQ(shown("Quality"),
+              QString::fromStdString(budget::qualityWord(budget::VideoCodec::H264, figures.bitsPerPixel)));
 
     // Every name the window is driven by.
-    std::vector<QString> names{"Time1", "Time2", "Time3", "FrameRate", "Target", "TargetUnit", "Parts", "Margin",
-                               "Container", "BFrames", "KeyInt", "Extras", "Width", "Height", "Codec", "VBitrate",
-                               "VSize", "ATotal", "Overhead", "Total", "Bpp", "Quality", "Command"};
+    std::vector<QString> names{"Time1",    "Time2",  "Time3",     "FrameRate", "Target", "TargetUnit",
+                               "Parts",    "Margin", "Container", "BFrames",   "KeyInt", "Extras",
+                               "Width",    "Height", "Codec",     "VBitrate",  "VSize",  "ATotal",
+                               "Overhead", "Total",  "Bpp",       "Quality",   "Command"};
     for (int i = 0; i < budget::kMaxAudioTracks; ++i) {
         for (const char* array : {"ACodec", "ARate", "ASize"})
             names.push_back(QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(i));
@@ -171,7 +182,8 @@ TEST_F(BudgetWindowTest, TheHandComputedBudgetAndItsCommandLine)
     // The codec and the B-frames change the encoder's options.
     choose("Codec", "HEVC");
     find<QCheckBox>("BFrames")->click();
-    EXPECT_TRUE(command().contains("-c:v libx265 -b:v 667k -g 250 -bf 0 -x265-params pass=1 -an")) << command().toStdString();
+    EXPECT_TRUE(command().contains("-c:v libx265 -b:v 667k -g 250 -bf 0 -x265-params pass=1 -an"))
+        << command().toStdString();
     EXPECT_TRUE(command().contains("-x265-params pass=2 -map 0:a:0")) << command().toStdString();
 
     // Copy puts the whole line on the clipboard.
@@ -385,9 +397,10 @@ TEST_F(BudgetWindowTest, InputsComeBackFromTheSecondFileInEveryLocale)
 
     std::string bytes;
     ASSERT_EQ(readWholeFile(budgetFile(), bytes), std::nullopt);
-    EXPECT_EQ(bytes.rfind("23.976\r\n4.7\r\n2\r\n2\r\n1.5\r\n4\r\n#FALSE#\r\n48\r\n12\r\n3\r\n4\r\n96\r\n\r\n0\r\n\r\n\r\n2\r\n"
-                          "640\r\n300.5\r\n",
-                          0),
+    EXPECT_EQ(bytes.rfind(
+                  "23.976\r\n4.7\r\n2\r\n2\r\n1.5\r\n4\r\n#FALSE#\r\n48\r\n12\r\n3\r\n4\r\n96\r\n\r\n0\r\n\r\n\r\n2\r\n"
+                  "640\r\n300.5\r\n",
+                  0),
               0u)
         << bytes;
 

@@ -20,9 +20,9 @@ struct SpaceRow {
     const char* name;
     double minutes;
     VideoBy videoBy;
-    double bitrate;   // kbps, used by the bitrate option
-    double size;      // MB, used by the size option
-    short divX;       // 0 DivX 3.xx, 1 DivX 4.xx/5.xx
+    double bitrate; // kbps, used by the bitrate option
+    double size;    // MB, used by the size option
+    short divX;     // 0 DivX 3.xx, 1 DivX 4.xx/5.xx
     HdAudio audio;
     double otherRate; // kbps, used by the other option
     double video;     // expected video megabytes
@@ -62,8 +62,8 @@ TEST(DiskSpace, TotalAndResultFollowTheVideoAndAudioOptions)
         {"other bitrate is ignored by a WAV option", 100, VideoBy::Bitrate, 910, 650, 1, HdAudio::Wav48, 0,
          kVideo910New, kVideo910New + kWav48For100, "1750"},
         {"size option", 100, VideoBy::Size, 910, 550, 1, HdAudio::Wav44, 224, 550, 550 + kWav44For100, "1559"},
-        {"size option ignores the codec", 100, VideoBy::Size, 910, 550, 0, HdAudio::Wav44, 224, 550,
-         550 + kWav44For100, "1559"},
+        {"size option ignores the codec", 100, VideoBy::Size, 910, 550, 0, HdAudio::Wav44, 224, 550, 550 + kWav44For100,
+         "1559"},
         {"size option ignores the bitrate", 100, VideoBy::Size, 5000, 550, 1, HdAudio::Wav44, 224, 550,
          550 + kWav44For100, "1559"},
         {"zero size and zero other audio", 100, VideoBy::Size, 910, 0, 1, HdAudio::Other, 0, 0, 0, ""},

@@ -1,5 +1,5 @@
-#include "toolkit/app_context.h"
 #include "calc/disk/disk_window.h"
+#include "toolkit/app_context.h"
 
 #include "ui_test_support.h"
 
@@ -40,7 +40,6 @@ protected:
     // Empties a field by keys: everything selected, then Backspace (its release runs the field's
     // key-release handling).
     void emptyByKeys(QLineEdit* f) { typeOver(f, QString(), Qt::OtherFocusReason); }
-
 };
 
 TEST_F(DiskWindowTest, OpensOnTheDefaultsWithTheirSpace)
@@ -72,31 +71,31 @@ TEST_F(DiskWindowTest, ControlsCarryTheirCaptionsAndToolTips)
 {
     open();
     expectCaptions(window, {
-        {"Label13", "DivX version :", nullptr},
-        {"DivX(1)", "4/5", "DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"},
-        {"DivX(0)", "3", "DivX 3.xx codec (results are accurate for low-motion codec)"},
-        {"VideoF", "Video", nullptr},
-        {"Video1M", "-", nullptr},
-        {"Video1P", "+", nullptr},
-        {"Video2M", "-", nullptr},
-        {"Video2P", "+", nullptr},
-        {"Video2", nullptr, "Video-only file size in Megabytes"},
-        {"Video1", nullptr, "Video bitrate in kbps"},
-        {"Video(1)", "Size (MB)", "Video-only file size in Megabytes"},
-        {"Video(0)", "Bitrate (kbps)", "Video bitrate in kbps"},
-        {"MLengthF", "Movie Length", nullptr},
-        {"MLengthM", "-", nullptr},
-        {"MLengthP", "+", nullptr},
-        {"MLength", nullptr, "Movie length in minutes"},
-        {"Label1", "minutes", nullptr},
-        {"AudioF", "Audio", nullptr},
-        {"MP2", nullptr, "AC3/Mp3 audio bitrate in kbps"},
-        {"Audio(2)", "Other (kbps):", "Compressed constant bitrate sound (AC3, mp3...)"},
-        {"Audio(1)", "WAV 48kHz", "48 kHz uncompressed wave file"},
-        {"Audio(0)", "WAV 44.1kHz", "44.1 kHz uncompressed wave file"},
-        {"Result", nullptr, "Megabytes of HD space needed for the Audio & Video files"},
-        {"Label2", "Hard Disk Space Required (MB) :", nullptr},
-    });
+                               {"Label13", "DivX version :", nullptr},
+                               {"DivX(1)", "4/5", "DivX 4.xx / 5.xx codec (results are accurate for 2-pass mode)"},
+                               {"DivX(0)", "3", "DivX 3.xx codec (results are accurate for low-motion codec)"},
+                               {"VideoF", "Video", nullptr},
+                               {"Video1M", "-", nullptr},
+                               {"Video1P", "+", nullptr},
+                               {"Video2M", "-", nullptr},
+                               {"Video2P", "+", nullptr},
+                               {"Video2", nullptr, "Video-only file size in Megabytes"},
+                               {"Video1", nullptr, "Video bitrate in kbps"},
+                               {"Video(1)", "Size (MB)", "Video-only file size in Megabytes"},
+                               {"Video(0)", "Bitrate (kbps)", "Video bitrate in kbps"},
+                               {"MLengthF", "Movie Length", nullptr},
+                               {"MLengthM", "-", nullptr},
+                               {"MLengthP", "+", nullptr},
+                               {"MLength", nullptr, "Movie length in minutes"},
+                               {"Label1", "minutes", nullptr},
+                               {"AudioF", "Audio", nullptr},
+                               {"MP2", nullptr, "AC3/Mp3 audio bitrate in kbps"},
+                               {"Audio(2)", "Other (kbps):", "Compressed constant bitrate sound (AC3, mp3...)"},
+                               {"Audio(1)", "WAV 48kHz", "48 kHz uncompressed wave file"},
+                               {"Audio(0)", "WAV 44.1kHz", "44.1 kHz uncompressed wave file"},
+                               {"Result", nullptr, "Megabytes of HD space needed for the Audio & Video files"},
+                               {"Label2", "Hard Disk Space Required (MB) :", nullptr},
+                           });
 }
 
 TEST_F(DiskWindowTest, OptionClicksChangeTheResultAndAreStored)
@@ -354,12 +353,12 @@ TEST_F(DiskWindowTest, HeldMinusGoesDownToItsBoundAndTheResultFollowsOnRelease)
         const char* field;
         const char* button;
         const char* bound;
-        const char* result;        // once released
-        const char* duringRepeat;  // the result while the button is still held
+        const char* result;       // once released
+        const char* duringRepeat; // the result while the button is still held
     };
     const std::vector<Row> rows = {
         {"Video2", "Video2M", "0", "1009", "1013"}, // only the audio of 100 minutes remains
-        {"MLength", "MLengthM", "1", "10", "40"},  // 0 MB of video, one minute of audio
+        {"MLength", "MLengthM", "1", "10", "40"},   // 0 MB of video, one minute of audio
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.field);

@@ -8,8 +8,8 @@
 
 inline void PrintTo(const QuickTimeFields& f, std::ostream* os)
 {
-    *os << '"' << f.Time1 << "\" : \"" << f.Time2 << "\" : \"" << f.Time3 << "\" | Min \"" << f.Min
-        << "\" | Frames \"" << f.Frames << '"';
+    *os << '"' << f.Time1 << "\" : \"" << f.Time2 << "\" : \"" << f.Time3 << "\" | Min \"" << f.Min << "\" | Frames \""
+        << f.Frames << '"';
 }
 
 inline void PrintTo(const QuickSizeFields& f, std::ostream* os)

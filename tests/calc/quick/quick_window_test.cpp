@@ -2,8 +2,8 @@
 // and size fields, the completion when the focus leaves, the focus selection and the tab order.
 #include "calc/quick/quick_window.h"
 
-#include "toolkit/app_context.h"
 #include "core/settings.h"
+#include "toolkit/app_context.h"
 
 #include "ui_test_support.h"
 
@@ -47,12 +47,8 @@ protected:
     // The focus leaves for another field of the window.
     void leave(const char* toName) const { field(toName)->setFocus(Qt::TabFocusReason); }
 
-    QStringList timeTexts() const
-    {
-        return {text("Time1"), text("Time2"), text("Time3"), text("Min"), text("Frames")};
-    }
+    QStringList timeTexts() const { return {text("Time1"), text("Time2"), text("Time3"), text("Min"), text("Frames")}; }
     QStringList sizeTexts() const { return {text("GB"), text("MB"), text("KB"), text("B")}; }
-
 };
 
 TEST_F(QuickWindowTest, OpensWithTheDefaultsAtPal)
@@ -63,9 +59,9 @@ TEST_F(QuickWindowTest, OpensWithTheDefaultsAtPal)
     ASSERT_NE(system(0), nullptr);
     EXPECT_TRUE(system(0)->isChecked());
     expectCaptions(window, {
-        {"System(1)", nullptr, "American NTSC DVD 23.976 fps"},
-        {"System(2)", "NTSC 29.97", nullptr},
-    });
+                               {"System(1)", nullptr, "American NTSC DVD 23.976 fps"},
+                               {"System(2)", "NTSC 29.97", nullptr},
+                           });
     EXPECT_EQ(timeTexts(), QStringList({"1", "40", "00.00", "100", "150000"}));
     EXPECT_EQ(sizeTexts(), QStringList({"1", "1024", "1048576", "1073741824"}));
     EXPECT_EQ(context.settings.MovieLength, 100);

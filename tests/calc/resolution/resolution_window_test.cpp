@@ -1,7 +1,7 @@
 #include "calc/resolution/resolution_window.h"
 
-#include "toolkit/app_context.h"
 #include "core/settings.h"
+#include "toolkit/app_context.h"
 
 #include "ui_test_support.h"
 
@@ -71,7 +71,6 @@ protected:
             QTest::keyClick(list, Qt::Key_Up);
         ASSERT_EQ(list->currentText(), item);
     }
-
 };
 
 TEST_F(ResolutionWindowTest, OpensOnDefaultsWithTheWorkedExample)
@@ -104,19 +103,20 @@ TEST_F(ResolutionWindowTest, OpensOnDefaultsWithTheWorkedExample)
 TEST_F(ResolutionWindowTest, ControlsCarryTheirToolTips)
 {
     open();
-    expectCaptions(window, {
-        {"AspectR(0)", nullptr, "No AR set. Unlocks the resolution sliders."},
-        {"AspectR(1)", nullptr, "Choose a standard film AR."},
-        {"AspectR(2)", nullptr, "Set a custom aspect ratio."},
-        {"AR1", nullptr, "Choose a standard film AR."},
-        {"AR2", nullptr, "Set a custom aspect ratio."},
-        {"HRES", nullptr, "Slide to select the vertical horizontal resolution."},
-        {"VRES", nullptr, "Slide to select the vertical vertical resolution."},
-        {"Stats(0)", nullptr, "Total number of pixels in output video frame."},
-        {"Stats(1)", nullptr, "Total number of macroblocks in output video frame. Applies to MPEG 4."},
-        {"Stats(4)", nullptr, "Aspect ratio of the displayed resolution."},
-        {"Stats(5)", nullptr, "An AR error of up to about 2% is considered negligible."},
-    });
+    expectCaptions(window,
+                   {
+                       {"AspectR(0)", nullptr, "No AR set. Unlocks the resolution sliders."},
+                       {"AspectR(1)", nullptr, "Choose a standard film AR."},
+                       {"AspectR(2)", nullptr, "Set a custom aspect ratio."},
+                       {"AR1", nullptr, "Choose a standard film AR."},
+                       {"AR2", nullptr, "Set a custom aspect ratio."},
+                       {"HRES", nullptr, "Slide to select the vertical horizontal resolution."},
+                       {"VRES", nullptr, "Slide to select the vertical vertical resolution."},
+                       {"Stats(0)", nullptr, "Total number of pixels in output video frame."},
+                       {"Stats(1)", nullptr, "Total number of macroblocks in output video frame. Applies to MPEG 4."},
+                       {"Stats(4)", nullptr, "Aspect ratio of the displayed resolution."},
+                       {"Stats(5)", nullptr, "An AR error of up to about 2% is considered negligible."},
+                   });
 }
 
 TEST_F(ResolutionWindowTest, FreeUnlocksTheSlidersAndShowsNoError)

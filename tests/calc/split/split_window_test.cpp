@@ -41,7 +41,6 @@ protected:
             cells.push_back(field(QStringLiteral("SetF(%1)").arg(i).toLatin1().constData())->text().toStdString());
         return cells;
     }
-
 };
 
 using Cells = std::vector<std::string>;

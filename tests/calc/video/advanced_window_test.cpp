@@ -1,9 +1,9 @@
 #include "calc/video/advanced_window.h"
 
 #include "calc/video/advanced_opener.h"
-#include "toolkit/app_context.h"
-#include "core/settings.h"
 #include "calc/video/video_window.h"
+#include "core/settings.h"
+#include "toolkit/app_context.h"
 
 #include "ui_test_support.h"
 

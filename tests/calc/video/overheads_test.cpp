@@ -27,7 +27,7 @@ struct OverheadRow {
     bool testBox;
     double video;
     double interleave;
-    short mode;      // InterlMode afterwards (starts at 2)
+    short mode; // InterlMode afterwards (starts at 2)
     short tvSystemAfter;
 };
 
@@ -39,8 +39,14 @@ TEST(Overheads, ComputeOverheadsFromTheControls)
         {"40 ms equals one PAL frame", {false, true, 1, 40, 1, 1, 1}, 0, true, 0, 0.5859375, 1, 0},
         {"two PAL frames", {true, true, 2, 400, 2, 1, 1}, 0, true, 0.5859375, 0.29296875, 2, 0},
         {"one NTSC film frame", {true, true, 3, 400, 1, 1, 1}, 1, true, 0.5619375, 0.5619375, 3, 1},
-        {"rate read before the option switches the system", {true, true, 4, 400, 1, 1, 1}, 0, true, 0.5859375,
-         0.702421875, 4, 2},
+        {"rate read before the option switches the system",
+         {true, true, 4, 400, 1, 1, 1},
+         0,
+         true,
+         0.5859375,
+         0.702421875,
+         4,
+         2},
         {"both boxes cleared", {false, false, 3, 400, 1, 1, 1}, 0, true, 0, 0, 2, 0},
         {"option click skips the interleave box", {false, false, 3, 400, 1, 1, 1}, 0, false, 0, 0.5619375, 3, 1},
         {"no option chosen", {true, true, 0, 400, 1, 1, 1}, 0, true, 0.5859375, 0, 2, 0},
@@ -68,10 +74,10 @@ struct CleanRow {
 TEST(Overheads, OkCleanUpHoldsPeriodsToTheirBoundsAsWholeNumbers)
 {
     const std::vector<CleanRow> rows = {
-        {"10", "40", "10"},          {"400", "400", "400"},      {"", "40", "1"},
-        {"abc", "40", "1"},          {"2.7", "40", "2"},         {"0", "40", "1"},
-        {"0.29", "40", "1"},         {"123.9", "123", "123"},    {"500000", "400000", "10000"},
-        {"20000", "20000", "10000"}, {"-3", "40", "1"},          {"3x", "40", "3"},
+        {"10", "40", "10"},           {"400", "400", "400"},     {"", "40", "1"},
+        {"abc", "40", "1"},           {"2.7", "40", "2"},        {"0", "40", "1"},
+        {"0.29", "40", "1"},          {"123.9", "123", "123"},   {"500000", "400000", "10000"},
+        {"20000", "20000", "10000"},  {"-3", "40", "1"},         {"3x", "40", "3"},
         {"1E400", "400000", "10000"}, {"1,000", "1000", "1000"},
     };
     for (const CleanRow& row : rows) {

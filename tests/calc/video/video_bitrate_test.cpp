@@ -29,12 +29,36 @@ struct FormulaRow {
 TEST(VideoBitrate, FormulaSplitsTheCdSpaceIntoVideoAudioAndOverhead)
 {
     const std::vector<FormulaRow> rows = {
-        {"defaults, DivX 4/5", {128, 700, 1, 0, 100, kDefaultOverhead, 1.024}, 841.07, "841", "601.6MB", "91.6MB", "6.9MB"},
+        {"defaults, DivX 4/5",
+         {128, 700, 1, 0, 100, kDefaultOverhead, 1.024},
+         841.07,
+         "841",
+         "601.6MB",
+         "91.6MB",
+         "6.9MB"},
         {"defaults, DivX 3", {128, 700, 1, 0, 100, kDefaultOverhead, 1.0}, 821.36, "821", "601.6MB", "91.6MB", "6.9MB"},
-        {"two CDs, DivX 4/5", {128, 700, 2, 0, 100, kDefaultOverhead, 1.024}, 1819.74, "1820", "1301.6MB", "91.6MB", "6.9MB"},
+        {"two CDs, DivX 4/5",
+         {128, 700, 2, 0, 100, kDefaultOverhead, 1.024},
+         1819.74,
+         "1820",
+         "1301.6MB",
+         "91.6MB",
+         "6.9MB"},
         {"overheads off: no overhead size", {128, 700, 1, 0, 100, 0, 1.024}, 850.67, "851", "608.4MB", "91.6MB", ""},
-        {"extra material taken off", {128, 700, 1, 100, 100, kDefaultOverhead, 1.024}, 701.26, "701", "501.6MB", "91.6MB", "6.9MB"},
-        {"capacity too small for the audio", {128, 10, 1, 0, 100, kDefaultOverhead, 1.024}, -123.62, "", "", "91.6MB", "6.9MB"},
+        {"extra material taken off",
+         {128, 700, 1, 100, 100, kDefaultOverhead, 1.024},
+         701.26,
+         "701",
+         "501.6MB",
+         "91.6MB",
+         "6.9MB"},
+        {"capacity too small for the audio",
+         {128, 10, 1, 0, 100, kDefaultOverhead, 1.024},
+         -123.62,
+         "",
+         "",
+         "91.6MB",
+         "6.9MB"},
         {"no running time", {128, 700, 1, 0, 0, kDefaultOverhead, 1.024}, 0, "", "", "", ""},
     };
     for (const FormulaRow& row : rows) {
@@ -75,18 +99,40 @@ struct BandRow {
 TEST(VideoBitrate, QualityBandEdgesBelongToTheUpperBandExceptTheTop)
 {
     const std::vector<BandRow> rows = {
-        {0, 1, ""}, {-5, 1, ""}, {NAN, 1, ""}, {0.001, 1, "Very Poor"}, {399.999, 1, "Very Poor"},
-        {400, 1, "Poor"}, {599.99, 1, "Poor"}, {600, 1, "Medium-Poor"}, {750, 1, "Average"},
-        {949.99, 1, "Average"}, {950, 1, "Good"}, {1100, 1, "Very Good"}, {1500, 1, "Excellent"},
-        {2499.99, 1, "Excellent"}, {2500, 1, "Maximum"}, {8000, 1, "Maximum"}, {10000, 1, "Maximum"},
+        {0, 1, ""},
+        {-5, 1, ""},
+        {NAN, 1, ""},
+        {0.001, 1, "Very Poor"},
+        {399.999, 1, "Very Poor"},
+        {400, 1, "Poor"},
+        {599.99, 1, "Poor"},
+        {600, 1, "Medium-Poor"},
+        {750, 1, "Average"},
+        {949.99, 1, "Average"},
+        {950, 1, "Good"},
+        {1100, 1, "Very Good"},
+        {1500, 1, "Excellent"},
+        {2499.99, 1, "Excellent"},
+        {2500, 1, "Maximum"},
+        {8000, 1, "Maximum"},
+        {10000, 1, "Maximum"},
         {10000.01, 1, "Max. setting is 10000"},
 
-        {0, 0, ""}, {499.99, 0, "Very Poor"}, {500, 0, "Poor"}, {700, 0, "Medium-Poor"},
-        {900, 0, "Average-Good"}, {1099.99, 0, "Average-Good"}, {1100, 0, "Very Good"},
-        {1500, 0, "Excellent"}, {2500, 0, "Maximum"}, {6000, 0, "Maximum"},
-        {6000.01, 0, "Max. setting is 6000"}, {8000, 0, "Max. setting is 6000"},
+        {0, 0, ""},
+        {499.99, 0, "Very Poor"},
+        {500, 0, "Poor"},
+        {700, 0, "Medium-Poor"},
+        {900, 0, "Average-Good"},
+        {1099.99, 0, "Average-Good"},
+        {1100, 0, "Very Good"},
+        {1500, 0, "Excellent"},
+        {2500, 0, "Maximum"},
+        {6000, 0, "Maximum"},
+        {6000.01, 0, "Max. setting is 6000"},
+        {8000, 0, "Max. setting is 6000"},
 
-        {800, 2, std::nullopt}, {800, -1, std::nullopt},
+        {800, 2, std::nullopt},
+        {800, -1, std::nullopt},
     };
     for (const BandRow& row : rows) {
         SCOPED_TRACE(testing::Message() << "rate " << row.rate << ", DivX " << row.divX);
@@ -116,7 +162,7 @@ TEST(VideoBitrate, FillEmptyFieldsGivesFallbacksToAllButTheExemptField)
 {
     const std::vector<FillRow> rows = {
         {0, "0", "1", "1", "0", "1"}, {1, "", "1", "1", "0", "1"}, {2, "0", "", "1", "0", "1"},
-        {3, "0", "1", "", "0", "1"}, {4, "0", "1", "1", "", "1"},  {5, "0", "1", "1", "0", ""},
+        {3, "0", "1", "", "0", "1"},  {4, "0", "1", "1", "", "1"}, {5, "0", "1", "1", "0", ""},
     };
     for (const FillRow& row : rows) {
         SCOPED_TRACE(testing::Message() << "exempt " << row.exempt);

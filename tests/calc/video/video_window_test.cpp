@@ -1,9 +1,9 @@
 #include "calc/video/video_window.h"
 
-#include "toolkit/app_context.h"
 #include "core/convert.h"
-#include "toolkit/field_events.h"
 #include "core/settings.h"
+#include "toolkit/app_context.h"
+#include "toolkit/field_events.h"
 
 #include "ui_test_support.h"
 
@@ -41,7 +41,6 @@ protected:
         QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
     }
-
 };
 
 TEST_F(VideoWindowTest, OpensOnDefaultsWithTheirResults)
@@ -200,8 +199,13 @@ TEST_F(VideoWindowTest, TypingInTheRunningTimeRewritesTheOtherFields)
         {"a typed length rewrites the time", {{"MLength", "135.5"}}, "2", "15", "30.00", "135.5", 135.5},
         {"hours beyond the limit shrink", {{"Time1", "1234", true}}, "123", nullptr, nullptr, "7420", 7420},
         {"minutes above 59 carry into the hours", {{"Time2", "75"}}, "2", "15", nullptr, "135", 135},
-        {"all time fields 0 make one minute", {{"Time1", "0"}, {"Time2", "0"}, {"Time3", "0"}}, nullptr, "1", nullptr,
-         "1", 1},
+        {"all time fields 0 make one minute",
+         {{"Time1", "0"}, {"Time2", "0"}, {"Time3", "0"}},
+         nullptr,
+         "1",
+         nullptr,
+         "1",
+         1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
