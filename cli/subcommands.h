@@ -9,6 +9,9 @@
 namespace cli {
 
 Subcommand budgetSubcommand(); // budget_command.cpp
+#ifdef QUORVEL_MEDIA
+Subcommand splitPlanSubcommand(); // split_plan_command.cpp
+#endif
 
 const std::vector<Subcommand>& subcommands();
 

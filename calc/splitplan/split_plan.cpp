@@ -285,6 +285,57 @@ std::optional<Tool> toolFromName(const std::string& name)
     return std::nullopt;
 }
 
+std::span<const budget::TargetPreset> capPresets()
+{
+    return budget::targetPresets();
+}
+
+std::optional<double> capBytesFromText(std::string_view text, budget::SizeUnit bareUnit, bool decimalComma)
+{
+    auto trimmed = [](std::string_view t) {
+        while (!t.empty() && t.front() == ' ')
+            t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ')
+            t.remove_suffix(1);
+        return t;
+    };
+    text = trimmed(text);
+    auto lower = [](std::string_view t) {
+        std::string out(t);
+        std::transform(out.begin(), out.end(), out.begin(),
+                       [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+        return out;
+    };
+    for (const budget::TargetPreset& preset : capPresets()) {
+        if (lower(text) == lower(preset.name))
+            return preset.bytes;
+    }
+    std::size_t split = text.size();
+    while (split > 0 && std::isalpha(static_cast<unsigned char>(text[split - 1])))
+        --split;
+    const std::string unitText = lower(text.substr(split));
+    std::string number(trimmed(text.substr(0, split)));
+    if (decimalComma)
+        std::replace(number.begin(), number.end(), ',', '.');
+    budget::SizeUnit unit = bareUnit;
+    if (!unitText.empty()) {
+        bool found = false;
+        for (int i = 0; i < budget::kSizeUnitCount; ++i) {
+            if (unitText == lower(budget::sizeUnitNames()[static_cast<std::size_t>(i)])) {
+                unit = static_cast<budget::SizeUnit>(i);
+                found = true;
+            }
+        }
+        if (!found)
+            return std::nullopt;
+    }
+    double value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc() || end != number.data() + number.size() || !(value > 0) || !std::isfinite(value))
+        return std::nullopt;
+    return std::floor(value * budget::unitBytes(unit));
+}
+
 Container outputContainer(Tool tool, const std::string& inputPath)
 {
     if (tool == Tool::Mkvmerge)

@@ -13,7 +13,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace splitplan {
@@ -56,6 +58,15 @@ struct Plan {
     std::vector<std::string> command; // program and arguments, as a script passes them
     std::string commandText;          // the same for a shell, quoted where needed
 };
+
+// The caps offered in the window's list: the size budget's target presets (the FAT32 file limit of
+// 4 GiB less one byte, CDs, DVDs, upload caps).
+std::span<const budget::TargetPreset> capPresets();
+
+// A cap typed as a preset's name or as a number with its unit ("700MB", "4 GiB", "4.7GB"; a bare
+// number is in `bareUnit`; MB and GB count powers of ten). Nothing when the text is neither or the
+// size is not above 0. The number is read with a period, or with the comma of `decimalComma`.
+std::optional<double> capBytesFromText(std::string_view text, budget::SizeUnit bareUnit, bool decimalComma = false);
 
 // The container a tool writes for this input: mkvmerge always Matroska, ffmpeg the input's own.
 budget::Container outputContainer(Tool tool, const std::string& inputPath);
