@@ -30,15 +30,13 @@ void Binding::bindRow(std::size_t row)
 {
     QWidget* control = m_controls[row];
     const auto release = [this, row] { onRelease(row); };
+    const auto enter = [this, row] { onEnter(row); };
     const auto leave = [this, row] { onLeave(row); };
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        FieldHandlers handlers{.keyUp = release, .mouseUp = release, .lostFocus = leave};
-        if (m_rules[row].selectOnFocus)
-            handlers.gotFocus = [edit] { focusSelect(edit); };
-        bindField(edit, std::move(handlers));
+        bindField(edit, {.keyUp = release, .mouseUp = release, .gotFocus = enter, .lostFocus = leave});
     } else if (auto* list = qobject_cast<QComboBox*>(control)) {
         if (list->isEditable())
-            bindField(list, {.keyUp = release, .lostFocus = leave, .click = release});
+            bindField(list, {.keyUp = release, .gotFocus = enter, .lostFocus = leave, .click = release});
         else
             bindField(list, {.click = release});
     } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
@@ -61,18 +59,34 @@ void Binding::onRelease(std::size_t row) const
         m_recompute();
 }
 
-void Binding::onLeave(std::size_t row) const
+void Binding::onEnter(std::size_t row) const
 {
-    if (m_rules[row].refill)
-        fillEmpty();
-    if (m_rules[row].recomputes)
-        m_recompute();
+    const FieldRule& rule = m_rules[row];
+    if (rule.selectOnFocus) {
+        auto* list = qobject_cast<QComboBox*>(m_controls[row]);
+        auto* edit = list ? list->lineEdit() : qobject_cast<QLineEdit*>(m_controls[row]);
+        if (edit)
+            focusSelect(edit);
+    }
+    if (rule.fillOthersOnFocus)
+        fillEmpty(m_controls[row]);
 }
 
-void Binding::fillEmpty() const
+void Binding::onLeave(std::size_t row) const
 {
-    for (const QWidget* control : m_controls)
-        fillIfEmpty(control);
+    switch (m_rules[row].leave) {
+    case OnLeave::FillEmptyThenRecompute: fillEmpty(nullptr); [[fallthrough]];
+    case OnLeave::Recompute: m_recompute(); break;
+    case OnLeave::Nothing: break;
+    }
+}
+
+void Binding::fillEmpty(const QWidget* except) const
+{
+    for (const QWidget* control : m_controls) {
+        if (control != except)
+            fillIfEmpty(control);
+    }
 }
 
 void Binding::fillIfEmpty(const QWidget* control) const

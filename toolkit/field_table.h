@@ -8,8 +8,8 @@
 //
 // The events of a bound row:
 // - line edit: key or mouse release: the clean-up chain, then the recompute; focus in: the focus
-//   selection; focus out: the window's fill-empty step (rows with a refill text), then the recompute;
-// - editable list: key release and a chosen item: the recompute; focus out as a line edit;
+//   selection and the refill of the other fields, as the rule says; focus out as the rule's `leave`;
+// - editable list: as a line edit, with a chosen item for the mouse release;
 // - drop-down list and check box: a choice or a change of state: the recompute.
 
 #include <QString>
@@ -61,11 +61,20 @@ using FieldRef = std::variant<FieldMember<Fields, std::string>, FieldMember<Fiel
 
 using CleanUpStep = std::function<std::string(std::string_view)>;
 
+// What leaving a field does.
+enum class OnLeave {
+    Recompute,
+    FillEmptyThenRecompute, // the window's fill-empty step first
+    Nothing,
+};
+
 struct FieldRule {
     std::vector<CleanUpStep> cleanUp = {}; // in order, each on the text the one before left
-    const char* refill = nullptr;          // nullptr: an empty field stays empty (it means "none")
+    const char* refill = nullptr;          // nullptr: the fill-empty step leaves the field empty
     bool selectOnFocus = false;
-    bool recomputes = true;
+    bool fillOthersOnFocus = false; // entering the field refills the other empty fields
+    bool recomputes = true;         // on a key or mouse release, a chosen item, a change of state
+    OnLeave leave = OnLeave::Recompute;
     bool bound = true; // false: the window binds the field's events itself
 };
 
@@ -86,7 +95,7 @@ public:
     Binding(QWidget* window, const std::vector<QString>& names, std::vector<FieldRule> rules,
             std::function<void()> recompute);
 
-    void fillEmpty() const;
+    void fillEmpty(const QWidget* except) const;
     void fillIfEmpty(const QWidget* control) const;
     QWidget* control(std::size_t row) const { return m_controls[row]; }
 
@@ -100,6 +109,7 @@ public:
 private:
     void bindRow(std::size_t row);
     void onRelease(std::size_t row) const;
+    void onEnter(std::size_t row) const;
     void onLeave(std::size_t row) const;
 
     std::vector<QWidget*> m_controls;
@@ -156,8 +166,9 @@ public:
         }
     }
 
-    // The window's fill-empty step: every empty field of a row with a refill text gets that text.
-    void fillEmpty() const { m_binding.fillEmpty(); }
+    // The window's fill-empty step: every empty field of a row with a refill text gets that text,
+    // except the given control (none when null).
+    void fillEmpty(const QWidget* except = nullptr) const { m_binding.fillEmpty(except); }
     // Only this control's refill (before a spin button steps an emptied field).
     void fillIfEmpty(const QWidget* control) const { m_binding.fillIfEmpty(control); }
 

@@ -102,14 +102,17 @@ QComboBox* makeList(QWidget* parent, const char* name, const QString& toolTip, c
 // size means no track or no passthrough, so those two are never refilled.
 std::vector<FieldRow<BudgetFields>> fieldRows()
 {
-    const auto refilled = [](Refill refill) { return FieldRule{.refill = refillText(refill), .selectOnFocus = true}; };
+    const auto refilled = [](Refill refill, bool selects = true) {
+        return FieldRule{
+            .refill = refillText(refill), .selectOnFocus = selects, .leave = OnLeave::FillEmptyThenRecompute};
+    };
     const FieldRule timeField{.bound = false};
     std::vector<FieldRow<BudgetFields>> rows{
         {"Time1", member(&BudgetFields::time, &TimeFields::Time1), timeField},
         {"Time2", member(&BudgetFields::time, &TimeFields::Time2), timeField},
         {"Time3", member(&BudgetFields::time, &TimeFields::Time3), timeField},
-        {"FrameRate", member(&BudgetFields::FrameRate), {.refill = refillText(Refill::FrameRate)}},
-        {"Target", member(&BudgetFields::Target), {.refill = refillText(Refill::Target)}},
+        {"FrameRate", member(&BudgetFields::FrameRate), refilled(Refill::FrameRate, false)},
+        {"Target", member(&BudgetFields::Target), refilled(Refill::Target, false)},
         {"TargetUnit", member(&BudgetFields::TargetUnit)},
         {"Parts", member(&BudgetFields::Parts), refilled(Refill::Parts)},
         {"Margin", member(&BudgetFields::Margin), refilled(Refill::Margin)},

@@ -66,9 +66,14 @@ struct Form {
         const CleanUpStep repair = [](std::string_view t) { return repairText(t, kPeriod); };
         const CleanUpStep whole = [](std::string_view t) { return absoluteWholeText(t, kPeriod); };
         std::vector<FieldRow<FormFields>> rows{
-            {"Count", member(&FormFields::Count), {.cleanUp = {repair, whole}, .refill = "1", .selectOnFocus = true}},
-            {"Note", member(&FormFields::Note), {.recomputes = false}},
-            {"Rate", member(&FormFields::Rate), {.refill = "128"}},
+            {"Count",
+             member(&FormFields::Count),
+             {.cleanUp = {repair, whole},
+              .refill = "1",
+              .selectOnFocus = true,
+              .leave = OnLeave::FillEmptyThenRecompute}},
+            {"Note", member(&FormFields::Note), {.recomputes = false, .leave = OnLeave::Nothing}},
+            {"Rate", member(&FormFields::Rate), {.refill = "128", .fillOthersOnFocus = true}},
             {"Unit", member(&FormFields::Unit)},
             {"Box", member(&FormFields::Box)},
             {"Hours", member(&FormFields::time, &Inner::Hours), {.bound = false}},
@@ -181,6 +186,17 @@ TEST(FieldTable, LeavingARefilledFieldRefillsEveryEmptyFieldOfTheTable)
     form.track[1]->setFocus(Qt::TabFocusReason);
     EXPECT_TRUE(form.track[0]->text().isEmpty());
     EXPECT_EQ(form.recomputes, 2) << "leaving a field without a refill text still recomputes";
+}
+
+TEST(FieldTable, EnteringAFieldThatRefillsTheOthersLeavesItsOwnTextAlone)
+{
+    Form form;
+    form.count->clear();
+    form.rate->lineEdit()->clear();
+    form.rate->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(form.count->text(), "1");
+    EXPECT_TRUE(form.rate->currentText().isEmpty());
+    EXPECT_EQ(form.recomputes, 0) << "entering a field is no edit";
 }
 
 TEST(FieldTable, FillIfEmptyRefillsOnlyThatField)
