@@ -93,6 +93,17 @@ public:
             });
     }
 
+    // A number field of any type that holds whole numbers only: the value is rounded (ties to even)
+    // before it is held in [lowest, highest].
+    template <class Field>
+    Table& wholeNumber(std::string key, Field field, double lowest, double highest)
+    {
+        return row(std::move(key), [field](const Record& r) { return writtenNumber(std::invoke(field, r)); },
+                   [field, lowest, highest](const std::string& value, Record& r) {
+                       return readNumber(value, std::invoke(field, r), lowest, highest, true);
+                   });
+    }
+
     // A std::optional<double>, float or whole-number field: an empty value is an empty field.
     template <class Field>
     Table& optionalNumber(std::string key, Field field, double lowest, double highest)
@@ -169,14 +180,14 @@ private:
     }
 
     template <class T>
-    static bool readNumber(const std::string& text, T& field, double lowest, double highest)
+    static bool readNumber(const std::string& text, T& field, double lowest, double highest, bool whole = false)
     {
         static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "a number row needs a number field");
         std::optional<double> value = numberValue(text);
         if (!value)
             return false;
         double v = *value;
-        if constexpr (std::is_integral_v<T>)
+        if (whole || std::is_integral_v<T>)
             v = nearestWhole(v);
         field = static_cast<T>(std::clamp(v, lowest, highest));
         return true;
@@ -254,10 +265,10 @@ std::string text(const Record& record, const Table<Record>& table, const OtherLi
     return out;
 }
 
-// How an earlier form of a file (positional lines, say) is read: the record when the bytes are in
-// that form, nothing when they are not.
+// How an earlier form of a file (positional lines, say) is read: what it gives when the bytes are in
+// that form (its record and problem count; otherLines stay empty), nothing when they are not.
 template <class Record>
-using EarlierForm = std::function<std::optional<Record>(const std::string& bytes)>;
+using EarlierForm = std::function<std::optional<Parse<Record>>(const std::string& bytes)>;
 
 template <class Record>
 struct FileLoad {
@@ -299,13 +310,10 @@ FileLoad<Record> loadFile(const std::filesystem::path& path, const Table<Record>
         out.replaceable = found.replaceable;
         return out;
     }
-    if (earlier) {
-        if (std::optional<Record> record = earlier(found.bytes)) {
-            out.record = std::move(*record);
-            return out;
-        }
-    }
-    Parse<Record> parsed = parse(found.bytes, table);
+    std::optional<Parse<Record>> earlierRead;
+    if (earlier)
+        earlierRead = earlier(found.bytes);
+    Parse<Record> parsed = earlierRead ? std::move(*earlierRead) : parse(found.bytes, table);
     if (parsed.lines.valuesRead == 0 && parsed.lines.unreadable + parsed.lines.otherLines > 0) {
         const SetAside aside = setAsideUnreadable(path, found);
         out.problem = aside.problem;

@@ -213,12 +213,13 @@ TEST_F(KeyedFileTest, AFileOfWhichNothingCanBeReadIsKeptAsBackup)
 
 TEST_F(KeyedFileTest, AnEarlierFormIsReadAndThenWrittenKeyed)
 {
-    const keyed::EarlierForm<Sample> earlier = [](const std::string& bytes) -> std::optional<Sample> {
+    const keyed::EarlierForm<Sample> earlier = [](const std::string& bytes) -> std::optional<keyed::Parse<Sample>> {
         if (bytes != "old\r\n")
             return std::nullopt;
-        Sample s;
-        s.Mode = 0;
-        return s;
+        keyed::Parse<Sample> read;
+        read.record.Mode = 0;
+        read.lines.valuesRead = 1;
+        return read;
     };
     writeAt(file, "old\r\n");
     const keyed::FileLoad<Sample> loaded = keyed::loadFile(file, sampleTable(), earlier);
