@@ -2,7 +2,7 @@
 
 #include "core/convert.h"
 #include "core/ini_lines.h"
-#include "platform/file_io.h"
+#include "core/settings_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,7 +179,7 @@ BudgetLoad loadBudgetSettings(const std::filesystem::path& folder)
     if (!std::filesystem::exists(path, ec) && !ec)
         return {};
     std::string bytes;
-    if (auto error = readWholeFile(path, bytes)) {
+    if (auto error = readSettingsFile(path, bytes)) {
         BudgetLoad load;
         load.problem = *error;
         return load;
@@ -189,7 +189,7 @@ BudgetLoad loadBudgetSettings(const std::filesystem::path& folder)
 
 std::optional<std::string> writeBudgetSettings(const BudgetSettings& settings, const std::filesystem::path& folder)
 {
-    return writeFileAtomically(budgetSettingsPath(folder), budgetSettingsText(settings));
+    return writeSettingsFile(budgetSettingsPath(folder), budgetSettingsText(settings));
 }
 
 } // namespace budget
