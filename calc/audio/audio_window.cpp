@@ -23,6 +23,8 @@
 
 #include <utility>
 
+using namespace audio;
+
 namespace {
 
 constexpr int kTypedCharacters = 8; // the three inputs take at most 8 typed characters

@@ -19,7 +19,9 @@ class SpinButtons;
 template <class Fields>
 class FieldTable;
 struct AppContext;
+namespace audio {
 struct AudioFields;
+}
 
 class AudioWindow : public AdvancedOpener {
     Q_OBJECT
@@ -50,7 +52,7 @@ private:
     void tidyField(QLineEdit* field);
 
     AppContext& m_context;
-    std::unique_ptr<FieldTable<AudioFields>> m_fields;
+    std::unique_ptr<FieldTable<audio::AudioFields>> m_fields;
     SpinButtons* m_spins = nullptr;
 
     // The controls, named by meaning; the comment gives each one's objectName.

@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace quick;
+
 namespace {
 
 // The converter selects more of a field on focus than the other windows, for its long byte counts.

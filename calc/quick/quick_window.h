@@ -38,26 +38,26 @@ private:
 
     // The texts of the two frames as the steps see them, and back; showing them also stores
     // MovieLength and the frame rate.
-    QuickTimeState timeState() const;
-    void showTime(const QuickTimeState& state);
-    QuickSizeFields sizeFields() const;
-    void showSizes(const QuickSizeFields& fields);
+    quick::QuickTimeState timeState() const;
+    void showTime(const quick::QuickTimeState& state);
+    quick::QuickSizeFields sizeFields() const;
+    void showSizes(const quick::QuickSizeFields& fields);
 
     // The shared shapes of the field events.
-    void timeKeyPress(int key, QuickTimeField field);
-    void timeKeyUp(QuickTimeField field);
-    void timeMouseDown(QuickTimeField field);
-    void timeMouseUp(QuickTimeField field);
-    void timeLostFocus(QuickTimeField field);
-    void sizeConvert(SizeUnit field);
-    void sizeKeyPress(int key, SizeUnit field);
-    void sizeMouseDown(SizeUnit field);
-    void sizeLostFocus(SizeUnit field);
+    void timeKeyPress(int key, quick::QuickTimeField field);
+    void timeKeyUp(quick::QuickTimeField field);
+    void timeMouseDown(quick::QuickTimeField field);
+    void timeMouseUp(quick::QuickTimeField field);
+    void timeLostFocus(quick::QuickTimeField field);
+    void sizeConvert(quick::SizeUnit field);
+    void sizeKeyPress(int key, quick::SizeUnit field);
+    void sizeMouseDown(quick::SizeUnit field);
+    void sizeLostFocus(quick::SizeUnit field);
 
     AppContext& m_context;
-    std::unique_ptr<FieldTable<QuickTimeFields>> m_timeFields; // Time1, Time2, Time3, Min, Frames
-    std::unique_ptr<FieldTable<QuickSizeFields>> m_sizeFields; // GB, MB, KB, B
-    double m_frameRate = 0;                                    // frames per second of the chosen system
+    std::unique_ptr<FieldTable<quick::QuickTimeFields>> m_timeFields; // Time1, Time2, Time3, Min, Frames
+    std::unique_ptr<FieldTable<quick::QuickSizeFields>> m_sizeFields; // GB, MB, KB, B
+    double m_frameRate = 0;                                           // frames per second of the chosen system
 
     // The controls, named by meaning; the comment gives each one's objectName.
     QGroupBox* m_timeFrame = nullptr;          // Frame2
