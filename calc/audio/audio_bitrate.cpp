@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+namespace audio {
+
 namespace {
 
 constexpr double kKilobytesPerMegabyte = 1024;
@@ -116,3 +118,5 @@ SpinBound sizeBound(std::string_view otherText, const NumberFormat& format)
         return std::nullopt;
     return nearestWhole(fieldNumber(tidied, format));
 }
+
+} // namespace audio

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace audio {
+
 // The audio rate in kbps (1000 bits per second) that fills targetSize (MB) beside videoSize (MB) over
 // movieLength minutes, with interleaveOverhead KB/s of chunk records. No rate when the running time
 // is 0 (the user is still typing the length) or the sizes leave the range of a double.
@@ -66,3 +68,5 @@ double openingMovieLength(double minutes);
 // The bound one size field's spin button takes from the other field: the nearest whole number of
 // the other field's tidied text, or no bound while that field is empty.
 SpinBound sizeBound(std::string_view otherText, const NumberFormat& format);
+
+} // namespace audio

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace split {
+
 namespace {
 
 constexpr int kTwoPartCells = 4;   // SetF(0)..SetF(3)
@@ -349,3 +351,5 @@ void emptyNegativeSizes(SplitState& state, const NumberFormat& format)
     if (read.number(state.fields.Size3) < 0)
         state.fields.Size3.clear();
 }
+
+} // namespace split

@@ -14,6 +14,8 @@
 #include <array>
 #include <string>
 
+namespace split {
+
 // The texts of the window's fields and result labels.
 struct SplitFields {
     std::string AVIsize; // MB, the file to split
@@ -103,3 +105,5 @@ bool splitOpeningThreeParts(double splitSegments);
 void loadSplitFields(SplitState& state, Settings& settings, const NumberFormat& format);
 // A negative size left in Size2 or Size3 is emptied.
 void emptyNegativeSizes(SplitState& state, const NumberFormat& format);
+
+} // namespace split

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace split;
+
 namespace {
 
 constexpr int kSizeCharacters = 8;     // the sizes and the frame count take at most 8 typed characters

@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+using namespace video;
+
 namespace {
 
 // Spin codes of the window's minus and plus buttons (HeldSpin).

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace audio;
+
 namespace {
 
 constexpr double kDefaultInterleave = 0.5859375; // one chunk per PAL frame, KB/s

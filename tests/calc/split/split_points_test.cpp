@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace split;
+
 namespace {
 
 const NumberFormat kPeriod{".", ","};
