@@ -89,7 +89,7 @@ TEST_F(SourceCommands, SplitPlanJsonRunsAsItStandsAndItsPartsFit)
         line += media_test::quoted(argument) + " ";
     ASSERT_TRUE(media_test::run(line + "-v error"));
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        char name[32];
+        char name[48];
         std::snprintf(name, sizeof name, "cut%03zu.mkv", i);
         const auto size = std::filesystem::file_size(s_folder->file(name));
         EXPECT_LE(size, 1000000u) << name;
