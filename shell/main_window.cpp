@@ -3,6 +3,7 @@
 #include "core/disabler.h"
 #include "shell/about_window.h"
 #include "shell/application.h"
+#include "shell/build_info.h"
 #include "shell/defaults_window.h"
 #include "shell/disabler_ui.h"
 #include "shell/help_window.h"
