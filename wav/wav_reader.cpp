@@ -263,6 +263,7 @@ struct Found {
     std::uint32_t dataStoredSize = 0;
     std::optional<std::uint64_t> dataSize; // nothing: up to the end of the file
     bool ds64 = false;
+    std::uint64_t ds64At = 0;
 };
 
 // The chunk walk of a RIFF/WAVE (or RF64/BW64) file, from offset 12 to the end of the file.
@@ -284,6 +285,7 @@ FileStatus walkChunks(ByteSource& source, std::uint64_t fileLength, bool wide, F
             if (FileStatus status = readDs64(source, offset, stored, ds64))
                 return status;
             found.ds64 = true;
+            found.ds64At = offset;
         } else if (!found.formatAt && isFormatTag(header) && stored >= 16) {
             found.formatAt = offset;
         } else if (!found.dataAt && isDataTag(header)) {
@@ -328,12 +330,20 @@ WavLayout readLayout(ByteSource& source, std::uint64_t dataSearchLast)
         if (FileStatus status = walkChunks(source, fileLength, wide, found))
             return failRead(*status);
         layout.rf64 = wide && found.ds64;
+        layout.ds64Offset = found.ds64At;
     } else if (FileStatus status = searchTag(source, fileLength, kFormatSearchLast, isFormatTag, found.formatAt)) {
         return failRead(*status);
     }
 
     if (!found.formatAt) {
         layout.problem = WavProblem::NotValid;
+        return layout;
+    }
+    // The fields read from the block must lie in the file; zeros read past its end say nothing.
+    if (fileLength - *found.formatAt < kFormatBlockBytes) {
+        layout.problem = WavProblem::Truncated;
+        layout.format.offset = *found.formatAt;
+        layout.data.fileLength = fileLength;
         return layout;
     }
     unsigned char block[kExtensibleBlockBytes];
@@ -399,6 +409,9 @@ std::string wavProblemMessage(const WavLayout& layout)
     case WavProblem::CannotRead:
         return "Cannot read the file " + quoted(layout.error.path) + ": " + layout.error.reason + ".";
     case WavProblem::NotValid: return "This file does not appear to be a valid WAV.";
+    case WavProblem::Truncated:
+        return "This WAV file is cut short: it ends after " + std::to_string(layout.data.fileLength) +
+               " bytes, inside its format description, so it holds no sound.";
     case WavProblem::NotPcm: return "This program only accepts uncompressed PCM WAV files.";
     case WavProblem::UnsupportedDepth: {
         const WavFormat& f = layout.format;
