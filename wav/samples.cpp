@@ -411,6 +411,19 @@ SpanPeaks peaksOfSamples(const SampleFormat& format, const unsigned char* bytes,
     }
 }
 
+std::uint64_t countAtFullScale(const SampleFormat& format, const unsigned char* bytes, std::size_t count)
+{
+    const FullScale scale = fullScaleOf(format);
+    std::uint64_t at = 0;
+    const auto size = static_cast<std::size_t>(format.containerBytes);
+    for (std::size_t i = 0; i < count; ++i) {
+        const SpanPeaks one = peaksOfSamples(format, bytes + i * size, 1);
+        if (one.minimum <= scale.minimum || one.maximum >= scale.maximum)
+            ++at;
+    }
+    return at;
+}
+
 SampleMapping::SampleMapping(const SampleFormat& format, double gain) : m_format(format), m_gain(finiteGain(gain))
 {
     if (format.encoding == SampleEncoding::Float)

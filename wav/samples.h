@@ -93,6 +93,10 @@ struct SpanPeaks {
 // The extremes of `count` whole samples (0 and 0 for none).
 SpanPeaks peaksOfSamples(const SampleFormat& format, const unsigned char* bytes, std::size_t count);
 
+// How many of `count` whole samples lie at or past full scale (a float sample of magnitude 1 or
+// more; not-a-number and the infinities count as silence).
+std::uint64_t countAtFullScale(const SampleFormat& format, const unsigned char* bytes, std::size_t count);
+
 // Which loops do the work: the best the processor offers, or the portable ones everywhere (both give
 // the same results; tests compare them on processors that have the faster ones).
 enum class SampleKernels { Best, Portable };
