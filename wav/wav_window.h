@@ -90,6 +90,9 @@ private:
     void btnOpen_Click();
     void openChosenFile(const QString& path); // Open WAV after its dialog: inspect and show the file
     void btnNorm_Click();
+    // The normalization with a gain already chosen (the peaks' one, or another rule's): the
+    // tolerance notice, the target and in-place questions, then the pass.
+    void normalizeWithGain(const GainDecision& decision);
     void Cancel_Click();
 
     // The steps shared by the passes.
@@ -101,8 +104,8 @@ private:
     void setPassButtonsEnabled(bool enabled);
     void beginPass(const QString& status); // Status, Abort with the focus, progress shown, buttons off
     void endPass();                        // progress reset, Abort hidden, Status empty, buttons on
-    void cleanUpNormalize();
-    bool chooseTarget(); // the save dialog; true when a path was chosen
+    void cleanUpNormalize(bool keepScan);  // keepScan: the peaks and Normalize stay
+    bool chooseTarget();                   // the save dialog; true when a path was chosen
     QString askDialog(const WavDialogRequest& request);
     void notice(const QString& text);   // an OK box, counted as open
     bool question(const QString& text); // a Yes/No box, counted as open; true for Yes
@@ -123,8 +126,13 @@ private:
     int m_boxesOpen = 0;             // message boxes or dialogs of this window now open
     ScanResult m_lastScan;           // the peaks as the last scan found them (labels round float peaks)
     bool m_peaksOfWholeFile = false; // the peaks shown come from a scan that read the whole file
-    double m_amplification = 100;    // of the running normalization
-    bool m_normalizeMultiBuffer = true;
+    struct RunningNormalization {
+        double amplification = 100;
+        bool multiBuffer = true;
+        bool inPlace = true;
+        std::string outputName; // the file written, as the abort question names it
+    };
+    RunningNormalization m_running;
     float m_scanThroughput = 0;
 
     // The controls, named by meaning; the comment gives each one's objectName.
