@@ -1,5 +1,7 @@
 #include "wav/peak_scan.h"
 
+#include "wav/sample_codec.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -27,7 +29,7 @@ public:
         : m_format(format), m_stretch(std::max<std::uint64_t>(1, (samples + kOverviewColumns - 1) / kOverviewColumns))
     {
         m_columns.resize(static_cast<std::size_t>((samples + m_stretch - 1) / m_stretch));
-        m_scale = format.encoding == SampleEncoding::Float ? 1.0 : std::ldexp(1.0, 1 - format.containerBits());
+        m_scale = sampleCodecOf(format).unitScale(format);
         m_fullScale = fullScaleOf(format);
     }
 

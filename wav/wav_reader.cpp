@@ -1,5 +1,7 @@
 #include "wav/wav_reader.h"
 
+#include "wav/sample_codec.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,23 +28,6 @@ std::uint64_t bytesToUnsigned64(const unsigned char* bytes)
 {
     return static_cast<std::uint64_t>(bytesToUnsigned(bytes)) |
            (static_cast<std::uint64_t>(bytesToUnsigned(bytes + 4)) << 32);
-}
-
-FullScale fullScaleOf(const SampleFormat& format)
-{
-    if (format.encoding == SampleEncoding::Float)
-        return {-1.0, 1.0};
-    // The valid bits are the high ones, so the padding scales both ends alike.
-    const double padding = std::ldexp(1.0, format.paddingBits());
-    const double half = std::ldexp(1.0, format.validBits - 1);
-    return {-half * padding, (half - 1) * padding};
-}
-
-std::string depthText(const SampleFormat& format)
-{
-    if (format.encoding == SampleEncoding::Float)
-        return std::to_string(format.containerBits()) + "bit float";
-    return std::to_string(format.validBits) + "bit";
 }
 
 std::string formatDuration(double seconds, const NumberFormat& format)
@@ -166,26 +151,21 @@ bool isPcmOrFloat(const WavFormat& format)
     return code == kFormatPcm || code == kFormatFloat;
 }
 
-// The sample format from the depth; false when the depth is not one that is handled.
+// The sample format from the row of the table of encodings that the code and depth name; false
+// when no row takes them.
 bool decideSampleFormat(WavFormat& format)
 {
     const int bits = format.bitsPerSample;
-    SampleFormat& sample = format.sample;
-    if (sampleCode(format) == kFormatFloat) {
-        if (bits != 32 && bits != 64)
-            return false;
-        sample = {SampleEncoding::Float, bits / 8, bits};
-        return true;
-    }
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    const SampleCodec* codec = sampleCodecFor(sampleCode(format), bits);
+    if (!codec)
         return false;
     int valid = bits;
-    if (format.formatTag == kFormatExtensible && format.validBits != 0)
+    if (codec->encoding != SampleEncoding::Float && format.formatTag == kFormatExtensible && format.validBits != 0)
         valid = format.validBits;
     // One valid bit would make full scale 0; more than the container cannot be stored.
     if (valid < 2 || valid > bits)
         return false;
-    sample = {bits == 8 ? SampleEncoding::Unsigned : SampleEncoding::Signed, bits / 8, valid};
+    format.sample = {codec->encoding, bits / 8, valid};
     return true;
 }
 
