@@ -5,6 +5,7 @@
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/field_table.h"
 #include "toolkit/messages.h"
 #include "wav/track_overview.h"
 #include "wav/wav_reader.h"
@@ -71,6 +72,16 @@ QString bareFileName(const QString& path)
 {
     const int cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return path.mid(cut + 1);
+}
+
+// The option boxes: a click writes the Settings field of the same meaning at once.
+std::vector<FieldRow<WavOptions>> optionRows()
+{
+    return {
+        {QStringLiteral("Mbuffer"), member(&WavOptions::Mbuffer)},
+        {QStringLiteral("AutoNorm"), member(&WavOptions::AutoNorm)},
+        {QStringLiteral("RemFolders"), member(&WavOptions::RemFolders)},
+    };
 }
 
 // A file as the questions name it: its name without the folder.
@@ -305,9 +316,7 @@ void WavWindow::layOut()
 
 void WavWindow::bindEvents()
 {
-    bindCheck(m_multiBuffer, [this] { Mbuffer_Click(); });
-    bindCheck(m_autoNormalize, [this] { AutoNorm_Click(); });
-    bindCheck(m_rememberFolders, [this] { RemFolders_Click(); });
+    m_options = std::make_unique<FieldTable<WavOptions>>(this, optionRows(), [this] { storeOptions(); });
     connect(m_tolerance, &QSlider::valueChanged, this, [this] { Toler_Change(); });
     bindOption(m_outputMode[0], [this] { Output_Click(0); });
     bindOption(m_outputMode[1], [this] { Output_Click(1); });
@@ -347,14 +356,10 @@ void WavWindow::load()
     m_progressBar->hide();
 
     setFieldText(m_percent, plainText(settings.NormPercent, m_context.format));
-    m_autoNormalize->setChecked(settings.AutoNorm);
-    m_multiBuffer->setChecked(settings.MultiBuffer);
+    m_options->write(WavOptions{settings.MultiBuffer, settings.AutoNorm, settings.RemFolders});
     if (!settings.RemFolders) {
-        m_rememberFolders->setChecked(false);
         settings.TargetPath = kDefaultTarget;
         settings.LastSource.clear();
-    } else {
-        m_rememberFolders->setChecked(true);
     }
     setLabelText(m_targetFile, settings.TargetPath);
     m_targetFile->setToolTip(toQt(settings.TargetPath));
@@ -364,19 +369,14 @@ void WavWindow::load()
 // ---------------------------------------------------------------------------------------------
 // Options
 
-void WavWindow::Mbuffer_Click()
+void WavWindow::storeOptions()
 {
-    m_context.settings.MultiBuffer = m_multiBuffer->isChecked();
-}
-
-void WavWindow::AutoNorm_Click()
-{
-    m_context.settings.AutoNorm = m_autoNormalize->isChecked();
-}
-
-void WavWindow::RemFolders_Click()
-{
-    m_context.settings.RemFolders = m_rememberFolders->isChecked();
+    WavOptions options;
+    m_options->read(options);
+    Settings& settings = m_context.settings;
+    settings.MultiBuffer = options.Mbuffer;
+    settings.AutoNorm = options.AutoNorm;
+    settings.RemFolders = options.RemFolders;
 }
 
 void WavWindow::Toler_Change()

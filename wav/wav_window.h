@@ -13,11 +13,22 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "wav/normalize.h"
 #include "wav/peak_scan.h"
 #include "wav/wav_pass_runner.h"
+
+template <class Fields>
+class FieldTable;
+
+// The option boxes as their field table mirrors them; each member takes its control's objectName.
+struct WavOptions {
+    bool Mbuffer = true;
+    bool AutoNorm = false;
+    bool RemFolders = true;
+};
 
 class QCheckBox;
 class QDragEnterEvent;
@@ -78,13 +89,15 @@ private:
     void bindEvents();
     void load();
 
+    // The option boxes are rows of a field table (optionRows in the .cpp); a click on any of them
+    // stores all three.
+    void storeOptions();
+
     // The event table, in the order of the controls.
-    void Mbuffer_Click();
-    void AutoNorm_Click();
-    void RemFolders_Click();
     void Toler_Change();
     void Output_Click(int index);
     void Target_Click();
+    // Its own rule: repaired at once on every change, the sign kept, held at 100 (not a table row).
     void PercNorm_Change();
     void btnScan_Click();
     void btnOpen_Click();
@@ -120,6 +133,7 @@ private:
     bool askAbortQuestion();
 
     AppContext& m_context;
+    std::unique_ptr<FieldTable<WavOptions>> m_options;
     QString m_dialogFileName; // the name last used in either dialog
 
     WavPassRunner m_runner;
