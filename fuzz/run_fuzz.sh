@@ -24,11 +24,12 @@ mkdir -p "$out"
 
 # Per target: its sources (the entry point first), its seed folder, the longest input tried, and the
 # files whose coverage is reported.
-sources_wav="fuzz/wav_fuzz_main.cpp fuzz/wav_fuzz_target.cpp wav/wav_reader.cpp wav/samples.cpp wav/peak_scan.cpp
-  wav/pass_progress.cpp platform/binary_file.cpp platform/system_error_text.cpp core/convert.cpp"
+sources_wav="fuzz/wav_fuzz_main.cpp fuzz/wav_fuzz_target.cpp wav/wav_reader.cpp wav/sample_formats.cpp
+  wav/samples_pcm8.cpp wav/samples_pcm16.cpp wav/samples_pcm24.cpp wav/samples_pcm32.cpp wav/samples_float.cpp
+  wav/peak_scan.cpp wav/pass_progress.cpp platform/binary_file.cpp platform/system_error_text.cpp core/convert.cpp"
 seeds_wav=fuzz/corpus
 max_len_wav=200000
-covered_wav="wav/wav_reader.cpp wav/samples.cpp wav/peak_scan.cpp"
+covered_wav="wav/wav_reader.cpp wav/sample_formats.cpp wav/peak_scan.cpp"
 sources_settings="fuzz/settings_fuzz_main.cpp fuzz/settings_fuzz_target.cpp core/settings.cpp core/convert.cpp
   platform/file_io.cpp platform/system_error_text.cpp"
 seeds_settings=fuzz/settings_corpus
