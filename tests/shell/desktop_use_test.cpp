@@ -102,8 +102,9 @@ protected:
         control<QAbstractButton>(&mainWindow(), button)->click();
         QWidget* window = context.windows.find(QString::fromLatin1(kind));
         EXPECT_NE(window, nullptr) << kind;
-        if (window)
+        if (window) {
             EXPECT_TRUE(activate(window)) << kind;
+        }
         return window;
     }
     // True once the window has closed and been deleted.
