@@ -104,13 +104,6 @@ std::string fillEmptyLengthText(std::string_view text, const NumberFormat& forma
     return tidied;
 }
 
-double openingMovieLength(double minutes)
-{
-    if (minutes == 0 || std::isnan(minutes))
-        return 1;
-    return minutes;
-}
-
 SpinBound sizeBound(std::string_view otherText, const NumberFormat& format)
 {
     const std::string tidied = tidyFieldText(otherText, format);

@@ -321,11 +321,6 @@ void segsClick(SplitState& state, Settings& settings, bool threeParts, const Num
         computeTwoParts(state, settings, format);
 }
 
-double splitOpeningLength(double movieLength)
-{
-    return (std::isfinite(movieLength) && movieLength > 0) ? movieLength : 1;
-}
-
 bool splitOpeningThreeParts(double splitSegments)
 {
     return splitSegments == 1;

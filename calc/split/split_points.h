@@ -97,8 +97,7 @@ void systemClick(SplitState& state, Settings& settings, short tvSystem, const Nu
 // A Segs option: SplitSegments and the computation of that many parts (the window sets the layout).
 void segsClick(SplitState& state, Settings& settings, bool threeParts, const NumberFormat& format);
 
-// Opening. A movie length that is not above 0 (or not a number) becomes 1 minute.
-double splitOpeningLength(double movieLength);
+// Opening (the movie length by openingMovieLength).
 // Three parts only for SplitSegments 1; any other value opens with two.
 bool splitOpeningThreeParts(double splitSegments);
 // The fields shown from Settings, the frames from MovieLength and MovieLength back from them.
