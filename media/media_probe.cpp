@@ -115,6 +115,47 @@ Rational rateFromTimes(std::vector<double> times)
                    static_cast<std::int64_t>(std::llround(span * kMicroseconds)));
 }
 
+// The bytes of a file held in memory, read through FFmpeg's I/O callbacks.
+struct MemoryInput {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+};
+
+int readMemory(void* opaque, std::uint8_t* buffer, int bytes)
+{
+    auto* in = static_cast<MemoryInput*>(opaque);
+    const std::size_t left = in->size - in->position;
+    if (left == 0)
+        return AVERROR_EOF;
+    const std::size_t taken = std::min(left, static_cast<std::size_t>(std::max(bytes, 0)));
+    std::copy_n(in->data + in->position, taken, buffer);
+    in->position += taken;
+    return static_cast<int>(taken);
+}
+
+std::int64_t seekMemory(void* opaque, std::int64_t offset, int whence)
+{
+    auto* in = static_cast<MemoryInput*>(opaque);
+    const auto size = static_cast<std::int64_t>(in->size);
+    if (whence & AVSEEK_SIZE)
+        return size;
+    std::int64_t target = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case SEEK_SET: target = offset; break;
+    case SEEK_CUR: target = static_cast<std::int64_t>(in->position) + offset; break;
+    case SEEK_END: target = size + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    if (target < 0 || target > size)
+        return AVERROR(EINVAL);
+    in->position = static_cast<std::size_t>(target);
+    return target;
+}
+
+ProbeResult probeOpened(const std::string& path, std::uint64_t fileBytes, AVIOContext* io,
+                        const ProbeProgress& progress);
+
 } // namespace
 
 ProbeResult probeFile(const std::string& path, const ProbeProgress& progress)
@@ -141,6 +182,50 @@ ProbeResult probeFile(const std::string& path, const ProbeProgress& progress)
     if (fileBytes == 0)
         return fail("the file is empty");
 
+    return probeOpened(path, fileBytes, nullptr, progress);
+}
+
+ProbeResult probeBytes(const std::uint8_t* data, std::size_t size, const std::string& name)
+{
+    if (size == 0) {
+        ProbeResult result;
+        result.error = name + ": the file is empty";
+        return result;
+    }
+    constexpr int kBufferBytes = 4096;
+    MemoryInput input{data, size, 0};
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kBufferBytes));
+    if (!buffer) {
+        ProbeResult result;
+        result.error = name + ": out of memory";
+        return result;
+    }
+    AVIOContext* io = avio_alloc_context(buffer, kBufferBytes, 0, &input, readMemory, nullptr, seekMemory);
+    if (!io) {
+        av_free(buffer);
+        ProbeResult result;
+        result.error = name + ": out of memory";
+        return result;
+    }
+    ProbeResult result = probeOpened(name, size, io, {});
+    // The library may have replaced the buffer it was given.
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+    return result;
+}
+
+namespace {
+
+ProbeResult probeOpened(const std::string& path, std::uint64_t fileBytes, AVIOContext* io,
+                        const ProbeProgress& progress)
+{
+    ProbeResult result;
+    const std::string& name = path;
+    auto fail = [&](const std::string& what) {
+        result.info.reset();
+        result.error = name + ": " + what;
+        return result;
+    };
     av_log_set_level(AV_LOG_QUIET);
     InterruptState interrupt;
     interrupt.progress = &progress;
@@ -149,6 +234,10 @@ ProbeResult probeFile(const std::string& path, const ProbeProgress& progress)
         return fail("out of memory");
     rawContext->interrupt_callback.callback = interruptCheck;
     rawContext->interrupt_callback.opaque = &interrupt;
+    if (io) {
+        rawContext->pb = io;
+        rawContext->flags |= AVFMT_FLAG_CUSTOM_IO;
+    }
     int status2 = avformat_open_input(&rawContext, path.c_str(), nullptr, nullptr);
     if (status2 < 0) {
         // avformat_open_input frees the context on failure.
@@ -376,5 +465,7 @@ ProbeResult probeFile(const std::string& path, const ProbeProgress& progress)
     result.info = std::move(info);
     return result;
 }
+
+} // namespace
 
 } // namespace media

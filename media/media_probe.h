@@ -6,6 +6,8 @@
 
 #include "media/media_info.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,5 +25,9 @@ struct ProbeResult {
 };
 
 ProbeResult probeFile(const std::string& path, const ProbeProgress& progress = {});
+
+// The same on a file's bytes held in memory; `name` stands for the file in messages and in
+// MediaInfo::path (its extension helps to tell the container). For fuzzing and tests.
+ProbeResult probeBytes(const std::uint8_t* data, std::size_t size, const std::string& name);
 
 } // namespace media

@@ -195,6 +195,18 @@ TEST_P(ProbeToolFiles, StreamsBytesRatesAndKeyFramesMatchFfprobe)
     ASSERT_GE(info.count(StreamKind::Audio), 1);
     EXPECT_EQ(info.streams[info.count(StreamKind::Video) > 0 ? 1 : 0].channels, row.audioChannels);
 
+    // The same bytes read from memory give the same figures.
+    const std::string bytes = media_test::readText(file);
+    const media::ProbeResult fromMemory =
+        media::probeBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), file);
+    ASSERT_TRUE(fromMemory.info) << fromMemory.error;
+    ASSERT_EQ(fromMemory.info->streams.size(), info.streams.size());
+    for (std::size_t s = 0; s < info.streams.size(); ++s) {
+        EXPECT_EQ(fromMemory.info->streams[s].bytes, info.streams[s].bytes);
+        EXPECT_EQ(fromMemory.info->streams[s].frameRate, info.streams[s].frameRate);
+    }
+    EXPECT_EQ(fromMemory.info->groups.size(), info.groups.size());
+
     // Key frames: the same count and places as ffprobe's, one group of pictures each, and the groups
     // together hold every stream's bytes.
     ASSERT_NE(info.video(), nullptr);
