@@ -248,6 +248,12 @@ ProbeResult probeOpened(const std::string& path, std::uint64_t fileBytes, AVIOCo
         return fail("not a movie or audio file that can be read (" + ffmpegErrorText(status2) + ")");
     }
     std::unique_ptr<AVFormatContext, FormatCloser> context(rawContext);
+    // Matroska and MP4 store whole frames with their key frame flags, so their packets need no
+    // parser: the pass then never scans the payload (a quarter of its time). A transport stream's and
+    // an AVI's packets are framed by the parser and keep it.
+    const std::string demuxer = context->iformat && context->iformat->name ? context->iformat->name : "";
+    if (demuxer.rfind("matroska", 0) == 0 || demuxer.rfind("mov,", 0) == 0)
+        context->flags |= AVFMT_FLAG_NOPARSE;
     status2 = avformat_find_stream_info(context.get(), nullptr);
     if (interrupt.aborted) {
         result.aborted = true;
@@ -424,6 +430,9 @@ ProbeResult probeOpened(const std::string& path, std::uint64_t fileBytes, AVIOCo
             group.streamBytes[p.stream] += p.bytes;
             ++group.streamPackets[p.stream];
         }
+        // A video stream without a single frame has no groups: the file then plans no cuts.
+        if (info.groups.empty())
+            info.warnings.push_back("the video stream holds no frames");
         // The groups' starts rise; a packet of another stream belongs to the last group starting at
         // or before its time.
         std::vector<double> starts;
@@ -436,6 +445,8 @@ ProbeResult probeOpened(const std::string& path, std::uint64_t fileBytes, AVIOCo
                 "the key frames' times do not rise; the groups of pictures are counted in file order");
         std::size_t current = 0;
         for (const PacketRecord& p : packets) {
+            if (info.groups.empty())
+                break;
             if (p.stream == info.videoStream) {
                 if (p.key)
                     ++current;
