@@ -1,8 +1,8 @@
 #include "calc/audio/audio_window.h"
 
 #include "calc/audio/audio_bitrate.h"
-#include "calc/video/advanced_window.h"
-#include "calc/video/overheads.h"
+#include "calc/avi_overhead/advanced_window.h"
+#include "calc/avi_overhead/overheads.h"
 #include "core/cleanup.h"
 #include "core/movie_length.h"
 #include "toolkit/app_context.h"

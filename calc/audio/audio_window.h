@@ -5,7 +5,7 @@
 // TargetSize; InterleaveOverhead comes from the overhead window, which this window opens (AdvancedWindow::openFor).
 // recompute() recomputes everything; every edit and spin step runs it, and so does the overhead window's OK.
 
-#include "calc/video/advanced_opener.h"
+#include "calc/avi_overhead/advanced_opener.h"
 
 #include <QWidget>
 

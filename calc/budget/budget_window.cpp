@@ -462,12 +462,17 @@ void BudgetWindow::load()
     if (!m_context.appPath.empty()) {
         const BudgetLoad loaded = loadBudgetSettings(m_context.appPath);
         m_record = loaded.settings;
+        m_otherSettingsLines = loaded.otherLines;
+        m_settingsFileKept = loaded.fileKept;
         if (loaded.problem) {
             showNotice(this, QStringLiteral("The size budget file ") +
                                  QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
                                  QStringLiteral(" could not be read: ") + QString::fromStdString(*loaded.problem) +
-                                 QStringLiteral(".\nThe window uses the default for what could not be read; the file "
-                                                "is written again when the window closes."));
+                                 (loaded.fileKept
+                                      ? QStringLiteral(".\nThe window uses the defaults and does not write the file "
+                                                       "when it closes.")
+                                      : QStringLiteral(".\nThe window uses the default for what could not be read; "
+                                                       "the file is written again when the window closes.")));
         }
     }
     m_fields->write(fieldsFromSettings(m_record, s.MovieLength, s.HorzRes, s.VertRes, m_context.format));
@@ -476,8 +481,8 @@ void BudgetWindow::load()
 
 void BudgetWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_context.appPath.empty()) {
-        if (auto error = writeBudgetSettings(m_record, m_context.appPath)) {
+    if (!m_context.appPath.empty() && !m_settingsFileKept) {
+        if (auto error = writeBudgetSettings(m_record, m_context.appPath, m_otherSettingsLines)) {
             showNotice(this, QStringLiteral("The size budget file ") +
                                  QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
                                  QStringLiteral(" could not be written: ") + QString::fromStdString(*error) +

@@ -57,6 +57,8 @@ private:
     AppContext& m_context;
     budget::BudgetSettings m_record;
     std::unique_ptr<FieldTable<budget::BudgetFields>> m_fields; // every input field but the running time
+    keyed::OtherLines m_otherSettingsLines; // other versions' lines of the window's file, saved with it
+    bool m_settingsFileKept = false;        // the file could not be used and is left as it is
     SpinButtons* m_spins = nullptr;
     RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
 

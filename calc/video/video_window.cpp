@@ -1,7 +1,7 @@
 #include "calc/video/video_window.h"
 
-#include "calc/video/advanced_window.h"
-#include "calc/video/overheads.h"
+#include "calc/avi_overhead/advanced_window.h"
+#include "calc/avi_overhead/overheads.h"
 #include "calc/video/video_bitrate.h"
 #include "core/cleanup.h"
 #include "core/movie_length.h"

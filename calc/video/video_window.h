@@ -5,7 +5,7 @@
 // Keeps AudioBitrate, CDCapacity, CDCount, ExtraMaterial, MovieLength and DivXVersion in Settings;
 // recompute() recomputes everything (also when the overhead window's OK asks for it).
 
-#include "calc/video/advanced_opener.h"
+#include "calc/avi_overhead/advanced_opener.h"
 
 #include <QWidget>
 

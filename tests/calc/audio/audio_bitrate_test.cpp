@@ -1,5 +1,5 @@
 #include "calc/audio/audio_bitrate.h"
-#include "calc/video/overheads.h"
+#include "calc/avi_overhead/overheads.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "calc/audio/audio_window.h"
-#include "calc/video/advanced_window.h"
+#include "calc/avi_overhead/advanced_window.h"
 #include "calc/video/video_window.h"
 #include "toolkit/app_context.h"
 
