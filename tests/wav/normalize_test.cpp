@@ -204,16 +204,6 @@ Bytes expectedOutput(const TestWav& wav, double gain)
     return out;
 }
 
-// The names of the files in a folder, sorted: a pass leaves no temporary file behind.
-std::vector<std::string> namesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 using Names = std::vector<std::string>;
 
 // A pass control whose clock moves 1 s per reading, so that every check reports, and which runs
