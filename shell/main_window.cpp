@@ -218,7 +218,7 @@ void MainWindow::bindEvents()
         shortcut->setContext(Qt::ApplicationShortcut);
         connect(shortcut, &QShortcut::activated, this, std::move(action));
     };
-    programKey(QKeySequence(Qt::Key_F1), [this] { HelpWin_Click(); });
+    programKey(QKeySequence(Qt::Key_F1), [this] { showHelpFor(QApplication::activeWindow()); });
     programKey(QKeySequence(Qt::CTRL | Qt::Key_W), [] {
         if (QWidget* active = QApplication::activeWindow())
             active->close();
@@ -277,6 +277,22 @@ void MainWindow::HelpWin_Click()
 #else
     m_context.windows.show(QStringLiteral("Help"), [this] { return new HelpWindow(m_context); });
 #endif
+}
+
+void MainWindow::showHelpFor(QWidget* active)
+{
+    QString kind = objectName();
+    for (QWidget* window = active; window; window = window->parentWidget()) {
+        if (HelpWindow::describesWindow(window->window()->objectName())) {
+            kind = window->window()->objectName();
+            break;
+        }
+    }
+    // The program's own manual on every system: it is the one that has a place for each window.
+    auto* help = static_cast<HelpWindow*>(
+        m_context.windows.show(QStringLiteral("Help"), [this] { return new HelpWindow(m_context); }));
+    if (!active || active->window()->objectName() != help->objectName())
+        help->showWindowSection(kind);
 }
 
 void MainWindow::Update_Click()

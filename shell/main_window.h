@@ -44,6 +44,8 @@ private:
     void saveSettings(int saveOnExit);
     // "The settings file ... could not be read: ..." or "... could not be saved: ...".
     static QString settingsErrorText(const struct SettingsError& error);
+    // F1: the manual at the place of the active window (or of the window a message box belongs to).
+    void showHelpFor(QWidget* active);
 
     // Event handlers, in the order of the controls.
     void WinCalc_Click();
