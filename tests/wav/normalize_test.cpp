@@ -1042,6 +1042,8 @@ TEST_F(NormalizeInto, ALeftoverOfAKilledPassIsRemovedAndOneHeldByAnotherPassIsLe
     EXPECT_EQ(namesIn(folder.path()), (Names{"out.wav", "source.wav"}));
 }
 
+// Only POSIX systems let another program replace a file that the pass holds open.
+#ifndef _WIN32
 TEST_F(NormalizeInto, TheSourceReplacedDuringAPassIntoATargetIsNamedInTheNotes)
 {
     writeBytes(source, slowWav(4 * kBlockBytes, 8));
@@ -1057,6 +1059,7 @@ TEST_F(NormalizeInto, TheSourceReplacedDuringAPassIntoATargetIsNamedInTheNotes)
                                 "of the file that was open when the pass began.");
     EXPECT_EQ(readBytes(target).size(), original.size()) << "the target is the file that was open";
 }
+#endif
 
 #ifndef _WIN32
 TEST_F(NormalizeInto, AReplacedTargetKeepsItsModeAndGroupAndANewOneTakesTheSourcesMode)
