@@ -77,6 +77,29 @@ if [ "$code" -eq 0 ] && grep -Eq '"peak_dbfs": -[0-9]+\.[0-9]+' "$stage/info.jso
 else fail "German info JSON (exit $code): $(cat "$stage/info.json" "$stage/info.err")"; fi
 chmod 755 "$stage/readonly"
 
+# --- The normalizer window's saved tolerance is the command line's default ------------------------------
+# A copy of the program in a folder of its own keeps Quorvel.ini beside itself: started with its
+# windows once, it writes the defaults; the tolerance (line 34) is then set to 20 %.
+mkdir -p "$stage/copy"
+cp "$program" "$stage/copy/quorvel"
+QT_QPA_PLATFORM=offscreen "$stage/copy/quorvel" >/dev/null 2>&1 &
+windows=$!
+for _ in $(seq 1 1200); do [ -s "$stage/copy/Quorvel.ini" ] && break; sleep 0.1; done
+kill "$windows" 2>/dev/null
+wait "$windows" 2>/dev/null
+if [ "$(wc -l <"$stage/copy/Quorvel.ini")" -eq 42 ]; then
+  sed -i '34s/^[^\r]*/20/' "$stage/copy/Quorvel.ini"
+  sox -n -r 44100 -b 16 -c 2 "$stage/near.wav" synth 1 sine 440 vol 0.87
+  "$stage/copy/quorvel" normalize --json --peak 98 -o "$stage/near-out.wav" "$stage/near.wav" >"$stage/near.json"
+  if grep -q '"tolerance_percent": 20' "$stage/near.json" && grep -q '"status": "not_required"' "$stage/near.json"; then
+    pass "the window's saved tolerance (20 %) is the default"
+  else fail "the saved tolerance was not used: $(cat "$stage/near.json")"; fi
+  "$stage/copy/quorvel" normalize --json --peak 98 --tolerance 5 -o "$stage/near-out.wav" "$stage/near.wav" \
+    >"$stage/near.json"
+  grep -q '"status": "normalized"' "$stage/near.json" && pass "--tolerance wins over the saved one" ||
+    fail "--tolerance 5: $(cat "$stage/near.json")"
+else fail "the windows wrote no settings file in $stage/copy"; fi
+
 # --- SIGINT during a batch -------------------------------------------------------------------------
 # Files long enough that every pass reaches check points (one every half second at most).
 mkdir -p "$stage/src" "$stage/ref"
