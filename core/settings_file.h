@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-// Reads the file's bytes into out; the reason on failure.
+// Reads the file's bytes into out by the rules of readSettingsFile in core/ini_lines.h (bounded, never
+// blocking, regular files only); the reason on failure, a missing file included.
 std::optional<std::string> readSettingsFile(const std::filesystem::path& path, std::string& out);
 
 // Replaces the file with the bytes through a flushed temporary file beside it (a link is written

@@ -215,9 +215,6 @@ TEST_F(DesktopUseTest, F1OpensHelpFromAnyWindow)
     QWidget* quick = openFromMain("QuickCon", "QuickC");
     ASSERT_EQ(context.windows.find(QStringLiteral("Help")), nullptr);
     QTest::keyClick(quick, Qt::Key_F1);
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "the Windows help viewer is a program of its own";
-#endif
     EXPECT_NE(context.windows.find(QStringLiteral("Help")), nullptr);
 }
 
