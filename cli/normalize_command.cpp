@@ -129,6 +129,13 @@ FileOutcome normalizeOne(const FilePlan& plan, double percent, float tolerance, 
             outcome.message = "cannot write beside \"" + status->path + "\": " + status->reason;
             return outcome;
         }
+        // The copy takes the source's access now; the pass keeps it when it replaces the copy.
+        if (const FileStatus status = file.copyAccessFrom(plan.source, true)) {
+            file.close();
+            removeFile(copy);
+            outcome.message = "cannot give \"" + copy + "\" the access of the source: " + status->reason;
+            return outcome;
+        }
         file.close();
         target = copy;
     }

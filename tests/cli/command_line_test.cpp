@@ -466,6 +466,19 @@ TEST_F(WavCommandTest, FourWorkersWriteTheSameBytesAsOneAndInPlaceTheSameAsATarg
     EXPECT_EQ(left.size(), 10u) << "the eight files and two folders, no temporary";
 }
 
+TEST_F(WavCommandTest, InPlaceKeepsTheFilesAccess)
+{
+    const std::string source = wav("shared.wav", 5000);
+    const auto access = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::group_write | fs::perms::others_read;
+    fs::permissions(source, access);
+    ASSERT_EQ(runCli({"normalize", "--peak", "98", "--in-place", source}).code, 0);
+#ifndef _WIN32 // Windows files take their access from their folder
+    EXPECT_EQ(fs::status(source).permissions(), access);
+#endif
+    EXPECT_EQ(runCli({"info", "--peaks", "--json", source}).json()["files"][0]["max_peak"], 32112);
+}
+
 TEST_F(WavCommandTest, ToleranceAndBufferingFollowTheWindowsSettingsUnlessTheLineSetsThem)
 {
     // A peak of 28500: 98 % of full scale is an amplification of about 112.7 %.
