@@ -81,13 +81,17 @@ MainWindow::MainWindow(AppContext& context, RunRegistry* registry, QWidget* pare
     const LoadOutcome outcome = startSettings(m_context.settings, m_context.appPath);
     m_saveOnExit->setChecked(outcome.saveOnExit == 1);
     m_settingsFileKept = outcome.fileKept;
-    if (outcome.error)
-        showNotice(this,
-                   settingsErrorText(*outcome.error) + QLatin1Char('\n') +
-                       (outcome.fileKept ? QStringLiteral("The program uses the default settings and leaves the file "
-                                                          "as it is: \"Save On Exit\" is off, and \"Save Settings\" "
-                                                          "asks before it replaces the file.")
-                                         : QStringLiteral("The program uses the default settings.")));
+    m_settingsFileReplaceable = outcome.replaceable;
+    if (outcome.error) {
+        QString consequence = QStringLiteral("The program uses the default settings.");
+        if (outcome.fileKept && outcome.replaceable)
+            consequence = QStringLiteral("The program uses the default settings and leaves the file as it is: \"Save "
+                                         "On Exit\" is off, and \"Save Settings\" asks before it replaces the file.");
+        else if (outcome.fileKept)
+            consequence = QStringLiteral("The program uses the default settings and keeps it as it is: \"Save On "
+                                         "Exit\" is off, and no settings can be saved there while it is not a file.");
+        showNotice(this, settingsErrorText(*outcome.error) + QLatin1Char('\n') + consequence);
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -310,7 +314,9 @@ void MainWindow::Webs_Click()
 
 void MainWindow::SaveSettings_Click()
 {
-    if (m_settingsFileKept &&
+    // What is no file at all cannot be replaced: the save is tried, and its failure told, without a
+    // question that promises otherwise.
+    if (m_settingsFileKept && m_settingsFileReplaceable &&
         !askYesNo(
             this,
             QStringLiteral("The settings file ") + QString::fromStdString(settingsPath(m_context.appPath).string()) +

@@ -80,4 +80,6 @@ private:
     // The settings file could not be loaded at start-up and was left as it is: "Save Settings" asks
     // before it replaces the file, until a save or "Load Defaults" has replaced it.
     bool m_settingsFileKept = false;
+    // Kept and no file at all (a folder, a device, a pipe): no question offers to replace it.
+    bool m_settingsFileReplaceable = true;
 };

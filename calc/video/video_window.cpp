@@ -26,6 +26,8 @@
 
 #include <algorithm>
 
+using namespace video;
+
 namespace {
 
 // Spin codes of the window's minus and plus buttons (HeldSpin).
@@ -329,8 +331,7 @@ void VideoWindow::load()
 {
     Settings& s = m_context.settings;
     const NumberFormat& format = m_context.format;
-    if (s.MovieLength == 0)
-        s.MovieLength = 1;
+    s.MovieLength = openingMovieLength(s.MovieLength);
     setFieldText(m_lengthMinutes, plainText(s.MovieLength, format));
     setFieldText(m_audioBitrate, plainText(s.AudioBitrate, format));
     setFieldText(m_cdCount, plainText(s.CDCount, format));
