@@ -55,6 +55,7 @@ std::string formatTrackTime(double seconds)
 
 namespace {
 
+constexpr std::size_t kFormatBlockBytes = 24;
 // The format block with the extensible format's fields after it: valid bits, channel mask and the
 // sub-format GUID.
 constexpr std::size_t kExtensibleBlockBytes = 48;
