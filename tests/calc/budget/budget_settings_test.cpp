@@ -149,7 +149,7 @@ TEST(BudgetSettingsFile, ValuesAreHeldInsideTheirRanges)
     const BudgetSettings& s = load.settings;
     EXPECT_EQ(s.FrameRate, kHighestFrameRate);
     EXPECT_EQ(s.Target, "999999");
-    EXPECT_EQ(s.TargetUnit, 3);
+    EXPECT_EQ(s.TargetUnit, kSizeUnitCount - 1);
     EXPECT_EQ(s.Parts, 3);
     EXPECT_EQ(s.Margin, kMarginLimit);
     EXPECT_EQ(s.Container, 0);

@@ -136,7 +136,7 @@ TEST_F(BudgetWindowTest, OpensOnTheDefaultsTheRunningTimeAndThePictureSize)
     in.targetBytes = 4700372992.0;
     in.marginPercent = 2;
     in.keyFrameInterval = 250;
-    in.audio = {{budget::AudioCodec::Aac, 128, std::nullopt}};
+    in.audio.emplace_back().kbps = 128; // AAC
     in.width = 720;
     in.height = 304;
     const budget::BudgetFigures figures = budget::computeBudget(in);
@@ -208,7 +208,7 @@ TEST_F(BudgetWindowTest, PresetsChosenFromTheListAreExactByteCounts)
         in.targetBytes = preset.bytes;
         in.marginPercent = 2;
         in.keyFrameInterval = 250;
-        in.audio = {{budget::AudioCodec::Aac, 128, std::nullopt}};
+        in.audio.emplace_back().kbps = 128; // AAC
         in.width = 592;
         in.height = 336;
         const budget::BudgetFigures figures = budget::computeBudget(in);
