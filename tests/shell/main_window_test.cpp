@@ -9,12 +9,14 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -93,6 +95,61 @@ TEST_F(MainWindowTest, ControlsCarryTheirCaptionsAndToolTips)
                      {"Adremove", nullptr, "Disable DivX 5 pro GAIN spyware"},
                      {"SaveOnExit", nullptr, "Save settings upon exiting the program"},
                  });
+}
+
+TEST_F(MainWindowTest, TabVisitsTheLaunchersInTheirOrderThenTheHousekeepingButtons)
+{
+    MainWindow window(context);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    control<QWidget>(window, "VideoBC")->setFocus(Qt::TabFocusReason);
+    const QStringList expected{"VideoBC",  "HDC",     "AudioBC",      "RAR",      "AVISplitC", "SizeBudgetC",
+                               "QuickCon", "WinCalc", "Normalize",    "Adremove", "HelpWin",   "Update",
+                               "About",    "Webs",    "SaveSettings", "Defaults", "SaveOnExit"};
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        visited << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(MainWindowTest, EachPictureLauncherStandsBesideItsCaption)
+{
+    const struct {
+        const char* button;
+        const char* caption;
+    } rows[] = {
+        {"VideoBC", "Calculate the DivX bitrate based on movie length and target size."},
+        {"HDC", "Calculate the space for the AVI and WAV, AC3 or MP3 files."},
+        {"AudioBC", "Calculate the optimal MP3/WMA bitrate after encoding the video."},
+        {"RAR", "Calculate a suitable resolution for video based on the Aspect Ratio."},
+        {"AVISplitC", "Calculate which frames to delete for spliting the AVI to 2 or 3 parts."},
+        {"SizeBudgetC", "Calculate the video bitrate that fills a disc or a size limit in MKV, MP4, TS or AVI."},
+    };
+    MainWindow window(context);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    const QList<QLabel*> labels = window.findChildren<QLabel*>();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        auto* button = control<QToolButton>(window, row.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        const QLabel* caption = nullptr;
+        for (const QLabel* label : labels) {
+            if (label->buddy() == button)
+                caption = label;
+        }
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), row.caption);
+        // Beside it: on the button's row, to its right.
+        EXPECT_GT(caption->geometry().left(), button->geometry().right());
+        EXPECT_LT(std::abs(caption->geometry().center().y() - button->geometry().center().y()),
+                  button->height() / 2 + 1);
+    }
 }
 
 TEST_F(MainWindowTest, LoadsAFortyTwoLineFileAndItsSaveOnExitLine)
