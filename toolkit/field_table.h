@@ -75,7 +75,8 @@ struct FieldRule {
     bool fillOthersOnFocus = false; // entering the field refills the other empty fields
     bool recomputes = true;         // on a key or mouse release, a chosen item, a change of state
     OnLeave leave = OnLeave::Recompute;
-    bool bound = true; // false: the window binds the field's events itself
+    std::vector<CleanUpStep> leaveCleanUp = {}; // on the text when the focus leaves, before `leave`
+    bool bound = true;                          // false: the window binds the field's events itself
 };
 
 template <class Fields>

@@ -16,7 +16,8 @@ constexpr double kAudioSampleRate = 48000; // every codec's frame length is take
 // What an uncompressed track is assumed to carry when its source is not known.
 constexpr int kAssumedChannels = 2;
 constexpr int kAssumedBitsPerSample = 16;
-constexpr int kSurroundChannels = 6; // 5.1
+constexpr int kSurroundChannels = 6;          // 5.1
+constexpr double kShortestSeconds = 1 - 1e-9; // one second, whatever the minutes it came from
 
 // --- Matroska (ffmpeg's muxer; the fixed part also holds the room mkvmerge reserves) ---------------
 // A SimpleBlock: its ID (1 byte) and size (1 to 8 bytes), then track number, time code and flags (4).
@@ -303,7 +304,7 @@ bool sensible(const BudgetInputs& in)
     if (!positive(in.seconds) || !positive(in.frameRate) || !positive(in.targetBytes) || !positive(in.parts) ||
         !positive(in.keyFrameInterval))
         return false;
-    if (!(in.seconds * in.frameRate >= 1)) // not even one frame
+    if (!(in.seconds >= kShortestSeconds) || !(in.seconds * in.frameRate >= 1)) // not even one frame
         return false;
     if (!finite(in.marginPercent) || in.marginPercent < 0 || in.marginPercent >= 100)
         return false;
