@@ -17,6 +17,7 @@ constexpr double kAudioSampleRate = 48000; // every codec's frame length is take
 constexpr int kAssumedChannels = 2;
 constexpr int kAssumedBitsPerSample = 16;
 constexpr int kSurroundChannels = 6;          // 5.1
+constexpr double kSvtAv1HighestKbps = 100000; // the encoder's own limit
 constexpr double kShortestSeconds = 1 - 1e-9; // one second, whatever the minutes it came from
 
 // --- Matroska (ffmpeg's muxer; the fixed part also holds the room mkvmerge reserves) ---------------
@@ -633,7 +634,9 @@ BudgetFigures computeBudget(const BudgetInputs& in)
         else
             high = middle;
     }
-    const double kbps = low;
+    // SVT-AV1 refuses a target above its highest rate: the budget stops there (the file then stays
+    // under the target).
+    const double kbps = in.codec == VideoCodec::Av1 ? std::min(low, kSvtAv1HighestKbps) : low;
     if (!(kbps >= 1)) {
         figures.fit = Fit::DoesNotFit;
         figures.overheadBytes = overhead(0);
@@ -673,14 +676,12 @@ std::string pairingProblem(const BudgetInputs& in)
     const auto problem = [&](const char* codec, const char* choices) {
         return std::string(codec) + " cannot go in " + container + ": choose " + choices;
     };
-    // ffmpeg writes HEVC into AVI without a codec tag (it reads back as raw video), AV1 into a
-    // transport stream as private data, and AV1 into AVI under a tag that only ffmpeg itself reads.
+    // ffmpeg writes HEVC into AVI without a codec tag (it reads back as raw video) and AV1 into a
+    // transport stream as private data.
     if (in.codec == VideoCodec::Hevc && in.container == Container::Avi)
         return problem("HEVC", "MPEG-4 ASP or H.264");
     if (in.codec == VideoCodec::Av1 && isTransportStream(in.container))
         return problem("AV1", "H.264 or HEVC");
-    if (in.codec == VideoCodec::Av1 && in.container == Container::Avi)
-        return problem("AV1", "MPEG-4 ASP or H.264");
     for (const auto& track : in.audio) {
         // AVI has no tag for Opus; MP4 no PCM that ffmpeg 5.1 writes; a transport stream carries
         // FLAC, and PCM other than Blu-ray's in M2TS, only as private data no reader recognises.

@@ -551,7 +551,6 @@ TEST(SizeBudget, PairsThatFfmpegCannotWriteSayWhatToChooseAndGiveNoCommand)
         {Container::MpegTs, VideoCodec::H264, AudioCodec::Flac, "FLAC cannot go in MPEG-TS: choose AC-3 or AAC"},
         {Container::M2ts, VideoCodec::H264, AudioCodec::Flac, "FLAC cannot go in M2TS: choose PCM or AC-3"},
         {Container::Avi, VideoCodec::Hevc, AudioCodec::Mp3, "HEVC cannot go in AVI: choose MPEG-4 ASP or H.264"},
-        {Container::Avi, VideoCodec::Av1, AudioCodec::Mp3, "AV1 cannot go in AVI: choose MPEG-4 ASP or H.264"},
         {Container::MpegTs, VideoCodec::Av1, AudioCodec::Aac, "AV1 cannot go in MPEG-TS: choose H.264 or HEVC"},
         {Container::M2ts, VideoCodec::Av1, AudioCodec::Ac3, "AV1 cannot go in M2TS: choose H.264 or HEVC"},
     };
@@ -611,6 +610,20 @@ TEST(SizeBudget, UncompressedTracksAreSizedFromTheirChannelsRateAndDepth)
     BudgetInputs given = tenMegabytes(Container::Mkv);
     given.audio = {passedThrough(AudioCodec::Pcm, 3e6)};
     EXPECT_EQ(computeBudget(given).audioBytes, 3e6);
+}
+
+TEST(SizeBudget, Av1StopsAtTheEncodersHighestRate)
+{
+    // 100 MB in 100 s would be about 8000 kbps; 10 GB would be 800,000, beyond SVT-AV1's 100,000.
+    BudgetInputs in = tenMegabytes(Container::Mkv);
+    in.codec = VideoCodec::Av1;
+    in.targetBytes = 10e9;
+    const BudgetFigures figures = computeBudget(in);
+    ASSERT_EQ(figures.fit, Fit::Fits);
+    EXPECT_EQ(figures.videoKbps, 100000);
+    EXPECT_LE(figures.totalBytes, in.targetBytes);
+    in.codec = VideoCodec::H264;
+    EXPECT_GT(computeBudget(in).videoKbps, 100000);
 }
 
 TEST(SizeBudget, DoesNotFitSaysByHowMuch)
