@@ -23,6 +23,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace budget;
@@ -457,11 +460,22 @@ void BudgetWindow::layOut()
     left->addWidget(m_containerFrame);
     left->addWidget(m_videoFrame);
     left->addStretch(1);
-    auto* grid = new QGridLayout(this);
+    // The controls sit in a scroll area, so that the window never grows past a small screen (or a
+    // large scale factor): it takes the size of its contents, or of the screen when that is less.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("BudgetContent"));
+    auto* grid = new QGridLayout(content);
     grid->addLayout(left, 0, 0);
     grid->addWidget(m_audioFrame, 0, 1);
     grid->addWidget(m_resultFrame, 1, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("BudgetScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
 
     // Tab order follows the columns: the left one down (movie, target, container, video), then the
     // audio table row by row, then the results; spin buttons last.
@@ -509,6 +523,36 @@ void BudgetWindow::bindEvents()
     m_spins->bind(
         m_extrasDown, kExtrasMCode, m_extras, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_extras); });
+}
+
+QSize BudgetWindow::sizeHint() const
+{
+    const QWidget* content = m_scroll->widget();
+    QSize size = content->sizeHint();
+    if (const QScreen* shown = screen()) {
+        // Room for the window's frame and title, and for a scroll bar where one is needed.
+        constexpr int kFrameAllowance = 48;
+        const QSize room = shown->availableGeometry().size() - QSize(kFrameAllowance / 2, kFrameAllowance);
+        const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (size.height() > room.height())
+            size.rwidth() += bar;
+        if (size.width() > room.width())
+            size.rheight() += bar;
+        size = size.boundedTo(room);
+    }
+    return size;
+}
+
+void BudgetWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_sized) {
+        m_sized = true;
+        resize(sizeHint());
+        setMaximumSize(m_scroll->widget()->sizeHint() +
+                       QSize(m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                             m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    }
 }
 
 void BudgetWindow::load()

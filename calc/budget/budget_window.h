@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class RunningTimeFields;
 class SpinButtons;
 template <class Fields>
@@ -38,8 +39,12 @@ public:
     // The inputs as they will be written to SizeBudget.ini.
     const budget::BudgetSettings& record() const { return m_record; }
 
+    // The contents' size, or the screen's where that is less (the rest scrolls).
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -63,6 +68,8 @@ private:
     SpinButtons* m_spins = nullptr;
     RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
     double m_lengthMinutes = 0;                 // the running time, any from a second (0 while typed)
+    QScrollArea* m_scroll = nullptr;            // BudgetScroll: every control, scrolled on a small screen
+    bool m_sized = false;                       // the first showing has sized the window
 
     // The controls, named by what they show; the comment gives each one's objectName.
     QGroupBox* m_movieFrame = nullptr;                                 // MovieF

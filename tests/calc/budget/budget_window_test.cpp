@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -745,6 +747,23 @@ TEST_F(BudgetWindowTest, TabFollowsTheColumns)
         ASSERT_TRUE(focused);
         EXPECT_EQ(focused->objectName(), order[i]);
     }
+}
+
+TEST_F(BudgetWindowTest, TheWindowFitsItsScreenAndScrollsTheRest)
+{
+    // Run at any scale (QT_SCALE_FACTOR=2 on a 1080-line screen included): the window never grows
+    // past the screen's free area, and every control stays inside the scrolled part.
+    open();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(window->frameGeometry().height(), screen.height());
+    EXPECT_LE(window->frameGeometry().width(), screen.width());
+    auto* scroll = find<QScrollArea>("BudgetScroll");
+    for (const char* name : {"Time1", "ASize(7)", "Extras", "Command", "CopyCommand"})
+        EXPECT_TRUE(scroll->widget()->isAncestorOf(find(name))) << name;
+    // Scrolled to, the command line comes into view.
+    scroll->ensureWidgetVisible(find("Command"));
+    const QRect shown = find("Command")->rect().translated(find("Command")->mapTo(scroll->viewport(), QPoint()));
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(shown));
 }
 
 } // namespace
