@@ -95,7 +95,7 @@ std::vector<std::string> fileRow(const std::string& path, const FileInfo& info, 
 Action defineInfo(CLI::App& command)
 {
     auto o = std::make_shared<InfoOptions>();
-    command.add_option("files", o->files, "WAV files")->type_name("FILE")->required();
+    command.add_option("FILE", o->files, "WAV files")->type_name("FILE")->required();
     command.add_flag("--peaks", o->peaks, "Scan each file for its peaks and their level in dBFS");
     command.add_option("-j,--jobs", o->jobs, "Files scanned at once [default: the processor's threads]")
         ->type_name("N");

@@ -172,8 +172,8 @@ Json fileJson(const FilePlan& plan, const FileOutcome& outcome)
     const auto level =
         scanned ? peakDecibels(outcome.scan.minPeak, outcome.scan.maxPeak, outcome.scan.format) : std::nullopt;
     file["peak_dbfs"] = level ? jsonNumber(*level) : Json();
-    const bool gain = scanned && outcome.decision.kind != GainDecision::Silent &&
-                      outcome.decision.kind != GainDecision::OutOfRange;
+    const bool gain =
+        scanned && outcome.decision.kind != GainDecision::Silent && outcome.decision.kind != GainDecision::OutOfRange;
     file["amplification_percent"] = gain ? jsonNumber(outcome.decision.amplification) : Json();
     file["bytes"] = jsonNumber(static_cast<double>(plan.bytes));
     return file;
@@ -247,18 +247,19 @@ Action defineNormalize(CLI::App& command)
     command.add_option("--peak", o->peak, "The larger peak's level, percent of full scale (as the window's field)")
         ->type_name("PERCENT")
         ->required();
-    command.add_option("files", o->files, "WAV files")->type_name("FILE")->required();
-    auto* output = command.add_option("-o,--output", o->output, "The output file (one input only)")
-                       ->type_name("OUTPUT");
+    command.add_option("FILE", o->files, "WAV files")->type_name("FILE")->required();
+    auto* output =
+        command.add_option("-o,--output", o->output, "The output file (one input only)")->type_name("OUTPUT");
     auto* outputDir = command.add_option("--output-dir", o->outputDir, "A folder for the outputs, named as the inputs")
                           ->type_name("DIR");
     auto* inPlace = command.add_flag("--in-place", o->inPlace, "Replace each input by its normalized copy");
     output->excludes(outputDir)->excludes(inPlace);
     outputDir->excludes(inPlace);
     command.add_flag("--force", o->force, "Replace an existing output");
-    command.add_option("--tolerance", o->tolerance,
-                       "No pass when the amplification is within this many percent of 100 [default: " +
-                           plainText(defaults.Tolerance) + ", as the window]")
+    command
+        .add_option("--tolerance", o->tolerance,
+                    "No pass when the amplification is within this many percent of 100 [default: " +
+                        plainText(defaults.Tolerance) + ", as the window]")
         ->type_name("PERCENT");
     command.add_flag("--single-buffer", o->singleBuffer, "Without the window's multi-buffering (4 MiB groups)");
     command.add_option("-j,--jobs", o->jobs, "Files worked on at once [default: the processor's threads]")
@@ -268,9 +269,8 @@ Action defineNormalize(CLI::App& command)
         if (!(percent > 0))
             throw UsageError("--peak: '" + o->peak + "' must be above 0");
         const float tolerance =
-            o->tolerance.empty()
-                ? Settings{}.Tolerance
-                : static_cast<float>(numberInRange("--tolerance", o->tolerance, 0, kToleranceHighest));
+            o->tolerance.empty() ? Settings{}.Tolerance
+                                 : static_cast<float>(numberInRange("--tolerance", o->tolerance, 0, kToleranceHighest));
         const int jobs = o->jobs.empty() ? defaultWorkers() : static_cast<int>(wholeInRange("--jobs", o->jobs, 1, 256));
         if (o->output.empty() && o->outputDir.empty() && !o->inPlace)
             throw UsageError("where to write is missing: -o OUTPUT, --output-dir DIR or --in-place");
@@ -313,12 +313,11 @@ Action defineNormalize(CLI::App& command)
                 outcome.ended = true;
                 if (session.json)
                     return;
-                std::string detail = outcome.status == Status::Normalized ? "-> " + outputName(plans[file])
-                                                                          : outcome.message;
-                const std::string amplification =
-                    outcome.scanned && outcome.decision.kind == GainDecision::Normalize
-                        ? patternText(outcome.decision.amplification, "#0.00") + " %"
-                        : "";
+                std::string detail =
+                    outcome.status == Status::Normalized ? "-> " + outputName(plans[file]) : outcome.message;
+                const std::string amplification = outcome.scanned && outcome.decision.kind == GainDecision::Normalize
+                                                      ? patternText(outcome.decision.amplification, "#0.00") + " %"
+                                                      : "";
                 batch.writeLine(table.line({plans[file].source, statusText(outcome.status), amplification,
                                             (outcome.scanned ? decibels(outcome) + "  " : "") + detail}));
             });
@@ -346,8 +345,8 @@ Action defineNormalize(CLI::App& command)
                 files.push_back(fileJson(plans[i], outcomes[i]));
             document["files"] = files;
             Json summary;
-            for (const Status status : {Status::Normalized, Status::NotRequired, Status::Unreachable, Status::Failed,
-                                        Status::Interrupted})
+            for (const Status status :
+                 {Status::Normalized, Status::NotRequired, Status::Unreachable, Status::Failed, Status::Interrupted})
                 summary[statusName(status)] = counts[status];
             summary["seconds"] = jsonNumber(batch.seconds());
             summary["exit_code"] = code;

@@ -44,7 +44,8 @@ std::string progressBarText(const BatchProgress& p, std::size_t width)
                           megabytes(p.bytesDone) + "/" + megabytes(p.bytes) + " MB  " + megabytes(rate) + " MB/s";
     if (rate > 0 && p.bytesDone > 0)
         figures += "  " + clockText((p.bytes - p.bytesDone) / rate) + " left";
-    const std::size_t barWidth = width > figures.size() + 12 ? std::min<std::size_t>(30, width - figures.size() - 2) : 10;
+    const std::size_t barWidth =
+        width > figures.size() + 12 ? std::min<std::size_t>(30, width - figures.size() - 2) : 10;
     const std::size_t filled = static_cast<std::size_t>(std::floor(fraction * static_cast<double>(barWidth)));
     std::string text = "[" + std::string(filled, '#') + std::string(barWidth - filled, '.') + "]" + figures;
     if (text.size() > width)

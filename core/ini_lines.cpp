@@ -59,6 +59,30 @@ std::string unreadableLineReason(int lineNumber, const std::string& line)
     return "line " + std::to_string(lineNumber) + " (" + quotedExcerpt(line) + ") cannot be read";
 }
 
+namespace {
+
+// Whether the file lies in the folder or below it, both taken with their links resolved.
+bool liesWithin(const std::filesystem::path& file, const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(file, ec), ec);
+    if (ec)
+        return false;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(std::filesystem::absolute(folder, ec), ec);
+    if (ec)
+        return false;
+    auto f = full.begin();
+    for (auto b = base.begin(); b != base.end(); ++b, ++f) {
+        if (b->empty())
+            continue; // a trailing separator
+        if (f == full.end() || *f != *b)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 SettingsFileRead readSettingsFile(const std::filesystem::path& path)
 {
     SettingsFileRead found;
@@ -69,8 +93,10 @@ SettingsFileRead readSettingsFile(const std::filesystem::path& path)
         found.replaceable = false;
         return found;
     }
-    if (target != path)
+    if (target != path) {
         found.linkTarget = target;
+        found.linkLeavesFolder = !liesWithin(target, path.parent_path().empty() ? "." : path.parent_path());
+    }
     const BoundedRead read = readBoundedFile(path, kMostSettingsFileBytes, found.bytes);
     switch (read.state) {
     case BoundedReadState::Read: found.state = SettingsFileRead::State::Read; break;

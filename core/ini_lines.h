@@ -47,6 +47,9 @@ struct SettingsFileRead {
     bool replaceable = true;
     // The file a link in the path leads to; empty when the path is no link.
     std::filesystem::path linkTarget;
+    // The link leads out of the folder the path names the file in (and the folders below it): the
+    // file there is the user's, not the program's, and is written only when it has the right shape.
+    bool linkLeavesFolder = false;
 };
 
 // Reads a settings file: at most kMostSettingsFileBytes, without blocking, regular files only.

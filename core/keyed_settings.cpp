@@ -73,13 +73,16 @@ std::string notAKeyedLineReason(int lineNumber, const std::string& line, int oth
 SetAside setAsideUnreadable(const std::filesystem::path& path, const SettingsFileRead& found)
 {
     constexpr const char* kNothingRead = "nothing in it is a setting that can be read";
-    if (!found.linkTarget.empty())
+    if (found.linkLeavesFolder)
         return {std::string(kNothingRead) + ", and it is a link to " + utf8FromPath(found.linkTarget) +
-                    ", which is not replaced or renamed; the file is left as it is",
+                    " outside the program's folder, which is not replaced or renamed; the file is left as it is",
                 true};
-    std::filesystem::path backup = path;
+    // Through a link within the folder the file it leads to is renamed, and the link stays for the
+    // next save to write through.
+    const std::filesystem::path file = found.linkTarget.empty() ? path : found.linkTarget;
+    std::filesystem::path backup = file;
     backup += ".bak";
-    if (auto reason = renameReplacing(path, backup))
+    if (auto reason = renameReplacing(file, backup))
         return {std::string(kNothingRead) + ", and it cannot be renamed to " + utf8FromPath(backup.filename()) + ": " +
                     *reason + "; the file is left as it is",
                 true};

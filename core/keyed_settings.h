@@ -98,10 +98,11 @@ public:
     template <class Field>
     Table& wholeNumber(std::string key, Field field, double lowest, double highest)
     {
-        return row(std::move(key), [field](const Record& r) { return writtenNumber(std::invoke(field, r)); },
-                   [field, lowest, highest](const std::string& value, Record& r) {
-                       return readNumber(value, std::invoke(field, r), lowest, highest, true);
-                   });
+        return row(
+            std::move(key), [field](const Record& r) { return writtenNumber(std::invoke(field, r)); },
+            [field, lowest, highest](const std::string& value, Record& r) {
+                return readNumber(value, std::invoke(field, r), lowest, highest, true);
+            });
     }
 
     // A std::optional<double>, float or whole-number field: an empty value is an empty field.
@@ -277,7 +278,7 @@ struct FileLoad {
     // For a message after "<file> could not be read: ": why, and what became of the file.
     std::optional<std::string> problem;
     // The file is left as it is and must not be written over: it is not a regular file, too large,
-    // unreadable, or a link to a file of which nothing could be read.
+    // unreadable, or a link out of the folder to a file of which nothing could be read.
     bool fileKept = false;
     // Kept and no file at all (a folder, a device, a pipe, links in a circle): no save can work.
     bool replaceable = true;
@@ -289,8 +290,8 @@ struct SetAside {
     bool fileKept = false;
 };
 // Renames the file to its name with ".bak" (an older backup is replaced), so that the next save starts
-// afresh and the user's bytes are still there; but a file behind a link is never renamed (it is not
-// the program's own), and is kept instead.
+// afresh and the user's bytes are still there; but a file behind a link that leaves the file's folder
+// is never renamed (it is not the program's own), and is kept instead.
 SetAside setAsideUnreadable(const std::filesystem::path& path, const SettingsFileRead& found);
 
 // Reads the file. A missing or empty file gives the defaults without a problem; a file in the earlier

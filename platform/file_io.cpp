@@ -341,6 +341,13 @@ std::optional<std::string> writeFileAtomically(const fs::path& path, const std::
         return error;
     if (auto refusal = replaceRefusal(target))
         return refusal;
+    // A folder, a device or a pipe in the file's place is never replaced by a file: through a link
+    // that could be a system's device.
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return std::string(fs::is_directory(status) ? "it is a folder, not a file"
+                                                    : "it is not a plain file (a device, a pipe or a socket)");
     fs::path temp = target;
     temp += ".tmp";
     return writeAndReplace(target, temp, bytes);

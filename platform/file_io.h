@@ -43,6 +43,6 @@ std::optional<std::string> renameReplacing(const std::filesystem::path& from, co
 // Writes the bytes to a temporary file beside the target, flushes it to the disk, renames it over the
 // target and flushes the folder, so that the target holds either its old bytes or all of the new ones,
 // also after a power cut. A symbolic link is written through: the file it points to is replaced and
-// the link stays. A read-only target is refused and left as it is. The reason on failure; the
-// temporary file is then removed.
+// the link stays. A read-only target, and one that is no regular file (a folder, a device, a pipe), is
+// refused and left as it is. The reason on failure; the temporary file is then removed.
 std::optional<std::string> writeFileAtomically(const std::filesystem::path& path, const std::string& bytes);

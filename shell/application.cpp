@@ -2,6 +2,7 @@
 
 #include "core/settings.h"
 #include "platform/folder_access.h"
+#include "shell/build_info.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
 #include "toolkit/app_context.h"

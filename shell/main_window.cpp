@@ -3,6 +3,7 @@
 #include "core/disabler.h"
 #include "shell/about_window.h"
 #include "shell/application.h"
+#include "shell/build_info.h"
 #include "shell/defaults_window.h"
 #include "shell/disabler_ui.h"
 #include "shell/help_window.h"
@@ -80,13 +81,17 @@ MainWindow::MainWindow(AppContext& context, RunRegistry* registry, QWidget* pare
     const LoadOutcome outcome = startSettings(m_context.settings, m_context.appPath);
     m_saveOnExit->setChecked(outcome.saveOnExit == 1);
     m_settingsFileKept = outcome.fileKept;
-    if (outcome.error)
-        showNotice(this,
-                   settingsErrorText(*outcome.error) + QLatin1Char('\n') +
-                       (outcome.fileKept ? QStringLiteral("The program uses the default settings and leaves the file "
-                                                          "as it is: \"Save On Exit\" is off, and \"Save Settings\" "
-                                                          "asks before it replaces the file.")
-                                         : QStringLiteral("The program uses the default settings.")));
+    m_settingsFileReplaceable = outcome.replaceable;
+    if (outcome.error) {
+        QString consequence = QStringLiteral("The program uses the default settings.");
+        if (outcome.fileKept && outcome.replaceable)
+            consequence = QStringLiteral("The program uses the default settings and leaves the file as it is: \"Save "
+                                         "On Exit\" is off, and \"Save Settings\" asks before it replaces the file.");
+        else if (outcome.fileKept)
+            consequence = QStringLiteral("The program uses the default settings and keeps it as it is: \"Save On "
+                                         "Exit\" is off, and no settings can be saved there while it is not a file.");
+        showNotice(this, settingsErrorText(*outcome.error) + QLatin1Char('\n') + consequence);
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -213,7 +218,7 @@ void MainWindow::bindEvents()
         shortcut->setContext(Qt::ApplicationShortcut);
         connect(shortcut, &QShortcut::activated, this, std::move(action));
     };
-    programKey(QKeySequence(Qt::Key_F1), [this] { HelpWin_Click(); });
+    programKey(QKeySequence(Qt::Key_F1), [this] { showHelpFor(QApplication::activeWindow()); });
     programKey(QKeySequence(Qt::CTRL | Qt::Key_W), [] {
         if (QWidget* active = QApplication::activeWindow())
             active->close();
@@ -274,6 +279,22 @@ void MainWindow::HelpWin_Click()
 #endif
 }
 
+void MainWindow::showHelpFor(QWidget* active)
+{
+    QString kind = objectName();
+    for (QWidget* window = active; window; window = window->parentWidget()) {
+        if (HelpWindow::describesWindow(window->window()->objectName())) {
+            kind = window->window()->objectName();
+            break;
+        }
+    }
+    // The program's own manual on every system: it is the one that has a place for each window.
+    auto* help = static_cast<HelpWindow*>(
+        m_context.windows.show(QStringLiteral("Help"), [this] { return new HelpWindow(m_context); }));
+    if (!active || active->window()->objectName() != help->objectName())
+        help->showWindowSection(kind);
+}
+
 void MainWindow::Update_Click()
 {
     m_context.windows.show(QStringLiteral("WebUpdate"), [this] { return new WebUpdateWindow(m_context); });
@@ -293,7 +314,9 @@ void MainWindow::Webs_Click()
 
 void MainWindow::SaveSettings_Click()
 {
-    if (m_settingsFileKept &&
+    // What is no file at all cannot be replaced: the save is tried, and its failure told, without a
+    // question that promises otherwise.
+    if (m_settingsFileKept && m_settingsFileReplaceable &&
         !askYesNo(
             this,
             QStringLiteral("The settings file ") + QString::fromStdString(settingsPath(m_context.appPath).string()) +

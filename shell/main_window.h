@@ -44,6 +44,8 @@ private:
     void saveSettings(int saveOnExit);
     // "The settings file ... could not be read: ..." or "... could not be saved: ...".
     static QString settingsErrorText(const struct SettingsError& error);
+    // F1: the manual at the place of the active window (or of the window a message box belongs to).
+    void showHelpFor(QWidget* active);
 
     // Event handlers, in the order of the controls.
     void WinCalc_Click();
@@ -78,4 +80,6 @@ private:
     // The settings file could not be loaded at start-up and was left as it is: "Save Settings" asks
     // before it replaces the file, until a save or "Load Defaults" has replaced it.
     bool m_settingsFileKept = false;
+    // Kept and no file at all (a folder, a device, a pipe): no question offers to replace it.
+    bool m_settingsFileReplaceable = true;
 };

@@ -29,11 +29,15 @@ Binding::Binding(QWidget* window, const std::vector<QString>& names, std::vector
 void Binding::bindRow(std::size_t row)
 {
     QWidget* control = m_controls[row];
-    const auto release = [this, row] { onRelease(row); };
+    const auto release = [this, row] { onRelease(row, false); };
+    const auto mouseRelease = [this, row] { onRelease(row, true); };
     const auto enter = [this, row] { onEnter(row); };
     const auto leave = [this, row] { onLeave(row); };
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-        bindField(edit, {.keyUp = release, .mouseUp = release, .gotFocus = enter, .lostFocus = leave});
+        FieldHandlers handlers{.keyUp = release, .mouseUp = mouseRelease, .gotFocus = enter, .lostFocus = leave};
+        if (m_rules[row].fillOthersOnEdit)
+            handlers.mouseDown = [this, row] { onPress(row); };
+        bindField(edit, std::move(handlers));
     } else if (auto* list = qobject_cast<QComboBox*>(control)) {
         if (list->isEditable())
             bindField(list, {.keyUp = release, .gotFocus = enter, .lostFocus = leave, .click = release});
@@ -46,7 +50,7 @@ void Binding::bindRow(std::size_t row)
     }
 }
 
-void Binding::onRelease(std::size_t row) const
+void Binding::onRelease(std::size_t row, bool mouse) const
 {
     const FieldRule& rule = m_rules[row];
     if (!rule.cleanUp.empty()) {
@@ -55,7 +59,18 @@ void Binding::onRelease(std::size_t row) const
             cleaned = step(cleaned);
         setText(m_controls[row], cleaned);
     }
+    if (mouse && !rule.mouseUpRecomputes)
+        return;
+    if (rule.fillOthersOnEdit && !mouse)
+        fillEmpty(m_controls[row]);
     if (rule.recomputes)
+        m_recompute();
+}
+
+void Binding::onPress(std::size_t row) const
+{
+    fillEmpty(m_controls[row]);
+    if (m_rules[row].recomputes)
         m_recompute();
 }
 
@@ -98,8 +113,13 @@ void Binding::fillEmpty(const QWidget* except) const
 void Binding::fillIfEmpty(const QWidget* control) const
 {
     for (std::size_t row = 0; row < m_controls.size(); ++row) {
-        if (m_controls[row] == control && m_rules[row].refill && text(control).empty())
-            setText(m_controls[row], m_rules[row].refill);
+        if (m_controls[row] != control)
+            continue;
+        const FieldRule& rule = m_rules[row];
+        if (rule.refillWith)
+            setText(m_controls[row], rule.refillWith(text(control)));
+        else if (rule.refill && text(control).empty())
+            setText(m_controls[row], rule.refill);
     }
 }
 

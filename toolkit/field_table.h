@@ -9,6 +9,7 @@
 // The events of a bound row:
 // - line edit: key or mouse release: the clean-up chain, then the recompute; focus in: the focus
 //   selection and the refill of the other fields, as the rule says; focus out as the rule's `leave`;
+//   a mouse press only where the rule refills the other fields on an edit;
 // - editable list: as a line edit, with a chosen item for the mouse release;
 // - drop-down list and check box: a choice or a change of state: the recompute.
 
@@ -71,9 +72,14 @@ enum class OnLeave {
 struct FieldRule {
     std::vector<CleanUpStep> cleanUp = {}; // in order, each on the text the one before left
     const char* refill = nullptr;          // nullptr: the fill-empty step leaves the field empty
+    // Where the fill-empty step also rewrites a text that is there (a length of 0 becomes 1): the
+    // field's new text from its text; used instead of `refill`.
+    CleanUpStep refillWith = {};
     bool selectOnFocus = false;
     bool fillOthersOnFocus = false; // entering the field refills the other empty fields
+    bool fillOthersOnEdit = false;  // so do a key release and a mouse press, before the recompute
     bool recomputes = true;         // on a key or mouse release, a chosen item, a change of state
+    bool mouseUpRecomputes = true;  // false: a mouse release runs only the clean-up chain
     OnLeave leave = OnLeave::Recompute;
     std::vector<CleanUpStep> leaveCleanUp = {}; // on the text when the focus leaves, before `leave`
     bool bound = true;                          // false: the window binds the field's events itself
@@ -109,7 +115,8 @@ public:
 
 private:
     void bindRow(std::size_t row);
-    void onRelease(std::size_t row) const;
+    void onRelease(std::size_t row, bool mouse) const;
+    void onPress(std::size_t row) const;
     void onEnter(std::size_t row) const;
     void onLeave(std::size_t row) const;
 

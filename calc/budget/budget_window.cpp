@@ -558,8 +558,7 @@ void BudgetWindow::showEvent(QShowEvent* event)
 void BudgetWindow::load()
 {
     Settings& s = m_context.settings;
-    if (!(s.MovieLength > 0))
-        s.MovieLength = kShortestMovieMinutes;
+    s.MovieLength = openingMovieLength(s.MovieLength);
     // No folder is known only where a test or tool builds the window without a main window.
     if (!m_context.appPath.empty()) {
         const BudgetLoad loaded = loadBudgetSettings(m_context.appPath);

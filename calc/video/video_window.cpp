@@ -1,7 +1,7 @@
 #include "calc/video/video_window.h"
 
-#include "calc/video/advanced_window.h"
-#include "calc/video/overheads.h"
+#include "calc/avi_overhead/advanced_window.h"
+#include "calc/avi_overhead/overheads.h"
 #include "calc/video/video_bitrate.h"
 #include "core/cleanup.h"
 #include "core/movie_length.h"
@@ -25,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+using namespace video;
 
 namespace {
 
@@ -329,8 +331,7 @@ void VideoWindow::load()
 {
     Settings& s = m_context.settings;
     const NumberFormat& format = m_context.format;
-    if (s.MovieLength == 0)
-        s.MovieLength = 1;
+    s.MovieLength = openingMovieLength(s.MovieLength);
     setFieldText(m_lengthMinutes, plainText(s.MovieLength, format));
     setFieldText(m_audioBitrate, plainText(s.AudioBitrate, format));
     setFieldText(m_cdCount, plainText(s.CDCount, format));

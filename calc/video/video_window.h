@@ -5,7 +5,7 @@
 // Keeps AudioBitrate, CDCapacity, CDCount, ExtraMaterial, MovieLength and DivXVersion in Settings;
 // recompute() recomputes everything (also when the overhead window's OK asks for it).
 
-#include "calc/video/advanced_opener.h"
+#include "calc/avi_overhead/advanced_opener.h"
 
 #include <QWidget>
 
@@ -24,7 +24,9 @@ class SpinButtons;
 template <class Fields>
 class FieldTable;
 struct AppContext;
+namespace video {
 struct VideoFields;
+}
 
 class VideoWindow : public AdvancedOpener {
     Q_OBJECT
@@ -42,8 +44,8 @@ private:
     void bindEvents();
     void load();
 
-    VideoFields readFields() const;
-    void writeFields(const VideoFields& fields);
+    video::VideoFields readFields() const;
+    void writeFields(const video::VideoFields& fields);
 
     // Event handlers of the controls the field table leaves to the window, in control order.
     void MLength_GotFocus();
@@ -54,7 +56,7 @@ private:
     void Advance_Click();
 
     AppContext& m_context;
-    std::unique_ptr<FieldTable<VideoFields>> m_fields;
+    std::unique_ptr<FieldTable<video::VideoFields>> m_fields;
     SpinButtons* m_spins = nullptr;
     double m_rateFactor = 1;                    // rateFactorFor(DivXVersion)
     RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events

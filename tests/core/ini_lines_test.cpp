@@ -2,6 +2,8 @@
 // bounded read of a settings file that may be anything but a file.
 #include "core/ini_lines.h"
 
+#include "core/settings_file.h"
+
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +127,18 @@ TEST_F(SettingsFileReadTest, AFolderIsKeptAndCannotBeReplaced)
     EXPECT_EQ(found.state, SettingsFileRead::State::Kept);
     EXPECT_EQ(found.reason, "it is a folder, not a file");
     EXPECT_FALSE(found.replaceable);
+}
+
+TEST_F(SettingsFileReadTest, TheWholeFileReadIsBoundedToo)
+{
+    std::string out = "left over";
+    EXPECT_EQ(readSettingsFile(file, out), "the file does not exist");
+    std::ofstream(file, std::ios::binary) << "x=1\r\n";
+    EXPECT_EQ(readSettingsFile(file, out), std::nullopt);
+    EXPECT_EQ(out, "x=1\r\n");
+    std::filesystem::resize_file(file, std::uintmax_t{1} << 30);
+    EXPECT_EQ(readSettingsFile(file, out), "it is larger than 256 KiB, far more than such a file holds");
+    EXPECT_TRUE(out.empty());
 }
 
 #ifndef _WIN32

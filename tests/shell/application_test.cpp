@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "platform/folder_access.h"
 #include "shell/application.h"
+#include "shell/build_info.h"
 
 #include <QApplication>
 #include <QIcon>

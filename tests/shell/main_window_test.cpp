@@ -23,6 +23,10 @@
 #include <random>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -203,6 +207,50 @@ TEST_F(MainWindowTest, AnUnreadableFileIsKeptUntilTheUserAsksToReplaceIt)
     EXPECT_EQ(fileBytes(), settingsText(context.settings, 0));
     save->click(); // the file is the program's own now: no more question
     EXPECT_EQ(messages.size(), 3u);
+}
+
+TEST_F(MainWindowTest, WhatIsNoFileIsKeptWithoutAPromiseToReplaceIt)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    std::vector<Row> rows{
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); },
+         "could not be read: it is a folder, not a file."},
+#ifndef _WIN32
+        {"links in a circle",
+         [](const fs::path& p) {
+             fs::create_symlink("Quorvel.ini", p.parent_path() / "other.ini");
+             fs::create_symlink("other.ini", p);
+         },
+         "could not be read: too many symbolic links"},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "could not be read: it is not a plain file"},
+#endif
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = settingsPath(context.appPath);
+        std::error_code ec;
+        fs::remove_all(file, ec);
+        fs::remove(context.appPath / "other.ini", ec);
+        row.make(file);
+        messages.clear();
+        MainWindow window(context);
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string text = messages[0].text.toStdString();
+        EXPECT_NE(text.find(row.reason), std::string::npos) << text;
+        EXPECT_NE(text.find("keeps it as it is"), std::string::npos) << text;
+        EXPECT_EQ(text.find("replaces"), std::string::npos) << text;
+        EXPECT_FALSE(control<QCheckBox>(window, "SaveOnExit")->isChecked());
+        // "Save Settings" asks nothing, tries, and says that it could not save.
+        control<QPushButton>(window, "SaveSettings")->click();
+        ASSERT_EQ(messages.size(), 2u) << (messages.size() > 1 ? messages[1].text.toStdString() : std::string());
+        EXPECT_EQ(messages[1].kind, MessageKind::Ok);
+        EXPECT_TRUE(messages[1].text.contains("could not be saved")) << messages[1].text.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, AfterLoadDefaultsTheKeptFileIsSavedWithoutAQuestion)

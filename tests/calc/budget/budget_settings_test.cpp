@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -477,5 +478,27 @@ TEST_F(BudgetSettingsFolder, ALinkLeavingTheFolderIsWrittenThroughOnlyForAFileOf
 }
 
 #endif
+
+TEST(BudgetSettingsSeeds, EverySeedIsSavedAsItWasReadAndReadBackAlike)
+{
+    int seeds = 0;
+    for (const auto& entry : fs::directory_iterator(QUORVEL_BUDGET_SETTINGS_SEEDS)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++seeds;
+        std::ifstream in(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const BudgetLoad load = parseBudgetSettings(bytes);
+        if (load.problem) {
+            EXPECT_LT(load.problem->size(), 200u) << *load.problem;
+        }
+        const std::string saved = budgetSettingsText(load.settings, load.otherLines);
+        const BudgetLoad again = parseBudgetSettings(saved);
+        EXPECT_EQ(again.problem, std::nullopt);
+        EXPECT_EQ(again.settings, load.settings);
+        EXPECT_EQ(again.otherLines, load.otherLines);
+        EXPECT_EQ(budgetSettingsText(again.settings, again.otherLines), saved);
+    }
+    EXPECT_GT(seeds, 0);
+}
 
 } // namespace
