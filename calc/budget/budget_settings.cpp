@@ -146,7 +146,7 @@ bool readTarget(const std::string& value, BudgetSettings& s)
     const auto size = lineNumber(value);
     if (!size)
         return false;
-    s.Target = numberLine(std::clamp(*size, 0.0, kTargetLimit));
+    s.Target = numberLine(std::clamp(*size, 0.0, kTargetBytesLimit));
     return true;
 }
 
@@ -174,8 +174,18 @@ keyed::Table<BudgetSettings> makeTable()
             .optionalNumber(
                 "ARate" + n, [i](auto& s) -> auto& { return s.ARate[static_cast<std::size_t>(i)]; }, 0, kRateLimit)
             .optionalNumber(
-                "ASize" + n, [i](auto& s) -> auto& { return s.ASize[static_cast<std::size_t>(i)]; }, 0, kSizeLimit);
+                "ASize" + n, [i](auto& s) -> auto& { return s.ASize[static_cast<std::size_t>(i)]; }, 0, kSizeLimit)
+            .number(
+                "ASource" + n, [i](auto& s) -> auto& { return s.ASource[static_cast<std::size_t>(i)]; }, 0,
+                kMaxAudioTracks - 1)
+            .number(
+                "AChannels" + n, [i](auto& s) -> auto& { return s.AChannels[static_cast<std::size_t>(i)]; }, 0,
+                kChannelChoiceCount - 1);
     }
+    // The picture size is the window's own once typed (0: the resolution calculator's is shown).
+    table.wholeNumber("Width", &S::Width, 0, kPictureLimit)
+        .wholeNumber("Height", &S::Height, 0, kPictureLimit)
+        .text("FrameRateText", &S::FrameRateText);
     return table;
 }
 
