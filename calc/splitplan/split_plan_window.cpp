@@ -173,8 +173,8 @@ void SplitPlanWindow::buildControls()
     m_cap->setToolTip(QStringLiteral("Largest part: a preset, or a size typed in the unit beside"));
     m_capUnit = new QComboBox(this);
     m_capUnit->setObjectName(QStringLiteral("SplitCapUnit"));
-    for (const char* unit : budget::sizeUnitNames())
-        m_capUnit->addItem(QString::fromLatin1(unit));
+    for (int i = 0; i < kCapUnitCount; ++i)
+        m_capUnit->addItem(QString::fromLatin1(budget::sizeUnitNames()[static_cast<std::size_t>(i)]));
     m_parts = new QLineEdit(this);
     m_parts->setObjectName(QStringLiteral("SplitParts"));
     setTypingLimit(m_parts, 2);
