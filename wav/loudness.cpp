@@ -20,7 +20,8 @@ namespace {
 constexpr int kSubBlocksPerSecond = 100; // the 10 ms step of every window
 constexpr std::size_t kMomentarySubBlocks = 40;
 constexpr std::size_t kShortTermSubBlocks = 300;
-constexpr std::size_t kGatingStepSubBlocks = 10; // gating blocks and range windows start every 100 ms
+constexpr std::size_t kGatingStepSubBlocks = 10; // gating blocks start every 100 ms
+constexpr std::size_t kRangeStepSubBlocks = 100; // range windows start every second
 constexpr double kWarmUpSeconds = 0.5;
 constexpr double kDefaultStretchSeconds = 30;
 constexpr std::size_t kChunkFrames = 4096;
@@ -108,6 +109,71 @@ const Interpolator& fineInterpolator()
 {
     static const Interpolator interpolator = makeInterpolator(kFinePhases, kFineHalfTaps, kFineKaiserBeta);
     return interpolator;
+}
+
+// The first look at `count` intervals from base[0]: the values at the three inner 4x points into
+// values[1..3], and into top the largest magnitude of each interval's five points. Eight intervals a
+// turn, each turn's sums held in registers.
+#if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define QUORVEL_LOUDNESS_AVX2 1
+#endif
+
+inline void coarseBody(const double* base, std::size_t count, const Interpolator& coarse, double* const* values,
+                       double* top)
+{
+    constexpr std::size_t kTurn = 8;
+    constexpr int kWidth = 2 * kCoarseHalfTaps;
+    for (std::size_t i = 0; i < count; ++i)
+        top[i] = std::max(std::abs(base[i]), std::abs(base[i + 1]));
+    for (int k = 1; k < kCoarsePhases; ++k) {
+        const double* taps = coarse.phase(k);
+        double* v = values[k];
+        const double* x = base - (kCoarseHalfTaps - 1);
+        std::size_t i = 0;
+        for (; i + kTurn <= count; i += kTurn) {
+            double acc[kTurn] = {};
+            for (int j = 0; j < kWidth; ++j)
+                for (std::size_t t = 0; t < kTurn; ++t)
+                    acc[t] += taps[j] * x[i + t + static_cast<std::size_t>(j)];
+            for (std::size_t t = 0; t < kTurn; ++t) {
+                v[i + t] = acc[t];
+                top[i + t] = std::max(top[i + t], std::abs(acc[t]));
+            }
+        }
+        for (; i < count; ++i) {
+            double acc = 0;
+            for (int j = 0; j < kWidth; ++j)
+                acc += taps[j] * x[i + static_cast<std::size_t>(j)];
+            v[i] = acc;
+            top[i] = std::max(top[i], std::abs(acc));
+        }
+    }
+}
+
+void coarsePortable(const double* base, std::size_t count, const Interpolator& coarse, double* const* values,
+                    double* top)
+{
+    coarseBody(base, count, coarse, values, top);
+}
+
+#ifdef QUORVEL_LOUDNESS_AVX2
+__attribute__((target("avx2,fma"))) void coarseAvx2(const double* base, std::size_t count, const Interpolator& coarse,
+                                                    double* const* values, double* top)
+{
+    coarseBody(base, count, coarse, values, top);
+}
+#endif
+
+void coarseLook(const double* base, std::size_t count, const Interpolator& coarse, double* const* values, double* top)
+{
+#ifdef QUORVEL_LOUDNESS_AVX2
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (avx2) {
+        coarseAvx2(base, count, coarse, values, top);
+        return;
+    }
+#endif
+    coarsePortable(base, count, coarse, values, top);
 }
 
 // Samples of one format as fractions of full scale, channel by channel.
@@ -346,22 +412,17 @@ private:
             else
                 run = count - i;
             double total = 0;
-            for (std::size_t c = 0; c < channels; ++c) {
-                ChannelState st = m_state[c];
-                const double* x = m_planar[c].data() + i;
-                double squares = 0;
-                for (std::size_t n = 0; n < run; ++n) {
-                    const double in = x[n];
-                    const double mid = k.shelf.b0 * in + st.s1;
-                    st.s1 = k.shelf.b1 * in - k.shelf.a1 * mid + st.s2;
-                    st.s2 = k.shelf.b2 * in - k.shelf.a2 * mid;
-                    const double out = k.highPass.b0 * mid + st.t1;
-                    st.t1 = k.highPass.b1 * mid - k.highPass.a1 * out + st.t2;
-                    st.t2 = k.highPass.b2 * mid - k.highPass.a2 * out;
-                    squares += out * out;
-                }
-                m_state[c] = st;
-                total += m_s.weights[c] * squares;
+            std::size_t c = 0;
+            // Two channels at a time: their filters are independent chains the processor overlaps.
+            for (; c + 2 <= channels; c += 2) {
+                double squares[2];
+                filterRun<2>(k, &m_state[c], &m_planar[c], i, run, squares);
+                total += m_s.weights[c] * squares[0] + m_s.weights[c + 1] * squares[1];
+            }
+            for (; c < channels; ++c) {
+                double squares[1];
+                filterRun<1>(k, &m_state[c], &m_planar[c], i, run, squares);
+                total += m_s.weights[c] * squares[0];
             }
             if (owned) {
                 m_s.sums[static_cast<std::size_t>(m_sub)] += total;
@@ -372,6 +433,34 @@ private:
             }
             i += run;
         }
+    }
+
+    // N channels' K-weighting over `run` frames from `offset`, with the sums of the outputs' squares.
+    template <std::size_t N>
+    static void filterRun(const KWeighting& k, ChannelState* states, const std::vector<double>* planes,
+                          std::size_t offset, std::size_t run, double* squares)
+    {
+        ChannelState st[N];
+        const double* x[N];
+        for (std::size_t c = 0; c < N; ++c) {
+            st[c] = states[c];
+            x[c] = planes[c].data() + offset;
+            squares[c] = 0;
+        }
+        for (std::size_t n = 0; n < run; ++n) {
+            for (std::size_t c = 0; c < N; ++c) {
+                const double in = x[c][n];
+                const double mid = k.shelf.b0 * in + st[c].s1;
+                st[c].s1 = k.shelf.b1 * in - k.shelf.a1 * mid + st[c].s2;
+                st[c].s2 = k.shelf.b2 * in - k.shelf.a2 * mid;
+                const double out = k.highPass.b0 * mid + st[c].t1;
+                st[c].t1 = k.highPass.b1 * mid - k.highPass.a1 * out + st[c].t2;
+                st[c].t2 = k.highPass.b2 * mid - k.highPass.a2 * out;
+                squares[c] += out * out;
+            }
+        }
+        for (std::size_t c = 0; c < N; ++c)
+            states[c] = st[c];
     }
 
     void peakOf(std::size_t from, std::size_t to)
@@ -413,23 +502,10 @@ private:
             values.resize(count);
         for (const auto& line : m_lines) {
             const double* base = line.data() + (m_nextInterval - m_lineStart); // sample p of the first interval
-            // The interval's largest first look: its two samples and the three points between.
-            for (std::size_t i = 0; i < count; ++i)
-                m_coarse[i] = std::max(std::abs(base[i]), std::abs(base[i + 1]));
-            for (int k = 1; k < kCoarsePhases; ++k) {
-                const double* taps = coarse.phase(k);
-                std::vector<double>& values = m_phaseValues[static_cast<std::size_t>(k)];
-                std::fill(values.begin(), values.end(), 0.0);
-                double* v = values.data();
-                for (int j = 0; j < 2 * kCoarseHalfTaps; ++j) {
-                    const double tap = taps[j];
-                    const double* x = base + (j - kCoarseHalfTaps + 1);
-                    for (std::size_t i = 0; i < count; ++i)
-                        v[i] += tap * x[i];
-                }
-                for (std::size_t i = 0; i < count; ++i)
-                    m_coarse[i] = std::max(m_coarse[i], std::abs(v[i]));
-            }
+            double* values[kCoarsePhases];
+            for (int k = 0; k < kCoarsePhases; ++k)
+                values[k] = m_phaseValues[static_cast<std::size_t>(k)].data();
+            coarseLook(base, count, coarse, values, m_coarse.data());
             for (std::size_t i = 0; i < count; ++i)
                 if (m_coarse[i] > 0 && m_coarse[i] >= kCandidateFactor * m_truePeak)
                     refine(base + i, i);
@@ -758,7 +834,7 @@ LoudnessResult measureLoudness(ByteSource& source, const WavFormat& format, cons
         return result;
 
     result.blocks.gatingBlocks = windowPowers(s, kMomentarySubBlocks, kGatingStepSubBlocks);
-    result.blocks.shortTermBlocks = windowPowers(s, kShortTermSubBlocks, kGatingStepSubBlocks);
+    result.blocks.shortTermBlocks = windowPowers(s, kShortTermSubBlocks, kRangeStepSubBlocks);
     result.integrated = integratedLoudness(result.blocks.gatingBlocks);
     result.range = loudnessRange(result.blocks.shortTermBlocks);
     result.momentaryMax = maxLoudness(windowPowers(s, kMomentarySubBlocks, 1));

@@ -9,15 +9,18 @@
 // the sum becomes -0.691 + 10 log10(sum) LUFS. The mean squares are collected per 10 ms, so every
 // window (400 ms momentary, 3 s short-term) is read every 10 ms; the integrated loudness gates the
 // 400 ms blocks that start every 100 ms (absolute gate -70 LUFS, then relative gate 10 LU below the
-// loudness of what passed), the loudness range gates the 3 s windows every 100 ms (-70 LUFS, then
-// 20 LU) and spans their 10th to 95th percentile.
+// loudness of what passed), the loudness range gates the 3 s windows that start every second (two
+// seconds of overlap; -70 LUFS, then 20 LU) and spans their 10th to 95th percentile.
 //
-// The true peak is the largest magnitude of the band-limited signal between the samples. Every
-// interval between two samples is first read at four points (4x oversampling with a short windowed
-// sinc); the continuous peak of a signal band-limited to half the sample rate lies within
-// pi^2/128 (0.7 dB) of the nearest of those points, so only intervals whose four points come within
-// 1.1 dB of the highest peak found so far can hold it, and those are read again at 32 points with a
-// long windowed sinc. The result is the 32x oversampled value, never below the sample peak.
+// The true peak is the largest magnitude of the band-limited signal between the samples, found in
+// three looks. By Bernstein's inequality a signal band-limited to half the sample rate falls off
+// from its peak M by at most M * pi^2 * d^2 / 2 at a distance of d samples, so the point of a grid
+// of spacing h nearest the peak holds at least M (1 - pi^2 h^2 / 8): 0.70 dB below it at 4x,
+// 0.17 dB at 8x. Every interval between two samples is read at 4x with a short windowed sinc; where
+// a 4x point comes within 1.4 dB of the highest peak found so far, the 8x points around it are read
+// with a long windowed sinc (128 taps); where one of those comes within 0.26 dB, the 32x points
+// around that. The result is the highest 32x point, as a full 32x oversampling would read it (at
+// most 0.01 dB under the continuous peak), and never below the sample peak.
 //
 // Long files are measured in stretches side by side, one per worker thread; each stretch starts its
 // filters half a second early, by which time the filters' memory of the true start is below the
@@ -56,7 +59,7 @@ std::vector<double> channelWeights(int channels, std::uint32_t channelMask);
 double loudnessOfPower(double power);
 
 // What several files pool for one figure (album mode): the weighted mean squares of each 400 ms
-// gating block (every 100 ms) and of each 3 s window (every 100 ms).
+// gating block (every 100 ms) and of each 3 s window of the range (every second).
 struct LoudnessBlocks {
     std::vector<double> gatingBlocks;
     std::vector<double> shortTermBlocks;
