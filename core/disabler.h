@@ -5,8 +5,6 @@
 // behind RunRegistry so that the Windows registry, a platform without one, and tests all share the
 // same open / delete / close sequence.
 
-#include "platform/registry.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,8 +12,12 @@
 #include <string>
 #include <utility>
 
+// The registry's predefined root keys a key path can start from. The disabler's own names, so that
+// its users need not see the platform layer; the same order as platform/registry.h.
+enum class RegistryRoot { ClassesRoot, CurrentUser, LocalMachine, Users };
+
 // The location of the advertising component's start-up entry.
-inline constexpr RegistryHive kGainHive = RegistryHive::LocalMachine;
+inline constexpr RegistryRoot kGainHive = RegistryRoot::LocalMachine;
 inline constexpr const char* kGainRunKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 inline constexpr const char* kGainValueName = "Trickler";
 
@@ -29,17 +31,17 @@ inline constexpr const char* kGainErrorText = "Error disabling GAIN spyware.";
 class RunRegistry {
 public:
     // An open key; kNoKey when the key could not be opened.
-    using KeyHandle = RegistryKey;
-    static constexpr KeyHandle kNoKey = kNoRegistryKey;
+    using KeyHandle = std::uintptr_t;
+    static constexpr KeyHandle kNoKey = 0;
 
     virtual ~RunRegistry();
 
     // Opens the key, deletes the named value, closes the key. The open is not checked on its own:
     // a key that cannot be opened makes the deletion fail. True when the deletion succeeded.
-    virtual bool deleteRunValue(RegistryHive hive, const std::string& keyPath, const std::string& valueName);
+    virtual bool deleteRunValue(RegistryRoot hive, const std::string& keyPath, const std::string& valueName);
 
 protected:
-    virtual KeyHandle openKey(RegistryHive hive, const std::string& keyPath) = 0;
+    virtual KeyHandle openKey(RegistryRoot hive, const std::string& keyPath) = 0;
     virtual bool deleteValue(KeyHandle key, const std::string& valueName) = 0;
     virtual void closeKey(KeyHandle key) = 0;
 };
@@ -50,8 +52,8 @@ std::string disableResultText(bool deleted);
 // A registry held in memory, for tests: keys with their value names, and counts of the calls made.
 class MemoryRunRegistry : public RunRegistry {
 public:
-    void addValue(RegistryHive hive, const std::string& keyPath, const std::string& valueName);
-    bool hasValue(RegistryHive hive, const std::string& keyPath, const std::string& valueName) const;
+    void addValue(RegistryRoot hive, const std::string& keyPath, const std::string& valueName);
+    bool hasValue(RegistryRoot hive, const std::string& keyPath, const std::string& valueName) const;
     // A key the user may open but not change, as the machine-wide key is for a restricted user.
     void denyChanges(bool denied) { m_denied = denied; }
 
@@ -61,12 +63,12 @@ public:
     int openKeyCount() const { return static_cast<int>(m_open.size()); } // keys opened and not closed
 
 protected:
-    KeyHandle openKey(RegistryHive hive, const std::string& keyPath) override;
+    KeyHandle openKey(RegistryRoot hive, const std::string& keyPath) override;
     bool deleteValue(KeyHandle key, const std::string& valueName) override;
     void closeKey(KeyHandle key) override;
 
 private:
-    using KeyName = std::pair<RegistryHive, std::string>;
+    using KeyName = std::pair<RegistryRoot, std::string>;
     std::map<KeyName, std::set<std::string>> m_keys;
     std::map<KeyHandle, KeyName> m_open;
     KeyHandle m_nextHandle = 1;
@@ -79,11 +81,11 @@ private:
 // A platform without a Windows registry: no key opens and no value exists, so every deletion fails.
 class AbsentRunRegistry : public RunRegistry {
 protected:
-    KeyHandle openKey(RegistryHive, const std::string&) override { return kNoKey; }
+    KeyHandle openKey(RegistryRoot, const std::string&) override { return kNoKey; }
     bool deleteValue(KeyHandle, const std::string&) override { return false; }
     void closeKey(KeyHandle) override { }
 };
 
-// The platform's registry (platform/registry.h): the Windows registry on Windows; elsewhere no key
+// The system's registry: the Windows registry on Windows; elsewhere no key
 // opens, as with AbsentRunRegistry.
 std::unique_ptr<RunRegistry> systemRunRegistry();

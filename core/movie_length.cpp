@@ -1,5 +1,7 @@
 #include "core/movie_length.h"
 
+#include <cmath>
+
 std::string movieLengthText(double minutes, const NumberFormat& format)
 {
     return patternText(minutes, floorOf(minutes) == minutes ? "#" : "#0.###", format);
@@ -26,4 +28,9 @@ double stepLength(std::string_view text, double& movieLength, bool up, SpinBound
 double wholeFrames(double minutes, double frameRate)
 {
     return floorOf(leadingValue(plainText(minutes * kSecondsPerMinute * frameRate)));
+}
+
+double openingMovieLength(double minutes)
+{
+    return std::isfinite(minutes) && minutes > 0 ? minutes : kShortestMovieMinutes;
 }

@@ -34,6 +34,10 @@ double fieldLength(std::string_view text, double movieLength, const NumberFormat
 // The shortest length a movie-length field's minus button steps down to, in minutes.
 constexpr double kShortestMovieMinutes = 1;
 
+// The stored length every calculator opens with: a hand-edited file may hold 0, a negative length
+// or no number at all, and each of those opens as kShortestMovieMinutes.
+double openingMovieLength(double minutes);
+
 // One step of a minutes field's spin buttons (stepUp when up, else stepDown, with the bound). The
 // step moves the length the field stands for: while the field shows MovieLength's own text, the exact
 // running time moves by the minute and MovieLength takes it, so that typed seconds survive (1:40:13

@@ -179,10 +179,14 @@ LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder
 {
     const std::filesystem::path path = settingsPath(folder);
     LoadOutcome outcome;
-    std::string bytes;
-    std::optional<std::string> reason = readWholeFile(path, bytes);
-    if (!reason)
-        reason = parseSettingsText(bytes, settings, outcome.saveOnExit);
+    const SettingsFileRead found = readSettingsFile(path);
+    std::optional<std::string> reason;
+    if (found.state == SettingsFileRead::State::Missing)
+        reason = "the file does not exist";
+    else if (found.state == SettingsFileRead::State::Kept)
+        reason = found.reason;
+    else
+        reason = parseSettingsText(found.bytes, settings, outcome.saveOnExit);
     if (reason)
         outcome.error = SettingsError{utf8FromPath(path), *reason, SettingsStep::Read};
     return outcome;
@@ -200,12 +204,13 @@ std::filesystem::path settingsBackupPath(const std::filesystem::path& settingsFi
 namespace {
 
 // The user's file stays as it is and the program runs on the defaults, with "Save On Exit" clear.
-LoadOutcome keepFile(Settings& settings, SettingsError error)
+LoadOutcome keepFile(Settings& settings, SettingsError error, bool replaceable = true)
 {
     resetSettings(settings);
     LoadOutcome outcome;
     outcome.error = std::move(error);
     outcome.fileKept = true;
+    outcome.replaceable = replaceable;
     outcome.saveOnExit = 0;
     return outcome;
 }
@@ -215,15 +220,15 @@ LoadOutcome keepFile(Settings& settings, SettingsError error)
 LoadOutcome startSettings(Settings& settings, const std::filesystem::path& folder)
 {
     const std::filesystem::path path = settingsPath(folder);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) {
+    const SettingsFileRead found = readSettingsFile(path);
+    if (found.state == SettingsFileRead::State::Missing) {
         LoadOutcome outcome;
         outcome.error = writeDefaultSettings(settings, folder);
         return outcome;
     }
-    std::string bytes;
-    if (auto reason = readWholeFile(path, bytes))
-        return keepFile(settings, {utf8FromPath(path), *reason, SettingsStep::Read});
+    if (found.state == SettingsFileRead::State::Kept)
+        return keepFile(settings, {utf8FromPath(path), found.reason, SettingsStep::Read}, found.replaceable);
+    const std::string& bytes = found.bytes;
     if (!bytes.empty() && settingsLineCount(bytes) == kSettingsLineCount) {
         LoadOutcome outcome;
         if (auto reason = parseSettingsText(bytes, settings, outcome.saveOnExit))
@@ -232,6 +237,14 @@ LoadOutcome startSettings(Settings& settings, const std::filesystem::path& folde
     }
     // An empty file holds nothing worth keeping, and must not replace an older backup.
     if (!bytes.empty()) {
+        // Another program's file, or one the user keeps elsewhere on purpose: not the program's to
+        // rename or replace.
+        if (found.linkLeavesFolder)
+            return keepFile(settings, {utf8FromPath(path),
+                                       "it does not have exactly " + std::to_string(kSettingsLineCount) +
+                                           " lines, and it is a link to " + utf8FromPath(found.linkTarget) +
+                                           " outside the program's folder, which is not replaced or renamed",
+                                       SettingsStep::Read});
         std::filesystem::path file;
         if (auto reason = followLinks(path, file))
             return keepFile(settings, {utf8FromPath(path), *reason, SettingsStep::Write});

@@ -102,6 +102,9 @@ struct LoadOutcome {
     // The user's file is there but could be neither loaded nor replaced. It is left as it is, and
     // nothing writes it until the user asks: the start-up clears "Save On Exit" (saveOnExit is 0).
     bool fileKept = false;
+    // Kept and no file at all (a folder, a device, a pipe, links in a circle): no save can replace it,
+    // so none is offered.
+    bool replaceable = true;
 };
 
 // Counts the lines of a file's bytes as the start-up rule does: lines end with CR LF, CR or LF; an
@@ -118,6 +121,8 @@ LoadOutcome loadSettings(Settings& settings, const std::filesystem::path& folder
 
 // The start-up rule. A file of exactly 42 lines is loaded. A missing or empty file is replaced by
 // defaults. A file of any other line count is renamed to its backup name (an older backup is
-// replaced), then replaced by defaults, without a message. A file that cannot be read, or read-only
-// or not renamed to its backup, is kept: the defaults are used in memory and the outcome says why.
+// replaced), then replaced by defaults, without a message. A file that cannot be read (no regular
+// file, larger than kMostSettingsFileBytes, unreadable), read-only, not renamed to its backup, or of
+// another line count behind a link that leaves the program's folder, is kept: the defaults are used
+// in memory and the outcome says why. The file is read without blocking (a pipe in its place).
 LoadOutcome startSettings(Settings& settings, const std::filesystem::path& folder);

@@ -1,9 +1,10 @@
-// Replays the fuzzing corpus through the WAV reader: every seed (and every input the fuzzer kept)
-// must pass without a crash, a hang or a read past the end.
-#include "wav_fuzz_target.h"
-
+// Replays a fuzz target's corpus as an ordinary test: every seed (and every input the fuzzer kept and
+// was copied into the seed folder) must pass the target's rules without a crash, a hang or a read past
+// the end. Built once per target, with that target's source.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +14,9 @@
 #error "QUORVEL_FUZZ_CORPUS names the corpus folder"
 #endif
 
-TEST(WavFuzzCorpus, EverySeedIsReadSafely)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+TEST(FuzzCorpus, EverySeedPassesTheRules)
 {
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(QUORVEL_FUZZ_CORPUS)) {
@@ -22,8 +25,9 @@ TEST(WavFuzzCorpus, EverySeedIsReadSafely)
         SCOPED_TRACE(entry.path().filename().string());
         std::ifstream in(entry.path(), std::ios::binary);
         const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        fuzzWavBytes(bytes.data(), bytes.size());
+        EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0);
         ++files;
     }
-    EXPECT_GE(files, 8);
+    // A folder that lost its seeds would pass without reading anything.
+    EXPECT_GE(files, QUORVEL_FUZZ_MIN_SEEDS);
 }

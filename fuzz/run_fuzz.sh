@@ -1,86 +1,135 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer), runs
-# each on a copy of its seed corpus (the targets side by side), then replays the grown corpus through a
-# coverage build and prints the line and branch coverage of the code under test.
+# Builds the fuzz targets that fuzz/CMakeLists.txt declares with clang (CMake presets "fuzz": libFuzzer
+# with AddressSanitizer and UndefinedBehaviorSanitizer, and "fuzz-coverage"), runs each on a copy of its
+# seed corpus (the targets side by side), then replays the grown corpus through the coverage build and
+# prints the line and branch coverage of the code under test.
 #
-# Usage: fuzz/run_fuzz.sh [seconds per target, default 300] [wav|settings|all, default all]
-# The work folder (binaries, grown corpora, logs, coverage) is $QUORVEL_FUZZ_OUT, else a new folder
-# under /tmp; it is kept, so that new inputs can be copied into the seed corpora.
+# Usage: fuzz/run_fuzz.sh [seconds per target, default 300] [target|all, default all]
+#        fuzz/run_fuzz.sh --build-only    builds the targets (warnings as errors) and runs each once
+#                                         over its seed corpus, as CI does
+# Environment:
+#   QUORVEL_FUZZ_OUT         the work folder (grown corpora, logs, inputs that broke a rule, coverage);
+#                            else a new folder under /tmp. It is kept, so that new inputs can be
+#                            copied into the seed folders.
+#   QUORVEL_FUZZ_JOBS        how many targets fuzz at once, one core each (default 4)
+#   QUORVEL_FUZZ_KEEP_GOING  1: go on fuzzing after a broken rule (libFuzzer's fork mode) and count the
+#                            inputs that broke one, by rule
+#   CMAKE_BUILD_PARALLEL_LEVEL  compile jobs (default: every core)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_only=0
+if [ "${1:-}" = "--build-only" ]; then
+  build_only=1
+  shift
+fi
 seconds=${1:-300}
 which=${2:-all}
-case "$which" in wav | settings | all) ;; *) echo "unknown target: $which (wav, settings or all)" >&2; exit 2 ;; esac
+jobs=${QUORVEL_FUZZ_JOBS:-4}
+keep_going=${QUORVEL_FUZZ_KEEP_GOING:-0}
+compile_jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 
 if ! command -v clang++ > /dev/null 2>&1 || ! command -v llvm-cov > /dev/null 2>&1 \
   || ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a > /dev/null 2>&1; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update && $sudo apt-get install -y --no-install-recommends clang libclang-rt-dev llvm
+  echo "run_fuzz: clang, libFuzzer and llvm-cov are missing: run scripts/setup.sh first" >&2
+  exit 2
+fi
+
+# build <preset> [cmake options...]: configures the preset's build folder and builds the fuzz targets.
+build() {
+  local preset=$1
+  shift
+  cmake -S "$here" --preset "$preset" "$@" > /dev/null
+  cmake --build "$here/build-$preset" --target quorvel_fuzz_targets --parallel "$compile_jobs"
+}
+
+if [ "$build_only" = 1 ]; then
+  build fuzz -DQUORVEL_WARNINGS_AS_ERRORS=ON
+else
+  build fuzz
+  build fuzz-coverage
+fi
+
+# One line a target: name, program, seed folder, longest input, covered sources (tab-separated).
+names=() programs=() seeds=() max_lens=() covered=()
+while IFS=$'\t' read -r name program seed max_len files; do
+  [ -n "$name" ] || continue
+  if [ "$which" != all ] && [ "$which" != "$name" ]; then
+    continue
+  fi
+  names+=("$name") programs+=("$program") seeds+=("$seed") max_lens+=("$max_len") covered+=("$files")
+done < "$here/build-fuzz/fuzz_targets.tsv"
+if [ ${#names[@]} -eq 0 ]; then
+  echo "unknown target: $which (one of: $(cut -f1 "$here/build-fuzz/fuzz_targets.tsv" | tr '\n' ' ')or all)" >&2
+  exit 2
+fi
+
+if [ "$build_only" = 1 ]; then
+  for i in "${!names[@]}"; do
+    echo "== ${names[$i]}: its seeds once"
+    "${programs[$i]}" -runs=0 "${seeds[$i]}" 2>&1 | tail -1
+  done
+  exit 0
 fi
 
 out=${QUORVEL_FUZZ_OUT:-$(mktemp -d /tmp/quorvel-fuzz.XXXXXX)}
 mkdir -p "$out"
-
-# Per target: its sources (the entry point first), its seed folder, the longest input tried, and the
-# files whose coverage is reported.
-sources_wav="fuzz/wav_fuzz_main.cpp fuzz/wav_fuzz_target.cpp wav/wav_reader.cpp wav/samples.cpp wav/peak_scan.cpp
-  wav/pass_progress.cpp platform/binary_file.cpp platform/system_error_text.cpp core/convert.cpp"
-seeds_wav=fuzz/corpus
-max_len_wav=200000
-covered_wav="wav/wav_reader.cpp wav/samples.cpp wav/peak_scan.cpp"
-sources_settings="fuzz/settings_fuzz_main.cpp fuzz/settings_fuzz_target.cpp core/settings.cpp core/convert.cpp
-  platform/file_io.cpp platform/system_error_text.cpp"
-seeds_settings=fuzz/settings_corpus
-max_len_settings=16384
-covered_settings="core/settings.cpp core/convert.cpp"
-
-targets=(wav settings)
-[ "$which" = all ] || targets=("$which")
-
-build() { # name flags... : compiles the target's sources into $out/<name>
-  local name=$1 output=$2
-  shift 2
-  local list="sources_$name"
-  (cd "$here" && clang++ -std=c++20 -O1 -g -I. -Ifuzz "$@" ${!list} -o "$output")
-}
-
-for name in "${targets[@]}"; do
-  build "$name" "$out/${name}_fuzz" -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-  build "$name" "$out/${name}_coverage" -fsanitize=fuzzer -fprofile-instr-generate -fcoverage-mapping
-  seeds="seeds_$name"
+for name in "${names[@]}"; do
   mkdir -p "$out/${name}_corpus"
-  cp -n "$here/${!seeds}/"* "$out/${name}_corpus/"
+done
+for i in "${!names[@]}"; do
+  cp -n "${seeds[$i]}/"* "$out/${names[$i]}_corpus/"
 done
 
-pids=()
-for name in "${targets[@]}"; do
-  max_len="max_len_$name"
-  echo "fuzzing $name for $seconds s (log: $out/${name}_fuzz.log)"
-  "$out/${name}_fuzz" -max_total_time="$seconds" -timeout=5 -max_len="${!max_len}" -print_final_stats=1 \
-    -artifact_prefix="$out/${name}_" "$out/${name}_corpus" > "$out/${name}_fuzz.log" 2>&1 &
-  pids+=($!)
-done
+mode=()
+[ "$keep_going" = 1 ] && mode=(-fork=1 -ignore_crashes=1)
+declare -A name_of # of each running fuzzer's process
+running=0
 failed=0
-for i in "${!pids[@]}"; do
-  if ! wait "${pids[$i]}"; then
-    echo "FUZZER FOUND A FAULT in ${targets[$i]}: see $out/${targets[$i]}_fuzz.log and $out/${targets[$i]}_crash-*"
+finish() { # waits for one fuzzer to end
+  local done_pid
+  wait -n -p done_pid || {
+    echo "FUZZER FOUND A FAULT in ${name_of[$done_pid]}: see $out/${name_of[$done_pid]}_fuzz.log"
     failed=1
-  fi
+  }
+  running=$((running - 1))
+}
+for i in "${!names[@]}"; do
+  name=${names[$i]}
+  while [ "$running" -ge "$jobs" ]; do finish; done
+  echo "fuzzing $name for $seconds s (log: $out/${name}_fuzz.log)"
+  "${programs[$i]}" "${mode[@]}" -max_total_time="$seconds" -timeout=5 -max_len="${max_lens[$i]}" \
+    -print_final_stats=1 -artifact_prefix="$out/${name}_" "$out/${name}_corpus" > "$out/${name}_fuzz.log" 2>&1 &
+  name_of[$!]=$name
+  running=$((running + 1))
 done
+while [ "$running" -gt 0 ]; do finish; done
 
-for name in "${targets[@]}"; do
+for i in "${!names[@]}"; do
+  name=${names[$i]}
   log=$out/${name}_fuzz.log
-  # The last status line carries the fuzzer's own counters: cov (code edges reached), ft (features).
-  echo "== $name: $(grep -E '^Done [0-9]+ runs' "$log" | tail -1); last status: $(grep -E '^#[0-9]+' "$log" | tail -1)"
+  # The last status line carries the fuzzer's counters: runs so far, cov (code edges reached), ft
+  # (features); in fork mode also the crashes.
+  echo "== $name: last status: $(grep -E '^#[0-9]+' "$log" | tail -1)"
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log" || true
   echo "corpus: $(ls "$out/${name}_corpus" | wc -l) inputs in $out/${name}_corpus"
+  # Every kept input that broke a rule, replayed once to say which rule.
+  shopt -s nullglob
+  broken=("$out/${name}_"crash-* "$out/${name}_"timeout-* "$out/${name}_"oom-*)
+  shopt -u nullglob
+  if [ ${#broken[@]} -gt 0 ]; then
+    echo "inputs that broke a rule: ${#broken[@]}"
+    for input in "${broken[@]}"; do
+      { "${programs[$i]}" "$input" 2>&1 || true; } \
+        | grep -m1 -oE 'broken rule: .*|ERROR: [A-Za-z]+Sanitizer: [a-z-]+|timeout|out-of-memory' || echo "another fault"
+    done | sort | uniq -c
+  fi
   # Coverage of the grown corpus, replayed without the sanitizers.
-  LLVM_PROFILE_FILE="$out/${name}.profraw" "$out/${name}_coverage" -runs=0 "$out/${name}_corpus" \
-    > "$out/${name}_coverage.log" 2>&1
+  coverage_program=$here/build-fuzz-coverage/fuzz/${name}_fuzz
+  LLVM_PROFILE_FILE="$out/${name}.profraw" "$coverage_program" -runs=0 "$out/${name}_corpus" \
+    > "$out/${name}_coverage.log" 2>&1 || true
   llvm-profdata merge -sparse "$out/${name}.profraw" -o "$out/${name}.profdata"
-  covered="covered_$name"
-  (cd "$here" && llvm-cov report "$out/${name}_coverage" -instr-profile="$out/${name}.profdata" ${!covered})
+  # shellcheck disable=SC2086 # the covered sources are a list
+  llvm-cov report "$coverage_program" -instr-profile="$out/${name}.profdata" ${covered[$i]}
 done
 echo "Work folder: $out (copy inputs worth keeping into the seed folders)."
 exit $failed

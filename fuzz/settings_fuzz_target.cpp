@@ -1,24 +1,13 @@
-#include "settings_fuzz_target.h"
-
+// Fuzz target: the 42-line settings file's reader on arbitrary bytes, and what every answer must
+// satisfy (a refused file changes nothing; what was read is saved as a file that reads back the same).
 #include "core/settings.h"
+#include "fuzz_rule.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
-namespace {
-
-void require(bool rule, const char* what)
-{
-    if (!rule) {
-        std::fprintf(stderr, "broken rule: %s\n", what);
-        std::abort();
-    }
-}
-
-} // namespace
-
-void fuzzSettingsBytes(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const int lines = settingsLineCount(bytes);
@@ -35,7 +24,7 @@ void fuzzSettingsBytes(const std::uint8_t* data, std::size_t size)
     if (reason) {
         require(!reason->empty(), "a refusal says why");
         require(read == defaults && saveOnExit == kUntouched, "a refused file changes nothing");
-        return;
+        return 0;
     }
 
     // What was read is written as a file of 42 lines that reads back to the same record, and writing
@@ -47,4 +36,5 @@ void fuzzSettingsBytes(const std::uint8_t* data, std::size_t size)
     require(!parseSettingsText(written, again, saveOnExitAgain), "the written file can be read");
     require(saveOnExitAgain == saveOnExit, "the box state survives a save");
     require(settingsText(again, saveOnExitAgain) == written, "a save of a loaded save gives the same bytes");
+    return 0;
 }

@@ -1,21 +1,15 @@
-#include "wav_fuzz_target.h"
-
+// Fuzz target: the WAV reader's two ways in (inspecting at open, locating for a pass) on arbitrary
+// bytes, and the peak scan on every region it accepts, in the region's sample format, with what every
+// answer must satisfy.
+#include "fuzz_rule.h"
 #include "wav/peak_scan.h"
 #include "wav/wav_reader.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
-
-void require(bool rule, const char* what)
-{
-    if (!rule) {
-        std::fprintf(stderr, "broken rule: %s\n", what);
-        std::abort();
-    }
-}
 
 void checkLayout(const WavLayout& layout, std::size_t size)
 {
@@ -40,7 +34,7 @@ void checkLayout(const WavLayout& layout, std::size_t size)
 
 } // namespace
 
-void fuzzWavBytes(const std::uint8_t* data, std::size_t size)
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     MemorySource atOpen(data, size);
     const WavLayout opened = inspectBytes(atOpen);
@@ -68,4 +62,5 @@ void fuzzWavBytes(const std::uint8_t* data, std::size_t size)
     }
     (void)wavProblemMessage(opened);
     (void)wavProblemMessage(located);
+    return 0;
 }

@@ -88,6 +88,15 @@ public:
     BinaryFile& operator=(const BinaryFile&) = delete;
 
     FileStatus open(const std::string& path, OpenMode mode);
+    // Opens the file for reading and writing, created when missing and emptied, and holds it for
+    // this open alone until it is closed: another openHeld of the same file fails with alreadyOpen
+    // (an advisory lock on POSIX, the sharing mode on Windows); a holder that died holds nothing.
+    // `existed` tells whether a file of that name was there before.
+    FileStatus openHeld(const std::string& path, bool& existed);
+    // Gives the open file the permission bits of the file at `modelPath` and, with `withGroup`, its
+    // group where the user may set it (otherwise the group stays). Windows files take their access
+    // from their folder: nothing is done there.
+    FileStatus copyAccessFrom(const std::string& modelPath, bool withGroup);
     FileStatus close();
     bool isOpen() const;
     const std::string& path() const { return m_path; }

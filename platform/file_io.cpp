@@ -176,6 +176,115 @@ std::optional<std::string> readWholeFile(const fs::path& path, std::string& out)
     return std::nullopt;
 }
 
+namespace {
+
+std::string tooLargeReason(std::size_t maxBytes)
+{
+    return "it is larger than " + std::to_string(maxBytes / 1024) + " KiB, far more than such a file holds";
+}
+
+} // namespace
+
+#ifdef _WIN32
+
+BoundedRead readBoundedFile(const fs::path& path, std::size_t maxBytes, std::string& out)
+{
+    out.clear();
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return {BoundedReadState::Missing, {}};
+        return {BoundedReadState::Failed, "cannot open the file: " + win32ErrorText(code)};
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return {BoundedReadState::NotAFile, "it is a folder, not a file"};
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND)
+            return {BoundedReadState::Missing, {}};
+        return {BoundedReadState::Failed, "cannot open the file: " + win32ErrorText(code)};
+    }
+    struct Closer {
+        HANDLE handle;
+        ~Closer() { CloseHandle(handle); }
+    } closer{file};
+    if (GetFileType(file) != FILE_TYPE_DISK)
+        return {BoundedReadState::NotAFile, "it is not a plain file (a device, a pipe or a socket)"};
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file, &size))
+        return {BoundedReadState::Failed, "cannot read the file: " + win32ErrorText(GetLastError())};
+    if (static_cast<unsigned long long>(size.QuadPart) > maxBytes)
+        return {BoundedReadState::TooLarge, tooLargeReason(maxBytes)};
+    // One byte more than the limit tells a file that grew past it.
+    std::string bytes(maxBytes + 1, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        DWORD got = 0;
+        const DWORD want = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 20));
+        if (!ReadFile(file, bytes.data() + done, want, &got, nullptr))
+            return {BoundedReadState::Failed, "cannot read the file: " + win32ErrorText(GetLastError())};
+        if (got == 0)
+            break;
+        done += got;
+    }
+    if (done > maxBytes)
+        return {BoundedReadState::TooLarge, tooLargeReason(maxBytes)};
+    bytes.resize(done);
+    out = std::move(bytes);
+    return {};
+}
+
+#else
+
+BoundedRead readBoundedFile(const fs::path& path, std::size_t maxBytes, std::string& out)
+{
+    out.clear();
+    // Without O_NONBLOCK, opening a pipe waits for a writer for good.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {BoundedReadState::Missing, {}};
+        return {BoundedReadState::Failed, "cannot open the file: " + errnoText()};
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info { };
+    if (::fstat(fd, &info) != 0)
+        return {BoundedReadState::Failed, "cannot read the file: " + errnoText()};
+    if (S_ISDIR(info.st_mode))
+        return {BoundedReadState::NotAFile, "it is a folder, not a file"};
+    if (!S_ISREG(info.st_mode))
+        return {BoundedReadState::NotAFile, "it is not a plain file (a device, a pipe or a socket)"};
+    if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes)
+        return {BoundedReadState::TooLarge, tooLargeReason(maxBytes)};
+    // One byte more than the limit tells a file that grew past it.
+    std::string bytes(maxBytes + 1, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return {BoundedReadState::Failed, "cannot read the file: " + errnoText()};
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    if (done > maxBytes)
+        return {BoundedReadState::TooLarge, tooLargeReason(maxBytes)};
+    bytes.resize(done);
+    out = std::move(bytes);
+    return {};
+}
+
+#endif
+
 std::optional<std::string> followLinks(const fs::path& path, fs::path& target)
 {
     fs::path current = path;
@@ -232,6 +341,13 @@ std::optional<std::string> writeFileAtomically(const fs::path& path, const std::
         return error;
     if (auto refusal = replaceRefusal(target))
         return refusal;
+    // A folder, a device or a pipe in the file's place is never replaced by a file: through a link
+    // that could be a system's device.
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status))
+        return std::string(fs::is_directory(status) ? "it is a folder, not a file"
+                                                    : "it is not a plain file (a device, a pipe or a socket)");
     fs::path temp = target;
     temp += ".tmp";
     return writeAndReplace(target, temp, bytes);

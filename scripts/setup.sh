@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian 12 machine lacks for building Quorvel, then configures and builds it.
-# Usage: scripts/setup.sh [build-dir]
+# Usage: scripts/setup.sh [build-dir [cmake options...]]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
+shift || true
 
 packages=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-svg-dev qt6-qpa-plugins libgl1-mesa-dev fonts-dejavu-core
           libgtest-dev libbenchmark-dev locales xvfb xauth desktop-file-utils appstream)
@@ -20,6 +21,8 @@ packages+=(libavformat-dev libavcodec-dev libavutil-dev libswresample-dev)
 # The loudness tests take libebur128 as a second opinion; CI checks the formatting with clang-format;
 # the terminal tests drive the command line in tmux; the GPL text comes from base-files.
 packages+=(libebur128-dev clang-format tmux)
+# The fuzz targets: clang with libFuzzer and its sanitizers, llvm-cov for their coverage.
+packages+=(clang libclang-rt-14-dev llvm)
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 missing=()
@@ -37,5 +40,5 @@ if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
   $sudo localedef -i de_DE -c -f UTF-8 de_DE.UTF-8
 fi
 
-cmake -S "$here" -B "$build" -G Ninja
+cmake -S "$here" -B "$build" -G Ninja "$@"
 cmake --build "$build" --parallel "$(nproc)"

@@ -3,7 +3,7 @@
 # then once more on X11 in a virtual X server).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$here/scripts/setup.sh" "$here/build"
+"$here/scripts/setup.sh" "$here/build" -DQUORVEL_WARNINGS_AS_ERRORS=ON
 export QT_QPA_PLATFORM=offscreen
 cd "$here/build"
 ctest --output-on-failure --parallel "$(nproc)" --timeout 600

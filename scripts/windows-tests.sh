@@ -27,11 +27,8 @@ wine=$(command -v wine64 || true)
 wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver
 
-cmake -S "$here" -B "$build" -G Ninja \
-  -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
-  -DQUORVEL_LOGIC_ONLY=ON \
-  -DQUORVEL_GTEST_SOURCES=/usr/src/googletest \
-  -DQUORVEL_WINE="$wine"
+# The preset "windows-cross" (CMakePresets.json), into the given folder.
+cmake -S "$here" --preset windows-cross -B "$build" -DQUORVEL_WARNINGS_AS_ERRORS=ON -DQUORVEL_WINE="$wine"
 cmake --build "$build" --parallel "$(nproc)"
 
 # A prefix of its own, quiet: no debug channels, no offer to install Mono or Gecko, no display.

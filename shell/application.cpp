@@ -2,13 +2,13 @@
 
 #include "core/settings.h"
 #include "platform/folder_access.h"
+#include "shell/build_info.h"
 #include "shell/main_window.h"
 #include "shell/splash_window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/artwork.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
@@ -24,35 +24,6 @@ std::filesystem::path toPath(const QString& folder)
 }
 
 const std::string kVersion = QUORVEL_VERSION;
-
-std::string helpText(const std::string& program)
-{
-    return "Usage: " + program +
-           " [--help | --version]\n"
-           "\n"
-           "Quorvel " +
-           kVersion +
-           ": calculators for turning a movie into a compressed video file.\n"
-           "\n"
-           "  -h, --help     show this help and exit\n"
-           "      --version  show the version and exit\n"
-           "\n"
-           "There are no other options: the program is configured by its settings file, Quorvel.ini.\n"
-           "A copy of the program in a folder of its own keeps the file beside the executable when\n"
-           "it can write there or the file is already there; an installed program keeps it in the\n"
-           "user's configuration folder (" +
-           QDir::toNativeSeparators(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-                                    QStringLiteral("/Quorvel/Quorvel.ini"))
-               .toStdString() +
-           ").\n";
-}
-
-std::string programName(const std::vector<std::string>& arguments)
-{
-    if (arguments.empty() || arguments.front().empty())
-        return "quorvel";
-    return std::filesystem::path(arguments.front()).filename().string();
-}
 
 } // namespace
 
@@ -77,32 +48,6 @@ void startProgram(AppContext& context, std::unique_ptr<MainWindow>& mainWindow)
             mainWindow->show();
         });
     });
-}
-
-std::optional<CommandLineReply> replyToOptions(const std::vector<std::string>& arguments)
-{
-    bool help = false;
-    bool version = false;
-    for (std::size_t i = 1; i < arguments.size(); ++i) {
-        help = help || arguments[i] == "--help" || arguments[i] == "-h";
-        version = version || arguments[i] == "--version";
-    }
-    if (help)
-        return CommandLineReply{0, helpText(programName(arguments))};
-    if (version)
-        return CommandLineReply{0, "Quorvel " + kVersion + "\n"};
-    return std::nullopt;
-}
-
-std::optional<CommandLineReply> replyToLeftoverArguments(const std::vector<std::string>& arguments)
-{
-    if (arguments.size() < 2)
-        return std::nullopt;
-    const std::string program = programName(arguments);
-    return CommandLineReply{2, program + ": unknown argument '" + arguments[1] +
-                                   "' (the program takes only --help "
-                                   "and --version; see " +
-                                   program + " --help)\n"};
 }
 
 std::filesystem::path settingsFolderFor(const SettingsPlaces& places, const FolderProbe& canCreateFiles)

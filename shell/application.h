@@ -2,8 +2,8 @@
 // Who the program is to the desktop and on its command line, and where it keeps its settings file.
 // - describeApplication(): the name, version, organisation, desktop file name and window icon that
 //   every window shares, set once at start-up (tests call it too).
-// - The command line takes --help and --version only; both are answered before any window opens,
-//   and anything else is refused (the program is configured by its settings file alone).
+// - The command line (--help, --version and the subcommands) is cli/'s and runs before any window
+//   system is opened; the windows are configured by their settings files alone.
 // - settingsFolderFor(): a copy of the program in a folder of its own (built, unpacked, carried on
 //   a stick) keeps "Quorvel.ini" beside the executable when it can create files there, and always
 //   when a file is already there; an installed program, or one whose folder it cannot write, keeps
@@ -28,18 +28,6 @@ void describeApplication();
 // (which loads the settings and reports a problem with them), so that no message stands behind the
 // splash. mainWindow holds the main window once it exists.
 void startProgram(AppContext& context, std::unique_ptr<MainWindow>& mainWindow);
-
-struct CommandLineReply {
-    int exitCode = 0;
-    std::string text; // for standard output when exitCode is 0, else for standard error
-};
-
-// Before Qt sees the arguments (arguments[0] is the program): the help or the version when asked
-// for, anywhere on the line; otherwise nothing, and the program starts.
-std::optional<CommandLineReply> replyToOptions(const std::vector<std::string>& arguments);
-
-// After Qt has taken its own options (such as -platform): an error for the first one left, or nothing.
-std::optional<CommandLineReply> replyToLeftoverArguments(const std::vector<std::string>& arguments);
 
 // The two places the settings file may live.
 struct SettingsPlaces {

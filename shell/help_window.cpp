@@ -7,11 +7,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <functional>
 
 namespace {
 
@@ -84,20 +93,62 @@ QString HelpWindow::manualHtml()
     return introduction() + contents + body;
 }
 
+bool HelpWindow::describesWindow(const QString& kind)
+{
+    return !kind.isEmpty() && manualHtml().contains(QStringLiteral("<a name=\"%1\">").arg(kind));
+}
+
 HelpWindow::HelpWindow(AppContext& context, QWidget* parent) : QWidget(parent, Qt::Window), m_context(context)
 {
     setObjectName(QStringLiteral("Help"));
     setWindowTitle(QStringLiteral("Quorvel Help"));
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("Search"));
+    m_search->setPlaceholderText(QStringLiteral("Find in the manual (Ctrl+F); Enter finds the next"));
+    m_search->setClearButtonEnabled(true);
+    auto* searchLabel = new QLabel(QStringLiteral("&Find:"), this);
+    searchLabel->setBuddy(m_search);
+    m_searchResult = new QLabel(this);
+    m_searchResult->setObjectName(QStringLiteral("SearchResult"));
 
     m_manual = new QTextBrowser(this);
     m_manual->setObjectName(QStringLiteral("Manual"));
     m_manual->setOpenExternalLinks(true);
     m_manual->document()->setDocumentMargin(14);
 
+    auto* searchBar = new QHBoxLayout;
+    searchBar->setContentsMargins(8, 6, 8, 0);
+    searchBar->addWidget(searchLabel);
+    searchBar->addWidget(m_search, 1);
+    searchBar->addWidget(m_searchResult, 1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(searchBar);
     layout->addWidget(m_manual);
     resize(760, 640);
+
+    // Typing looks again from where the last match starts, so that each letter narrows the same
+    // match; Enter and F3 go on to the next one, Shift+F3 back.
+    connect(m_search, &QLineEdit::textEdited, this, [this] {
+        QTextCursor from = m_manual->textCursor();
+        from.setPosition(from.selectionStart());
+        m_manual->setTextCursor(from);
+        findText(false);
+    });
+    connect(m_search, &QLineEdit::returnPressed, this, [this] { findText(false); });
+    m_search->installEventFilter(this);
+    const auto windowKey = [this](const QKeySequence& key, std::function<void()> action) {
+        auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, std::move(action));
+    };
+    windowKey(QKeySequence::Find, [this] {
+        m_search->setFocus(Qt::ShortcutFocusReason);
+        m_search->selectAll();
+    });
+    windowKey(QKeySequence(Qt::Key_F3), [this] { findText(false); });
+    windowKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findText(true); });
 
     // The headings take the program's navy where it reads on the page, else the page's text colour;
     // links take the palette's link colour. The manual is laid out again for a new colour scheme.
@@ -116,4 +167,41 @@ HelpWindow::HelpWindow(AppContext& context, QWidget* parent) : QWidget(parent, Q
         m_manual->verticalScrollBar()->setValue(scrolled);
     });
     bindWindowKeys(this); // Escape closes; there is no button for Enter
+}
+
+void HelpWindow::showWindowSection(const QString& kind)
+{
+    if (describesWindow(kind))
+        m_manual->scrollToAnchor(kind);
+    else
+        m_manual->verticalScrollBar()->setValue(0);
+}
+
+bool HelpWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::ShortcutOverride) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            event->accept();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void HelpWindow::findText(bool backwards)
+{
+    const QString text = m_search->text();
+    m_searchResult->clear();
+    if (text.isEmpty())
+        return;
+    const QTextDocument::FindFlags flags = backwards ? QTextDocument::FindBackward : QTextDocument::FindFlags();
+    if (m_manual->find(text, flags))
+        return;
+    const QTextCursor before = m_manual->textCursor();
+    QTextCursor otherEnd(m_manual->document());
+    otherEnd.movePosition(backwards ? QTextCursor::End : QTextCursor::Start);
+    m_manual->setTextCursor(otherEnd);
+    if (m_manual->find(text, flags))
+        return;
+    m_manual->setTextCursor(before);
+    m_searchResult->setText(QStringLiteral("\u201C%1\u201D is not in the manual.").arg(text));
 }

@@ -3,6 +3,7 @@
 #include "core/disabler.h"
 #include "shell/about_window.h"
 #include "shell/application.h"
+#include "shell/build_info.h"
 #include "shell/defaults_window.h"
 #include "shell/disabler_ui.h"
 #include "shell/help_window.h"
@@ -46,7 +47,6 @@ QToolButton* makePictureButton(QWidget* parent, const char* name, const QString&
     button->setIconSize(QSize(kPictureSize, kPictureSize));
     button->setAutoRaise(false);
     button->setToolTip(toolTip);
-    button->setEnabled(false); // enabled by the window catalogue once its window exists
     return button;
 }
 
@@ -81,13 +81,17 @@ MainWindow::MainWindow(AppContext& context, RunRegistry* registry, QWidget* pare
     const LoadOutcome outcome = startSettings(m_context.settings, m_context.appPath);
     m_saveOnExit->setChecked(outcome.saveOnExit == 1);
     m_settingsFileKept = outcome.fileKept;
-    if (outcome.error)
-        showNotice(this,
-                   settingsErrorText(*outcome.error) + QLatin1Char('\n') +
-                       (outcome.fileKept ? QStringLiteral("The program uses the default settings and leaves the file "
-                                                          "as it is: \"Save On Exit\" is off, and \"Save Settings\" "
-                                                          "asks before it replaces the file.")
-                                         : QStringLiteral("The program uses the default settings.")));
+    m_settingsFileReplaceable = outcome.replaceable;
+    if (outcome.error) {
+        QString consequence = QStringLiteral("The program uses the default settings.");
+        if (outcome.fileKept && outcome.replaceable)
+            consequence = QStringLiteral("The program uses the default settings and leaves the file as it is: \"Save "
+                                         "On Exit\" is off, and \"Save Settings\" asks before it replaces the file.");
+        else if (outcome.fileKept)
+            consequence = QStringLiteral("The program uses the default settings and keeps it as it is: \"Save On "
+                                         "Exit\" is off, and no settings can be saved there while it is not a file.");
+        showNotice(this, settingsErrorText(*outcome.error) + QLatin1Char('\n') + consequence);
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -96,56 +100,55 @@ void MainWindow::buildControls()
 {
     m_calculatorsFrame = new QGroupBox(QStringLiteral("Calculators"), this);
     m_calculatorsFrame->setObjectName(QStringLiteral("Calculators"));
-    m_videoButton = makePictureButton(m_calculatorsFrame, "VideoBC", QStringLiteral("video"), {},
-                                      QStringLiteral("Video bitrate calculator"));
-    m_diskButton = makePictureButton(m_calculatorsFrame, "HDC", QStringLiteral("disk"), {},
-                                     QStringLiteral("Disk space calculator"));
-    m_audioButton = makePictureButton(m_calculatorsFrame, "AudioBC", QStringLiteral("audio"), {},
-                                      QStringLiteral("Audio bitrate calculator"));
-    m_resolutionButton = makePictureButton(m_calculatorsFrame, "RAR", QStringLiteral("resolution"), {},
-                                           QStringLiteral("Resolution and aspect ratio calculator"));
-    m_splitButton = makePictureButton(m_calculatorsFrame, "AVISplitC", QStringLiteral("split"), {},
-                                      QStringLiteral("AVI splitting calculator"));
-    m_budgetButton = makePictureButton(m_calculatorsFrame, "SizeBudgetC", QStringLiteral("budget"), {},
-                                       QStringLiteral("Size budget calculator"));
-    m_quickButton = makeButton(m_calculatorsFrame, "QuickCon", QStringLiteral("Quick Converter"));
-    m_quickButton->setEnabled(false);
-    m_systemCalculatorButton = makeButton(m_calculatorsFrame, "WinCalc", QStringLiteral("Windows Calculator"));
-
-    auto* calcLayout = new QGridLayout(m_calculatorsFrame);
-    const std::pair<QToolButton*, const char*> pictures[] = {
-        {m_videoButton, "Calculate the DivX bitrate based on movie length and target size."},
-        {m_diskButton, "Calculate the space for the AVI and WAV, AC3 or MP3 files."},
-        {m_audioButton, "Calculate the optimal MP3/WMA bitrate after encoding the video."},
-        {m_resolutionButton, "Calculate a suitable resolution for video based on the Aspect Ratio."},
-        {m_splitButton, "Calculate which frames to delete for spliting the AVI to 2 or 3 parts."},
-        {m_budgetButton, "Calculate the video bitrate that fills a disc or a size limit in MKV, MP4, TS or AVI."},
-    };
-    int row = 0;
-    for (const auto& [button, text] : pictures) {
-        calcLayout->addWidget(button, row, 0);
-        QLabel* label = makeCaption(m_calculatorsFrame, QString::fromLatin1(text));
-        label->setBuddy(button);
-        calcLayout->addWidget(label, row, 1);
-        ++row;
-    }
-    auto* calcButtons = new QHBoxLayout;
-    calcButtons->addWidget(m_quickButton);
-    calcButtons->addWidget(m_systemCalculatorButton);
-    calcLayout->addLayout(calcButtons, row, 0, 1, 2);
-    calcLayout->setColumnStretch(1, 1);
-
     m_toolsFrame = new QGroupBox(QStringLiteral("Tools"), this);
     m_toolsFrame->setObjectName(QStringLiteral("Tools"));
-    m_normalizerButton =
-        makePictureButton(m_toolsFrame, "Normalize", QStringLiteral("normalize"),
-                          QStringLiteral("Easily normalize any 16bit PCM WAV file"), QStringLiteral("WAV normalizer"));
+    // The launchers, in the catalogue's order: picture buttons each beside their caption, then the
+    // captioned buttons in one row.
+    std::vector<QWidget*> calculatorButtons;
+    std::vector<QWidget*> toolButtons;
+    auto* calcLayout = new QGridLayout(m_calculatorsFrame);
+    auto* calcButtons = new QHBoxLayout;
+    auto* toolsLayout = new QVBoxLayout(m_toolsFrame);
+    int pictureRow = 0;
+    for (const WindowEntry& entry : windowCatalog()) {
+        const bool calculator = entry.frame == LauncherFrame::Calculators;
+        QWidget* frame = calculator ? m_calculatorsFrame : m_toolsFrame;
+        QAbstractButton* button = nullptr;
+        if (entry.picture) {
+            button = makePictureButton(frame, entry.button, QString::fromLatin1(entry.picture),
+                                       QString::fromLatin1(entry.toolTip), QString::fromLatin1(entry.accessibleName));
+            if (calculator) {
+                calcLayout->addWidget(button, pictureRow, 0);
+                if (*entry.caption) {
+                    QLabel* label = makeCaption(m_calculatorsFrame, QString::fromLatin1(entry.caption));
+                    label->setBuddy(button);
+                    calcLayout->addWidget(label, pictureRow, 1);
+                }
+                ++pictureRow;
+            } else {
+                toolsLayout->addWidget(button, 0, Qt::AlignHCenter);
+            }
+        } else {
+            button =
+                makeButton(frame, entry.button, QString::fromLatin1(entry.caption), QString::fromLatin1(entry.toolTip));
+            if (calculator)
+                calcButtons->addWidget(button);
+            else
+                toolsLayout->addWidget(button);
+        }
+        (calculator ? calculatorButtons : toolButtons).push_back(button);
+        m_windowButtons.push_back(button);
+    }
+    m_systemCalculatorButton = makeButton(m_calculatorsFrame, "WinCalc", QStringLiteral("Windows Calculator"));
+
+    calcButtons->addWidget(m_systemCalculatorButton);
+    calcLayout->addLayout(calcButtons, pictureRow, 0, 1, 2);
+    calcLayout->setColumnStretch(1, 1);
+
     m_disablerButton = makePictureButton(m_toolsFrame, "Adremove", QStringLiteral("adremove"),
                                          QStringLiteral("Disable DivX 5 pro GAIN spyware"),
                                          QStringLiteral("Advertising component disabler"));
     m_disablerButton->setEnabled(true);
-    auto* toolsLayout = new QVBoxLayout(m_toolsFrame);
-    toolsLayout->addWidget(m_normalizerButton, 0, Qt::AlignHCenter);
     toolsLayout->addWidget(m_disablerButton, 0, Qt::AlignHCenter);
     toolsLayout->addStretch(1);
 
@@ -181,26 +184,24 @@ void MainWindow::buildControls()
     layout->addWidget(m_extraFrame);
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 
-    // Tab order follows the control list.
-    QWidget* order[] = {m_videoButton,      m_diskButton,     m_audioButton, m_resolutionButton,
-                        m_splitButton,      m_budgetButton,   m_quickButton, m_systemCalculatorButton,
-                        m_normalizerButton, m_disablerButton, m_helpButton,  m_updateButton,
-                        m_aboutButton,      m_websiteButton,  m_saveButton,  m_defaultsButton,
-                        m_saveOnExit};
-    for (std::size_t i = 1; i < std::size(order); ++i)
+    // Tab order follows the control list: the calculators' launchers and the system calculator, the
+    // tools' launchers and the disabler, then the housekeeping buttons.
+    std::vector<QWidget*> order = calculatorButtons;
+    order.push_back(m_systemCalculatorButton);
+    order.insert(order.end(), toolButtons.begin(), toolButtons.end());
+    order.insert(order.end(), {m_disablerButton, m_helpButton, m_updateButton, m_aboutButton, m_websiteButton,
+                               m_saveButton, m_defaultsButton, m_saveOnExit});
+    for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
 void MainWindow::bindEvents()
 {
-    const QuorvelWindowButtons buttons{m_videoButton, m_diskButton,   m_audioButton, m_resolutionButton,
-                                       m_splitButton, m_budgetButton, m_quickButton, m_normalizerButton};
-    registerCalculatorWindows(
-        buttons,
-        [this](QAbstractButton* button, const QString& kind, std::function<QWidget*()> create, bool guarded) {
-            enableLauncher(button, kind, std::move(create), guarded);
-        },
-        m_context);
+    const std::vector<WindowEntry>& catalog = windowCatalog();
+    for (std::size_t i = 0; i < catalog.size(); ++i) {
+        const WindowEntry& entry = catalog[i];
+        connect(m_windowButtons[i], &QAbstractButton::clicked, this, [this, &entry] { openWindow(entry); });
+    }
     connect(m_systemCalculatorButton, &QPushButton::clicked, this, [this] { WinCalc_Click(); });
     connect(m_disablerButton, &QToolButton::clicked, this, [this] { Adremove_Click(); });
     connect(m_helpButton, &QPushButton::clicked, this, [this] { HelpWin_Click(); });
@@ -217,7 +218,7 @@ void MainWindow::bindEvents()
         shortcut->setContext(Qt::ApplicationShortcut);
         connect(shortcut, &QShortcut::activated, this, std::move(action));
     };
-    programKey(QKeySequence(Qt::Key_F1), [this] { HelpWin_Click(); });
+    programKey(QKeySequence(Qt::Key_F1), [this] { showHelpFor(QApplication::activeWindow()); });
     programKey(QKeySequence(Qt::CTRL | Qt::Key_W), [] {
         if (QWidget* active = QApplication::activeWindow())
             active->close();
@@ -225,16 +226,14 @@ void MainWindow::bindEvents()
     programKey(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
 }
 
-void MainWindow::enableLauncher(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create,
-                                bool guarded)
+void MainWindow::openWindow(const WindowEntry& entry)
 {
-    button->setEnabled(true);
-    connect(button, &QAbstractButton::clicked, this, [this, kind, create = std::move(create), guarded] {
-        if (guarded)
-            m_context.windows.showGuarded(kind, create, this, kMakerSite);
-        else
-            m_context.windows.show(kind, create);
-    });
+    const QString kind = QString::fromLatin1(entry.kind);
+    const auto create = [this, &entry] { return entry.create(m_context); };
+    if (entry.guarded)
+        m_context.windows.showGuarded(kind, create, this, kMakerSite);
+    else
+        m_context.windows.show(kind, create);
 }
 
 QString MainWindow::systemCalculator()
@@ -280,6 +279,22 @@ void MainWindow::HelpWin_Click()
 #endif
 }
 
+void MainWindow::showHelpFor(QWidget* active)
+{
+    QString kind = objectName();
+    for (QWidget* window = active; window; window = window->parentWidget()) {
+        if (HelpWindow::describesWindow(window->window()->objectName())) {
+            kind = window->window()->objectName();
+            break;
+        }
+    }
+    // The program's own manual on every system: it is the one that has a place for each window.
+    auto* help = static_cast<HelpWindow*>(
+        m_context.windows.show(QStringLiteral("Help"), [this] { return new HelpWindow(m_context); }));
+    if (!active || active->window()->objectName() != help->objectName())
+        help->showWindowSection(kind);
+}
+
 void MainWindow::Update_Click()
 {
     m_context.windows.show(QStringLiteral("WebUpdate"), [this] { return new WebUpdateWindow(m_context); });
@@ -299,7 +314,9 @@ void MainWindow::Webs_Click()
 
 void MainWindow::SaveSettings_Click()
 {
-    if (m_settingsFileKept &&
+    // What is no file at all cannot be replaced: the save is tried, and its failure told, without a
+    // question that promises otherwise.
+    if (m_settingsFileKept && m_settingsFileReplaceable &&
         !askYesNo(
             this,
             QStringLiteral("The settings file ") + QString::fromStdString(settingsPath(m_context.appPath).string()) +

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAbstractButton;
 class QCheckBox;
@@ -37,11 +38,14 @@ protected:
 private:
     void buildControls();
     void bindEvents();
-    void enableLauncher(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create, bool guarded);
+    // Opens a catalogue window, or brings it to the front.
+    void openWindow(const struct WindowEntry& entry);
     // Writes the settings file and shows a failure.
     void saveSettings(int saveOnExit);
     // "The settings file ... could not be read: ..." or "... could not be saved: ...".
     static QString settingsErrorText(const struct SettingsError& error);
+    // F1: the manual at the place of the active window (or of the window a message box belongs to).
+    void showHelpFor(QWidget* active);
 
     // Event handlers, in the order of the controls.
     void WinCalc_Click();
@@ -59,28 +63,23 @@ private:
     RunRegistry* m_registry;
 
     // The controls, named by meaning; the comment gives each one's objectName.
-    QGroupBox* m_calculatorsFrame;         // Calculators
-    QToolButton* m_videoButton;            // VideoBC
-    QToolButton* m_diskButton;             // HDC
-    QToolButton* m_audioButton;            // AudioBC
-    QToolButton* m_resolutionButton;       // RAR
-    QToolButton* m_splitButton;            // AVISplitC
-    QToolButton* m_budgetButton;           // SizeBudgetC
-    QPushButton* m_quickButton;            // QuickCon
-    QPushButton* m_systemCalculatorButton; // WinCalc
-    QGroupBox* m_toolsFrame;               // Tools
-    QToolButton* m_normalizerButton;       // Normalize
-    QToolButton* m_disablerButton;         // Adremove
-    QGroupBox* m_extraFrame;               // Frame1
-    QPushButton* m_helpButton;             // HelpWin
-    QPushButton* m_updateButton;           // Update
-    QPushButton* m_aboutButton;            // About
-    QPushButton* m_websiteButton;          // Webs
-    QPushButton* m_saveButton;             // SaveSettings
-    QPushButton* m_defaultsButton;         // Defaults
-    QCheckBox* m_saveOnExit;               // SaveOnExit
+    QGroupBox* m_calculatorsFrame;                 // Calculators
+    std::vector<QAbstractButton*> m_windowButtons; // one per catalogue row, named by the row
+    QPushButton* m_systemCalculatorButton;         // WinCalc
+    QGroupBox* m_toolsFrame;                       // Tools
+    QToolButton* m_disablerButton;                 // Adremove
+    QGroupBox* m_extraFrame;                       // Frame1
+    QPushButton* m_helpButton;                     // HelpWin
+    QPushButton* m_updateButton;                   // Update
+    QPushButton* m_aboutButton;                    // About
+    QPushButton* m_websiteButton;                  // Webs
+    QPushButton* m_saveButton;                     // SaveSettings
+    QPushButton* m_defaultsButton;                 // Defaults
+    QCheckBox* m_saveOnExit;                       // SaveOnExit
 
     // The settings file could not be loaded at start-up and was left as it is: "Save Settings" asks
     // before it replaces the file, until a save or "Load Defaults" has replaced it.
     bool m_settingsFileKept = false;
+    // Kept and no file at all (a folder, a device, a pipe): no question offers to replace it.
+    bool m_settingsFileReplaceable = true;
 };

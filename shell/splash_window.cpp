@@ -1,5 +1,6 @@
 #include "shell/splash_window.h"
 
+#include "shell/build_info.h"
 #include "toolkit/app_context.h"
 #include "toolkit/artwork.h"
 #include "toolkit/controls.h"

@@ -4,6 +4,8 @@
 // platform. Without a network the panel says that the page could not be loaded, naming the address
 // and the reason. It keeps nothing in Settings and recomputes nothing.
 
+#include "shell/build_info.h"
+
 #include <QUrl>
 #include <QWidget>
 

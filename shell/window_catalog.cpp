@@ -10,24 +10,40 @@
 #include "toolkit/app_context.h"
 #include "wav/wav_window.h"
 
-void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const EnableLauncher& enable, AppContext& context)
+namespace {
+
+template <class Window>
+QWidget* make(AppContext& context)
 {
-    AppContext* ctx = &context;
-    enable(
-        buttons.video, QStringLiteral("BitrateCalc"), [ctx] { return new VideoWindow(*ctx); }, false);
-    enable(
-        buttons.disk, QStringLiteral("HDCalc"), [ctx] { return new DiskWindow(*ctx); }, false);
-    enable(
-        buttons.audio, QStringLiteral("AudioCalc"), [ctx] { return new AudioWindow(*ctx); }, false);
-    enable(
-        buttons.split, QStringLiteral("AVISplit"), [ctx] { return new SplitWindow(*ctx); }, false);
-    enable(
-        buttons.budget, QStringLiteral("SizeBudget"), [ctx] { return new BudgetWindow(*ctx); }, false);
-    enable(
-        buttons.quick, QStringLiteral("QuickC"), [ctx] { return new QuickWindow(*ctx); }, false);
-    // The resolution window and the normalizer use optional platform parts: guarded opening.
-    enable(
-        buttons.resolution, QStringLiteral("AspectRa"), [ctx] { return new ResolutionWindow(*ctx); }, true);
-    enable(
-        buttons.normalizer, QStringLiteral("WavNorm"), [ctx] { return new WavWindow(*ctx); }, true);
+    return new Window(context);
+}
+
+} // namespace
+
+const std::vector<WindowEntry>& windowCatalog()
+{
+    using enum LauncherFrame;
+    static const std::vector<WindowEntry> entries{
+        {"BitrateCalc", "VideoBC", Calculators, "video",
+         "Calculate the DivX bitrate based on movie length and target size.", "", "Video bitrate calculator", false,
+         make<VideoWindow>},
+        {"HDCalc", "HDC", Calculators, "disk", "Calculate the space for the AVI and WAV, AC3 or MP3 files.", "",
+         "Disk space calculator", false, make<DiskWindow>},
+        {"AudioCalc", "AudioBC", Calculators, "audio",
+         "Calculate the optimal MP3/WMA bitrate after encoding the video.", "", "Audio bitrate calculator", false,
+         make<AudioWindow>},
+        {"AspectRa", "RAR", Calculators, "resolution",
+         "Calculate a suitable resolution for video based on the Aspect Ratio.", "",
+         "Resolution and aspect ratio calculator", true, make<ResolutionWindow>},
+        {"AVISplit", "AVISplitC", Calculators, "split",
+         "Calculate which frames to delete for spliting the AVI to 2 or 3 parts.", "", "AVI splitting calculator",
+         false, make<SplitWindow>},
+        {"SizeBudget", "SizeBudgetC", Calculators, "budget",
+         "Calculate the video bitrate that fills a disc or a size limit in MKV, MP4, TS or AVI.", "",
+         "Size budget calculator", false, make<BudgetWindow>},
+        {"QuickC", "QuickCon", Calculators, nullptr, "Quick Converter", "", "", false, make<QuickWindow>},
+        {"WavNorm", "Normalize", Tools, "normalize", "", "Easily normalize any 16bit PCM WAV file", "WAV normalizer",
+         true, make<WavWindow>},
+    };
+    return entries;
 }

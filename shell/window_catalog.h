@@ -1,28 +1,29 @@
 #pragma once
-// Which calculator and tool windows the main window can open, and how each is made. A button whose
-// window is listed here is enabled; the others stay disabled with their labels.
+// Every calculator and tool window the main window opens, one row each, in the order of the main
+// window's buttons: the main window builds each launcher button, its caption, tool tip and place in
+// the tab order from its row, so a new window is one row here (and its folder and build lines).
 
 #include <QString>
 
-#include <functional>
+#include <vector>
 
-class QAbstractButton;
 class QWidget;
 struct AppContext;
 
-struct QuorvelWindowButtons {
-    QAbstractButton* video;      // VideoBC
-    QAbstractButton* disk;       // HDC
-    QAbstractButton* audio;      // AudioBC
-    QAbstractButton* resolution; // RAR
-    QAbstractButton* split;      // AVISplitC
-    QAbstractButton* budget;     // SizeBudgetC
-    QAbstractButton* quick;      // QuickCon
-    QAbstractButton* normalizer; // Normalize
+enum class LauncherFrame { Calculators, Tools };
+
+struct WindowEntry {
+    const char* kind;           // the window's objectName, under which the registry keeps it
+    const char* button;         // the launcher button's objectName
+    LauncherFrame frame;        // where the button sits
+    const char* picture;        // the button's artwork, or nullptr for a button captioned with `caption`
+    const char* caption;        // beside a picture button (none when empty), or on a captioned button
+    const char* toolTip;        // the button's tool tip, empty for none
+    const char* accessibleName; // what a screen reader says for a picture button
+    // The resolution window and the normalizer use optional platform parts, so a failure to make
+    // them is reported instead of ending the program.
+    bool guarded;
+    QWidget* (*create)(AppContext& context);
 };
 
-// enable(button, kind, create, guarded) is called once for each window that exists.
-using EnableLauncher =
-    std::function<void(QAbstractButton* button, const QString& kind, std::function<QWidget*()> create, bool guarded)>;
-
-void registerCalculatorWindows(const QuorvelWindowButtons& buttons, const EnableLauncher& enable, AppContext& context);
+const std::vector<WindowEntry>& windowCatalog();

@@ -1,6 +1,6 @@
 #include "wav/loudness.h"
 
-#include "wav/samples.h"
+#include "wav/sample_codec.h"
 
 #include <algorithm>
 #include <array>
@@ -202,13 +202,15 @@ T loadRaw(const unsigned char* p)
     return value;
 }
 
+// The stored values times the encoding's own scale to full scale (the one of the track picture).
 void toFractions(const SampleFormat& format, int channels, const unsigned char* bytes, std::size_t frames,
                  double* const* out)
 {
     const int size = format.containerBytes;
+    const double scale = sampleCodecOf(format).unitScale(format);
     switch (format.encoding) {
     case SampleEncoding::Unsigned:
-        spread(bytes, frames, channels, size, out, [](const unsigned char* p) { return (p[0] - 128) / 128.0; });
+        spread(bytes, frames, channels, size, out, [scale](const unsigned char* p) { return (p[0] - 128) * scale; });
         return;
     case SampleEncoding::Float:
         if (size == 4)
@@ -225,17 +227,17 @@ void toFractions(const SampleFormat& format, int channels, const unsigned char* 
     case SampleEncoding::Signed:
         if (size == 2)
             spread(bytes, frames, channels, size, out,
-                   [](const unsigned char* p) { return loadRaw<std::int16_t>(p) / 32768.0; });
+                   [scale](const unsigned char* p) { return loadRaw<std::int16_t>(p) * scale; });
         else if (size == 3)
-            spread(bytes, frames, channels, size, out, [](const unsigned char* p) {
+            spread(bytes, frames, channels, size, out, [scale](const unsigned char* p) {
                 const auto raw = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
                                                            static_cast<std::uint32_t>(p[1]) << 16 |
                                                            static_cast<std::uint32_t>(p[2]) << 24);
-                return raw / 2147483648.0;
+                return (raw >> 8) * scale;
             });
         else
             spread(bytes, frames, channels, size, out,
-                   [](const unsigned char* p) { return loadRaw<std::int32_t>(p) / 2147483648.0; });
+                   [scale](const unsigned char* p) { return loadRaw<std::int32_t>(p) * scale; });
         return;
     }
 }

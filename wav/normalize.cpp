@@ -9,19 +9,13 @@
 #include <memory>
 #include <optional>
 
-GainDecision chooseGain(double minPeak, double maxPeak, double percent, float tolerance, const FullScale& scale)
+namespace {
+
+// The tolerance test: 100 - T < A < 100 + T (both bounds excluded, in single precision) means
+// "not required"; a tolerance of 0 never skips.
+GainDecision decided(double gain, float tolerance)
 {
     GainDecision decision;
-    if (minPeak == 0 && maxPeak == 0) {
-        decision.kind = GainDecision::Silent;
-        return decision;
-    }
-    // A peak of 0 sets no bound on its side; the other peak alone decides.
-    const double infinite = std::numeric_limits<double>::infinity();
-    const double gainUp = maxPeak != 0 ? std::fabs(scale.maximum / maxPeak) : infinite;
-    const double gainDown = minPeak != 0 ? std::fabs(scale.minimum / minPeak) : infinite;
-    double gain = gainDown < gainUp ? gainDown : gainUp;
-    gain = gain * percent / 100;
     decision.gain = gain;
     decision.amplification = gain * 100;
     if (!std::isfinite(decision.amplification)) {
@@ -29,11 +23,31 @@ GainDecision chooseGain(double minPeak, double maxPeak, double percent, float to
         return decision;
     }
     const float amplification = static_cast<float>(decision.amplification);
-    const float below = 100.0f - tolerance;
-    const float above = 100.0f + tolerance;
-    if (amplification > below && amplification < above)
+    if (amplification > 100.0f - tolerance && amplification < 100.0f + tolerance)
         decision.kind = GainDecision::NotRequired;
     return decision;
+}
+
+} // namespace
+
+GainDecision chooseGain(double minPeak, double maxPeak, double percent, float tolerance, const FullScale& scale)
+{
+    if (minPeak == 0 && maxPeak == 0) {
+        GainDecision decision;
+        decision.kind = GainDecision::Silent;
+        return decision;
+    }
+    // A peak of 0 sets no bound on its side; the other peak alone decides.
+    const double infinite = std::numeric_limits<double>::infinity();
+    const double gainUp = maxPeak != 0 ? std::fabs(scale.maximum / maxPeak) : infinite;
+    const double gainDown = minPeak != 0 ? std::fabs(scale.minimum / minPeak) : infinite;
+    const double gain = gainDown < gainUp ? gainDown : gainUp;
+    return decided(gain * percent / 100, tolerance);
+}
+
+GainDecision decideGain(double gain, float tolerance)
+{
+    return decided(gain, tolerance);
 }
 
 TargetCheck checkTarget(const std::string& sourcePath, const std::string& targetPath)
@@ -241,7 +255,84 @@ std::string replacedWhileNormalized(const std::string& path)
            "this name does not hold the result.";
 }
 
+// The new target under its temporary name beside the old one: removed on every way out of the
+// pass, unless it took the target's name.
+class TemporaryTarget {
+public:
+    ~TemporaryTarget() { discard(); }
+    BinaryFile& file() { return m_file; }
+    const std::string& path() const { return m_path; }
+    FileStatus open(const std::string& path, bool& existed)
+    {
+        FileStatus status = m_file.openHeld(path, existed);
+        if (!status)
+            m_path = path;
+        return status;
+    }
+    // Renamed over the target: it is the target now.
+    FileStatus commit(const std::string& target)
+    {
+        if (FileStatus status = m_file.close())
+            return status;
+        if (FileStatus status = renameOver(m_path, target))
+            return status;
+        m_path.clear();
+        return std::nullopt;
+    }
+    void discard()
+    {
+        m_file.close();
+        if (!m_path.empty())
+            removeFile(m_path);
+        m_path.clear();
+    }
+
+private:
+    BinaryFile m_file;
+    std::string m_path;
+};
+
+void putLittle(unsigned char* bytes, std::uint64_t value, std::size_t width)
+{
+    for (std::size_t i = 0; i < width; ++i)
+        bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// The size fields of a target describe the file it is: the data size the bytes of its region, the
+// RIFF size its length less 8, and in an RF64 file the 64-bit sizes of "ds64" the same. A size that
+// a 32-bit field cannot hold stays as the source had it.
+std::string writeTargetSizes(Output& target, const WavLayout& layout)
+{
+    const DataChunk& data = layout.data;
+    unsigned char field[8];
+    auto put = [&](std::uint64_t offset, std::uint64_t value, std::size_t width) {
+        putLittle(field, value, width);
+        return target.write(offset, field, width);
+    };
+    const bool dataInDs64 = layout.rf64 && data.storedSize == kSizeToEnd;
+    if (!dataInDs64 && data.length < kSizeToEnd) {
+        if (std::string error = put(data.tagOffset + 4, data.length, 4); !error.empty())
+            return error;
+    }
+    if (!layout.riff)
+        return {};
+    const std::uint64_t riffSize = data.fileLength - 8;
+    if (layout.rf64) {
+        if (std::string error = put(layout.ds64Offset + 8, riffSize, 8); !error.empty())
+            return error;
+        return put(layout.ds64Offset + 16, data.length, 8);
+    }
+    if (riffSize < kSizeToEnd)
+        return put(4, riffSize, 4);
+    return {};
+}
+
 } // namespace
+
+std::string temporaryTargetPath(const std::string& targetPath)
+{
+    return targetPath + kTemporarySuffix;
+}
 
 NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& control)
 {
@@ -270,42 +361,42 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
     const std::size_t blockBytes = blockBytesFor(mapping.format());
     result.fileLength = data.fileLength;
     source.adviseSequential();
-    // Written in place, the file must still be the one under this name when the pass ends.
+    // The file under the source's name must still be the one the pass read when it ends.
     FileIdentity sourceIdentity;
     if (FileStatus status = source.identity(sourceIdentity)) {
         result.error = failure("read", *status);
         return result;
     }
-
-    // A target is written under a temporary name beside it and takes the target's name only when it
-    // is complete: until then any old target stays as it was.
-    BinaryFile target;
-    std::string tempPath;
-    auto finishWithError = [&](std::string error) {
+    auto fail = [&](std::string error) {
         result.error = std::move(error);
-        source.close();
-        target.close();
-        if (!tempPath.empty())
-            removeFile(tempPath);
         return result;
     };
+
+    // A target is written under its temporary name and takes the target's name only when it is
+    // complete: until then any old target stays as it was.
+    TemporaryTarget temporary;
     if (toTarget) {
         if (isSameFile(job.sourcePath, job.targetPath))
-            return finishWithError("The target \"" + job.targetPath + "\" is the source file itself.");
+            return fail("The target \"" + job.targetPath + "\" is the source file itself.");
         if (pathExists(job.targetPath) && !isRegularFile(job.targetPath))
-            return finishWithError(failure("replace", FileError{job.targetPath, "it is not a regular file"}));
-        if (FileStatus status = createFileBeside(job.targetPath, target, tempPath))
-            return finishWithError(failure("create", *status));
+            return fail(failure("replace", FileError{job.targetPath, "it is not a regular file"}));
+        bool leftover = false;
+        if (FileStatus status = temporary.open(temporaryTargetPath(job.targetPath), leftover)) {
+            status->path = job.targetPath;
+            return fail(failure("create", *status));
+        }
+        if (leftover)
+            result.notes += "The unfinished file \"" + temporary.path() + "\" of an earlier pass was removed.";
         // The target's final length is known: room for all of it is set aside at once.
-        target.reserve(data.fileLength);
+        temporary.file().reserve(data.fileLength);
     }
-    Output output(toTarget ? target : source, toTarget ? job.targetPath : job.sourcePath);
+    Output output(toTarget ? temporary.file() : source, toTarget ? job.targetPath : job.sourcePath);
     const Region region{data.dataStart, data.dataStart + data.length, mapping, sampleBytes,
                         blockBytes,     kGroupBlocks * blockBytes};
     if (toTarget) {
         if (std::string error = copyUnchanged(source, output, 0, std::min(data.dataStart, data.fileLength));
             !error.empty())
-            return finishWithError(error);
+            return fail(error);
     }
 
     ProgressChecker checker(control, data.fileLength);
@@ -313,65 +404,153 @@ NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& contro
     std::string error = job.multiBuffer ? multiBuffer(source, output, region, checker, aborted)
                                         : singleBuffer(source, output, region, checker, aborted);
     const double seconds = checker.elapsed();
+    result.sourceChanged = !toTarget && output.started();
     if (!error.empty()) {
-        if (!toTarget && output.started())
+        if (result.sourceChanged)
             error += partlyNormalizedNote(layout.format, std::max(output.writtenEnd(), region.start) - region.start);
-        return finishWithError(error);
+        return fail(error);
     }
     if (aborted) {
         // In place the file is normalized up to the last block written, as the abort question warns;
         // an unfinished target is never put in the place of the old one.
         result.aborted = true;
-        source.close();
-        target.close();
-        if (!tempPath.empty())
-            removeFile(tempPath);
         return result;
     }
 
     if (toTarget) {
-        // The target differs from the source only in its samples: a last partial sample of the
-        // region (the odd byte of a 16-bit one), which is no sample, and the chunks after the region
-        // (the file's tags) follow as they are.
+        // The target differs from the source in its samples and in the sizes that describe it: a
+        // last partial sample of the region (the odd byte of a 16-bit one), which is no sample, and
+        // the chunks after the region (the file's tags) follow as they are.
         const std::uint64_t samplesEnd = region.start + data.length / sampleBytes * sampleBytes;
         if (std::string copyError = copyUnchanged(source, output, samplesEnd, data.fileLength); !copyError.empty())
-            return finishWithError(copyError);
-        if (FileStatus status = target.flush()) {
+            return fail(copyError);
+        if (std::string sizeError = writeTargetSizes(output, layout); !sizeError.empty())
+            return fail(sizeError);
+        // A replaced target keeps its access; a new one takes the source's.
+        const bool replacing = pathExists(job.targetPath);
+        if (FileStatus status =
+                temporary.file().copyAccessFrom(replacing ? job.targetPath : job.sourcePath, replacing)) {
             status->path = job.targetPath;
-            return finishWithError(failure("write", *status));
+            return fail(failure("write", *status));
         }
-        if (FileStatus status = target.close()) {
+        if (FileStatus status = temporary.file().flush()) {
             status->path = job.targetPath;
-            return finishWithError(failure("write", *status));
+            return fail(failure("write", *status));
         }
-        if (FileStatus status = renameOver(tempPath, job.targetPath))
-            return finishWithError(failure("replace", *status));
-        tempPath.clear();
+        if (FileStatus status = temporary.commit(job.targetPath)) {
+            status->path = job.targetPath;
+            return fail(failure("replace", *status));
+        }
         source.close();
+        // The target holds the file that was open, whatever now has its name.
+        if (identityOf(job.sourcePath) != std::optional<FileIdentity>(sourceIdentity)) {
+            if (!result.notes.empty())
+                result.notes += "\r\n";
+            result.notes += "The source \"" + job.sourcePath +
+                            "\" was deleted or replaced during the pass: the target holds the normalized sound of "
+                            "the file that was open when the pass began.";
+        }
     } else {
         if (FileStatus status = source.close())
-            return finishWithError(failure("write", *status));
+            return fail(failure("write", *status));
         if (identityOf(job.sourcePath) != std::optional<FileIdentity>(sourceIdentity))
-            return finishWithError(replacedWhileNormalized(job.sourcePath));
+            return fail(replacedWhileNormalized(job.sourcePath));
     }
     result.throughput = megabytesPerSecond(data.fileLength, seconds);
     return result;
 }
 
+std::string gainDecibelsText(double gain, int decimals, const NumberFormat& format)
+{
+    if (gain == 0)
+        return "silenced";
+    const double decibels = 20 * std::log10(std::fabs(gain));
+    std::string text = fixedNumber(decibels, decimals, format, true);
+    if (text.front() != '-' && decibels > 0 && text.find_first_of("123456789") != std::string::npos)
+        text.insert(0, "+");
+    text += " dB";
+    return gain < 0 ? "inverted, " + text : text;
+}
+
+std::string statisticsText(const PassStatistics& statistics, const NumberFormat& format)
+{
+    auto number = [&](double value) { return plainText(nearestWhole(value * 100) / 100, format); };
+    auto amplificationNumber = [&](double value) {
+        // Beyond what two decimals can show, in scientific notation.
+        if ((nearestWhole(value * 100) == 0 && value != 0) || std::fabs(value) >= kPlainNumberLimit)
+            return readableNumber(value, 2, format);
+        return number(value);
+    };
+    const std::string newline = "\r\n";
+    const double gain = statistics.amplification / 100;
+    std::string text = "WAV file was successfully normalized. Stats:" + newline + newline +
+                       "Applied amplification: " + amplificationNumber(statistics.amplification) + "% (" +
+                       gainDecibelsText(gain, 2, format) + ")" + newline +
+                       "Average scanning throughput: " + number(statistics.scanThroughput) + "MB/s" + newline +
+                       "Average normalization throughput: " + number(statistics.normalizeThroughput) + "MB/s" +
+                       newline +
+                       (statistics.multiBuffer ? "Buffer: 4096KB (multi buffer)" : "Buffer: 64KB (single buffer)");
+    if (gain != 0 && 20 * std::log10(std::fabs(gain)) > kLoudGainDecibels)
+        text += newline + "Warning: a gain of " + gainDecibelsText(gain, 1, format) +
+                " raises the noise of the recording as much as its sound.";
+    if (statistics.fullScaleSamples > 0)
+        text += newline + "Warning: " + std::to_string(statistics.fullScaleSamples) +
+                (statistics.fullScaleSamples == 1 ? " sample was" : " samples were") +
+                " already at full scale: the source is clipped there, and no gain restores it.";
+    if (!statistics.notes.empty())
+        text += newline + statistics.notes;
+    return text;
+}
+
 std::string statisticsText(float scanThroughput, float normalizeThroughput, double amplification, bool multiBuffer,
                            const NumberFormat& format)
 {
-    auto number = [&](double value) { return plainText(nearestWhole(value * 100) / 100, format); };
-    const std::string newline = "\r\n";
-    return "WAV file was successfully normalized. Stats:" + newline + newline +
-           "Applied amplification: " + number(amplification) + "%" + newline +
-           "Average scanning throughput: " + number(scanThroughput) + "MB/s" + newline +
-           "Average normalization throughput: " + number(normalizeThroughput) + "MB/s" + newline +
-           (multiBuffer ? "Buffer: 4096KB (multi buffer)" : "Buffer: 64KB (single buffer)");
+    PassStatistics statistics;
+    statistics.scanThroughput = scanThroughput;
+    statistics.normalizeThroughput = normalizeThroughput;
+    statistics.amplification = amplification;
+    statistics.multiBuffer = multiBuffer;
+    return statisticsText(statistics, format);
 }
 
-std::string abortQuestionText()
+std::string abortQuestionText(bool inPlace, const std::string& fileName)
 {
-    return "Aborting normalization is not recommended. Output file will be damaged.\r\n" + std::string(22, ' ') +
-           "Really abort normalization?";
+    const std::string lead =
+        inPlace ? "Aborting normalization is not recommended. " + fileName +
+                      " will be left partly normalized: the part done so far is changed, the rest is not."
+                : "Aborting normalization writes nothing: " + fileName + " stays as it was.";
+    return lead + "\r\n" + std::string(22, ' ') + "Really abort normalization?";
+}
+
+std::string overwriteQuestionText(const std::string& fileName)
+{
+    return "The file " + fileName + " already exists, overwrite it?";
+}
+
+std::string notRequiredText(const std::string& targetName)
+{
+    if (targetName.empty())
+        return kNotRequiredText;
+    return std::string(kNotRequiredText) + ": nothing was written to " + targetName + ".";
+}
+
+std::string destructiveQuestionText(double gain, const std::string& fileName, const NumberFormat& format)
+{
+    if (gain >= 1)
+        return {};
+    std::string change;
+    if (gain == 0) {
+        change = "silences " + fileName;
+    } else {
+        const std::string decibels = fixedNumber(std::fabs(20 * std::log10(std::fabs(gain))), 1, format, true);
+        if (gain > 0)
+            change = "lowers the level of " + fileName + " by " + decibels + " dB";
+        else if (gain > -1)
+            change = "inverts the waveform of " + fileName + ", lowers its level by " + decibels + " dB,";
+        else if (gain < -1)
+            change = "inverts the waveform of " + fileName + ", raises its level by " + decibels + " dB,";
+        else
+            change = "inverts the waveform of " + fileName;
+    }
+    return "This " + change + " and replaces the original. Go on?";
 }

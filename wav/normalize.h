@@ -56,6 +56,9 @@ struct GainDecision {
 // test is done in single precision with both bounds excluded: 100 - T < A < 100 + T means "not
 // required". A tolerance of 0 never skips.
 GainDecision chooseGain(double minPeak, double maxPeak, double percent, float tolerance, const FullScale& scale = {});
+// The same decision for a gain chosen elsewhere (a linear factor, output / input, such as a
+// loudness target gives): the tolerance test on its amplification, OutOfRange when not finite.
+GainDecision decideGain(double gain, float tolerance);
 
 // What writing into a target means before the pass runs.
 struct TargetCheck {
@@ -84,6 +87,10 @@ struct NormalizeResult {
     // up to which time in the track the file is now normalized.
     std::string error;
     bool aborted = false; // ended at a check by the abort flag
+    // In place, bytes of the source were rewritten: a scan made before no longer describes it.
+    bool sourceChanged = false;
+    // Lines for the statistics (a leftover removed, a source replaced during the pass), CR LF each.
+    std::string notes;
     std::uint64_t fileLength = 0;
     float throughput = 0; // MB/s of the whole source file length, on completion
     bool completed() const { return error.empty() && !aborted; }
@@ -96,15 +103,47 @@ struct NormalizeResult {
 // file it wrote, and reports a file deleted or replaced meanwhile as a failure.
 NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& control);
 
+// The name a target is written under until it is complete ("out.wav" gives
+// "out.wav.quorvel-partial"). The pass holds that file while it writes it; one that no pass holds
+// is the leftover of a pass that was killed, and the next pass to the target removes it (and says
+// so in its notes).
+inline constexpr const char* kTemporarySuffix = ".quorvel-partial";
+std::string temporaryTargetPath(const std::string& targetPath);
+
+// What the statistics tell beside the figures.
+struct PassStatistics {
+    float scanThroughput = 0;
+    float normalizeThroughput = 0;
+    double amplification = 100; // percent
+    bool multiBuffer = true;
+    std::uint64_t fullScaleSamples = 0; // samples of the source already at (or past) full scale
+    std::string notes;                  // lines the pass itself reported (NormalizeResult::notes)
+};
+
 // The statistics message: numbers rounded to two decimals (ties to even) in the user's format,
-// lines joined by CR LF.
+// lines joined by CR LF. The amplification also in decibels; a warning line for a gain above
+// kLoudGainDecibels and for a source with samples at full scale.
+std::string statisticsText(const PassStatistics& statistics, const NumberFormat& format);
 std::string statisticsText(float scanThroughput, float normalizeThroughput, double amplification, bool multiBuffer,
                            const NumberFormat& format);
+constexpr double kLoudGainDecibels = 40; // above this the noise of the recording comes up with it
 
-// The texts of the pass's questions and notices.
-std::string abortQuestionText();
+// A gain as a change of level: "+6.02 dB", "-40.00 dB", "inverted, -6.02 dB", "silenced".
+std::string gainDecibelsText(double gain, int decimals, const NumberFormat& format);
+
+// The texts of the pass's questions and notices. `fileName` is the name the user knows.
+// The abort question says what becomes of the output: in place it is left partly normalized;
+// into a target nothing is written and the old target stays.
+std::string abortQuestionText(bool inPlace, const std::string& fileName);
+std::string overwriteQuestionText(const std::string& fileName);
+// "Normalization is not required", and when a target was chosen, that nothing was written to it.
+std::string notRequiredText(const std::string& targetName);
+// The question before a pass in place that lowers the level or inverts the waveform; empty when
+// the gain does neither.
+std::string destructiveQuestionText(double gain, const std::string& fileName, const NumberFormat& format);
 inline constexpr const char* kNotRequiredText = "Normalization is not required";
-inline constexpr const char* kOverwriteQuestionText = "The file already exists, overwrite it?";
 inline constexpr const char* kSilentText =
     "The file is silent (both peaks are 0), so no amplification can bring it to the chosen level.";
+inline constexpr const char* kNoDataText =
+    "The header gives no data (its data size is 0), so there is nothing to normalize, though bytes follow it.";
 inline constexpr const char* kOutOfRangeText = "The percentage gives an amplification out of range.";

@@ -1,5 +1,7 @@
 #include "wav/peak_scan.h"
 
+#include "wav/sample_codec.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -27,7 +29,8 @@ public:
         : m_format(format), m_stretch(std::max<std::uint64_t>(1, (samples + kOverviewColumns - 1) / kOverviewColumns))
     {
         m_columns.resize(static_cast<std::size_t>((samples + m_stretch - 1) / m_stretch));
-        m_scale = format.encoding == SampleEncoding::Float ? 1.0 : std::ldexp(1.0, 1 - format.containerBits());
+        m_scale = sampleCodecOf(format).unitScale(format);
+        m_fullScale = fullScaleOf(format);
     }
 
     void add(const unsigned char* bytes, std::size_t count)
@@ -38,6 +41,9 @@ public:
             const auto piece =
                 static_cast<std::size_t>(std::min<std::uint64_t>(count, (column + 1) * m_stretch - m_done));
             const SpanPeaks peaks = peaksOfSamples(m_format, bytes, piece);
+            // Only a piece that reaches full scale is looked at sample by sample.
+            if (peaks.minimum <= m_fullScale.minimum || peaks.maximum >= m_fullScale.maximum)
+                m_fullScaleSamples += countAtFullScale(m_format, bytes, piece);
             m_peaks.minimum = std::min(m_peaks.minimum, peaks.minimum);
             m_peaks.maximum = std::max(m_peaks.maximum, peaks.maximum);
             OverviewColumn& target = m_columns[static_cast<std::size_t>(column)];
@@ -52,6 +58,7 @@ public:
         }
     }
     const SpanPeaks& peaks() const { return m_peaks; }
+    std::uint64_t fullScaleSamples() const { return m_fullScaleSamples; }
     std::vector<OverviewColumn> takeColumns() { return std::move(m_columns); }
 
 private:
@@ -60,38 +67,74 @@ private:
     double m_scale;          // from a stored value to a fraction of full scale
     std::uint64_t m_done = 0;
     SpanPeaks m_peaks;
+    FullScale m_fullScale;
+    std::uint64_t m_fullScaleSamples = 0;
     std::vector<OverviewColumn> m_columns;
 };
 
-// A number with `decimals` decimals in the user's format; without `keepZeros` the trailing zeros
-// and a bare separator go. A value that rounds to zero shows no sign.
-std::string decimalText(double value, int decimals, const NumberFormat& numbers, bool keepZeros)
+// The digits of a number in scientific notation, six significant decimals at most, the trailing
+// zeros of the mantissa dropped: "1.401298e-45", "-1e+300".
+std::string scientificText(double value)
 {
     char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 6);
     std::string text = error == std::errc() ? std::string(buffer, end) : std::string("0");
-    if (text.front() == '-' && text.find_first_of("123456789") == std::string::npos)
-        text.erase(0, 1);
-    const std::size_t point = text.find('.');
-    if (point == std::string::npos)
+    const std::size_t exponent = text.find('e');
+    if (exponent == std::string::npos)
         return text;
-    if (!keepZeros) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.') {
-            text.pop_back();
-            return text;
-        }
-    }
-    return text.replace(point, 1, numbers.decimal);
+    std::size_t mantissaEnd = exponent;
+    while (mantissaEnd > 0 && text[mantissaEnd - 1] == '0')
+        --mantissaEnd;
+    if (mantissaEnd > 0 && text[mantissaEnd - 1] == '.')
+        --mantissaEnd;
+    return text.erase(mantissaEnd, exponent - mantissaEnd);
+}
+
+std::string withSeparator(std::string text, const NumberFormat& numbers)
+{
+    const std::size_t point = text.find('.');
+    if (point != std::string::npos)
+        text.replace(point, 1, numbers.decimal);
+    return text;
 }
 
 } // namespace
+
+std::string readableNumber(double value, int decimals, const NumberFormat& numbers, bool keepZeros)
+{
+    const double smallest = std::pow(10.0, -decimals) / 2; // rounds to 0 below this
+    if (value != 0 && (std::fabs(value) < smallest || std::fabs(value) >= kPlainNumberLimit))
+        return withSeparator(scientificText(value), numbers);
+    return fixedNumber(value, decimals, numbers, keepZeros);
+}
+
+std::string fixedNumber(double value, int decimals, const NumberFormat& numbers, bool keepZeros)
+{
+    std::string text;
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "nan" : value < 0 ? "-inf" : "inf";
+    {
+        char buffer[64];
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+        text = error == std::errc() ? std::string(buffer, end) : std::string("0");
+        if (text.front() == '-' && text.find_first_of("123456789") == std::string::npos)
+            text.erase(0, 1); // a value that rounds to zero shows no sign
+        if (!keepZeros && text.find('.') != std::string::npos) {
+            while (text.back() == '0')
+                text.pop_back();
+            if (text.back() == '.')
+                text.pop_back();
+        }
+    }
+    return withSeparator(text, numbers);
+}
 
 ScanResult scanPeaks(ByteSource& source, const DataChunk& data, const PassControl& control, const SampleFormat& format)
 {
     ScanResult result;
     result.format = format;
+    result.data = data;
     const auto sampleBytes = static_cast<std::size_t>(format.containerBytes);
     const std::size_t blockBytes = blockBytesFor(format);
     PeakCollector collector(format, data.length / sampleBytes);
@@ -102,6 +145,7 @@ ScanResult scanPeaks(ByteSource& source, const DataChunk& data, const PassContro
         result.throughput = megabytesPerSecond(result.bytesRead, checker.elapsed());
         result.minPeak = collector.peaks().minimum;
         result.maxPeak = collector.peaks().maximum;
+        result.fullScaleSamples = collector.fullScaleSamples();
         result.overview = collector.takeColumns();
         return result;
     };
@@ -200,7 +244,7 @@ std::string peakText(double peak, const SampleFormat& format, const NumberFormat
 {
     if (format.encoding != SampleEncoding::Float)
         return std::to_string(static_cast<long long>(peak));
-    return decimalText(peak, 6, numbers, false);
+    return readableNumber(peak, 6, numbers);
 }
 
 std::string decibelText(double minPeak, double maxPeak, const SampleFormat& format, const NumberFormat& numbers)
@@ -208,5 +252,9 @@ std::string decibelText(double minPeak, double maxPeak, const SampleFormat& form
     const std::optional<double> decibels = peakDecibels(minPeak, maxPeak, format);
     if (!decibels)
         return {};
-    return decimalText(*decibels, 1, numbers, true) + " dBFS";
+    std::string text = fixedNumber(*decibels, 1, numbers, true);
+    // Above full scale (float samples can go there) the level carries its sign.
+    if (*decibels > 0 && text.find_first_of("123456789") != std::string::npos)
+        text.insert(0, "+");
+    return text + " dBFS";
 }

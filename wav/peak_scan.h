@@ -43,6 +43,9 @@ struct ScanResult {
     double minPeak = 0;
     double maxPeak = 0;
     std::uint64_t bytesRead = 0;
+    // Samples at or past full scale (a float sample of magnitude 1 or more): a clipped source.
+    std::uint64_t fullScaleSamples = 0;
+    DataChunk data;       // the region scanned
     float throughput = 0; // MB/s of the bytes read
     SampleFormat format;  // of the samples scanned
     // The track picture in file order: one column per stretch of the region (fewer when the region
@@ -66,7 +69,16 @@ std::vector<OverviewColumn> overviewForWidth(const std::vector<OverviewColumn>& 
 // or nothing for a silent file.
 std::optional<double> peakDecibels(double minPeak, double maxPeak, const SampleFormat& format);
 
-// The texts of the peak labels: whole numbers for integer formats, up to six decimals for float
-// ones; the decibels with one decimal and " dBFS" ("-0.4 dBFS"), empty for a silent file.
+// A number with `decimals` decimals in the user's format (trailing zeros dropped unless
+// `keepZeros`), or in scientific notation ("1.401298e-45", "-1e+300") where those decimals cannot
+// show it: a value that is not 0 but rounds to 0, or one of kPlainNumberLimit or more.
+constexpr double kPlainNumberLimit = 1e15;
+std::string readableNumber(double value, int decimals, const NumberFormat& numbers, bool keepZeros = false);
+// The same always in fixed notation (a level in decibels, where a tiny value means 0).
+std::string fixedNumber(double value, int decimals, const NumberFormat& numbers, bool keepZeros = false);
+
+// The texts of the peak labels: whole numbers for integer formats, up to six decimals (or the
+// scientific form) for float ones; the decibels with one decimal and " dBFS" ("-0.4 dBFS", above
+// full scale "+3.5 dBFS"), empty for a silent file.
 std::string peakText(double peak, const SampleFormat& format, const NumberFormat& numbers);
 std::string decibelText(double minPeak, double maxPeak, const SampleFormat& format, const NumberFormat& numbers);

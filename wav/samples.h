@@ -1,6 +1,7 @@
 #pragma once
 // The sample-level work of the passes for every accepted format: reading and writing one sample,
-// the extremes of a run of samples, and replacing a run of samples by their normalized values.
+// the extremes of a run of samples, and replacing a run of samples by their normalized values. Each
+// encoding has its own unit behind one table (wav/sample_codec.h).
 //
 // 16-bit samples go through a 65536-entry gain table (one lookup per sample, no arithmetic), 8-bit
 // ones through a 256-entry table. 24- and 32-bit samples are computed one by one in double
@@ -93,12 +94,19 @@ struct SpanPeaks {
 // The extremes of `count` whole samples (0 and 0 for none).
 SpanPeaks peaksOfSamples(const SampleFormat& format, const unsigned char* bytes, std::size_t count);
 
+// How many of `count` whole samples lie at or past full scale (a float sample of magnitude 1 or
+// more; not-a-number and the infinities count as silence).
+std::uint64_t countAtFullScale(const SampleFormat& format, const unsigned char* bytes, std::size_t count);
+
 // Which loops do the work: the best the processor offers, or the portable ones everywhere (both give
 // the same results; tests compare them on processors that have the faster ones).
 enum class SampleKernels { Best, Portable };
 void useSampleKernels(SampleKernels kernels);
 
-// How every sample of one format becomes its normalized value.
+struct SampleCodec;
+
+// How every sample of one format becomes its normalized value, by the row of its encoding in the
+// table of wav/sample_codec.h.
 class SampleMapping {
 public:
     // The gain applied to samples of the format. A gain that is not finite is held at the largest
@@ -108,14 +116,20 @@ public:
     // Plain 16-bit samples through the caller's table, which must outlive the mapping.
     explicit SampleMapping(const GainTable& table);
 
-    const SampleFormat& format() const { return m_format; }
+    const SampleFormat& format() const { return m_state.format; }
     // Replaces `count` whole samples in place.
     void map(unsigned char* bytes, std::size_t count) const;
 
+    // What an encoding's loops read: built once per pass.
+    struct State {
+        SampleFormat format;
+        double gain = 1;
+        const GainTable* table16 = nullptr;     // 16-bit containers
+        std::unique_ptr<GainTable> ownTable16;  // when built here
+        std::array<std::uint8_t, 256> table8{}; // 8-bit containers, by stored byte
+    };
+
 private:
-    SampleFormat m_format;
-    double m_gain = 1;
-    const GainTable* m_table16 = nullptr;     // 16-bit containers
-    std::unique_ptr<GainTable> m_ownTable16;  // when built here
-    std::array<std::uint8_t, 256> m_table8{}; // 8-bit containers, by stored byte
+    State m_state;
+    const SampleCodec* m_codec;
 };

@@ -140,6 +140,11 @@ std::optional<WavPassRunner::Outcome> WavPassRunner::collect()
         if (!m_ended || m_held)
             return std::nullopt;
     }
+    return takeOutcome();
+}
+
+WavPassRunner::Outcome WavPassRunner::takeOutcome()
+{
     join();
     Outcome outcome = std::move(m_outcome);
     m_pass = Pass::None;
@@ -160,12 +165,7 @@ WavPassRunner::Outcome WavPassRunner::stop()
         m_held = false;
     }
     m_changed.notify_all();
-    join();
-    Outcome outcome = std::move(m_outcome);
-    m_pass = Pass::None;
-    m_mapping.reset();
-    m_abort = 0;
-    return outcome;
+    return takeOutcome();
 }
 
 bool WavPassRunner::waitUntilHeldAtGate(double seconds)

@@ -86,6 +86,8 @@ private:
     PassControl makeControl();
     void waitAtGate();
     void join();
+    // The ended pass's outcome, taken once: after it nothing runs.
+    Outcome takeOutcome();
 
     Listener m_listener;
     std::function<double()> m_clock;

@@ -1,5 +1,7 @@
 #include "wav/wav_reader.h"
 
+#include "wav/sample_codec.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,23 +28,6 @@ std::uint64_t bytesToUnsigned64(const unsigned char* bytes)
 {
     return static_cast<std::uint64_t>(bytesToUnsigned(bytes)) |
            (static_cast<std::uint64_t>(bytesToUnsigned(bytes + 4)) << 32);
-}
-
-FullScale fullScaleOf(const SampleFormat& format)
-{
-    if (format.encoding == SampleEncoding::Float)
-        return {-1.0, 1.0};
-    // The valid bits are the high ones, so the padding scales both ends alike.
-    const double padding = std::ldexp(1.0, format.paddingBits());
-    const double half = std::ldexp(1.0, format.validBits - 1);
-    return {-half * padding, (half - 1) * padding};
-}
-
-std::string depthText(const SampleFormat& format)
-{
-    if (format.encoding == SampleEncoding::Float)
-        return std::to_string(format.containerBits()) + "bit float";
-    return std::to_string(format.validBits) + "bit";
 }
 
 std::string formatDuration(double seconds, const NumberFormat& format)
@@ -167,26 +152,21 @@ bool isPcmOrFloat(const WavFormat& format)
     return code == kFormatPcm || code == kFormatFloat;
 }
 
-// The sample format from the depth; false when the depth is not one that is handled.
+// The sample format from the row of the table of encodings that the code and depth name; false
+// when no row takes them.
 bool decideSampleFormat(WavFormat& format)
 {
     const int bits = format.bitsPerSample;
-    SampleFormat& sample = format.sample;
-    if (sampleCode(format) == kFormatFloat) {
-        if (bits != 32 && bits != 64)
-            return false;
-        sample = {SampleEncoding::Float, bits / 8, bits};
-        return true;
-    }
-    if (bits != 8 && bits != 16 && bits != 24 && bits != 32)
+    const SampleCodec* codec = sampleCodecFor(sampleCode(format), bits);
+    if (!codec)
         return false;
     int valid = bits;
-    if (format.formatTag == kFormatExtensible && format.validBits != 0)
+    if (codec->encoding != SampleEncoding::Float && format.formatTag == kFormatExtensible && format.validBits != 0)
         valid = format.validBits;
     // One valid bit would make full scale 0; more than the container cannot be stored.
     if (valid < 2 || valid > bits)
         return false;
-    sample = {bits == 8 ? SampleEncoding::Unsigned : SampleEncoding::Signed, bits / 8, valid};
+    format.sample = {codec->encoding, bits / 8, valid};
     return true;
 }
 
@@ -264,6 +244,7 @@ struct Found {
     std::uint32_t dataStoredSize = 0;
     std::optional<std::uint64_t> dataSize; // nothing: up to the end of the file
     bool ds64 = false;
+    std::uint64_t ds64At = 0;
 };
 
 // The chunk walk of a RIFF/WAVE (or RF64/BW64) file, from offset 12 to the end of the file.
@@ -285,6 +266,7 @@ FileStatus walkChunks(ByteSource& source, std::uint64_t fileLength, bool wide, F
             if (FileStatus status = readDs64(source, offset, stored, ds64))
                 return status;
             found.ds64 = true;
+            found.ds64At = offset;
         } else if (!found.formatAt && isFormatTag(header) && stored >= 16) {
             found.formatAt = offset;
         } else if (!found.dataAt && isDataTag(header)) {
@@ -329,12 +311,20 @@ WavLayout readLayout(ByteSource& source, std::uint64_t dataSearchLast)
         if (FileStatus status = walkChunks(source, fileLength, wide, found))
             return failRead(*status);
         layout.rf64 = wide && found.ds64;
+        layout.ds64Offset = found.ds64At;
     } else if (FileStatus status = searchTag(source, fileLength, kFormatSearchLast, isFormatTag, found.formatAt)) {
         return failRead(*status);
     }
 
     if (!found.formatAt) {
         layout.problem = WavProblem::NotValid;
+        return layout;
+    }
+    // The fields read from the block must lie in the file; zeros read past its end say nothing.
+    if (fileLength - *found.formatAt < kFormatBlockBytes) {
+        layout.problem = WavProblem::Truncated;
+        layout.format.offset = *found.formatAt;
+        layout.data.fileLength = fileLength;
         return layout;
     }
     unsigned char block[kExtensibleBlockBytes];
@@ -400,6 +390,9 @@ std::string wavProblemMessage(const WavLayout& layout)
     case WavProblem::CannotRead:
         return "Cannot read the file " + quoted(layout.error.path) + ": " + layout.error.reason + ".";
     case WavProblem::NotValid: return "This file does not appear to be a valid WAV.";
+    case WavProblem::Truncated:
+        return "This WAV file is cut short: it ends after " + std::to_string(layout.data.fileLength) +
+               " bytes, inside its format description, so it holds no sound.";
     case WavProblem::NotPcm: return "This program only accepts uncompressed PCM WAV files.";
     case WavProblem::UnsupportedDepth: {
         const WavFormat& f = layout.format;

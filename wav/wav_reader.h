@@ -52,6 +52,7 @@ enum class WavProblem {
     CannotOpen,       // any other failure to open (error says why)
     CannotRead,       // a read failed (error says why)
     NotValid,         // no format block or no data chunk where they are looked for
+    Truncated,        // the file ends inside its format block
     NotPcm,           // a compressed format, or an extensible one whose sub-format is neither PCM nor float
     UnsupportedDepth, // a PCM or float depth that is not handled (named in the message)
     NoChannelsOrRate, // 0 channels, or a sample rate of 0
@@ -119,11 +120,12 @@ struct DataChunk {
 // The outcome of reading a file's layout.
 struct WavLayout {
     WavProblem problem = WavProblem::None;
-    FileError error;   // for AlreadyOpen, CannotOpen and CannotRead
-    bool riff = false; // found by the chunk walk (the file starts with RIFF....WAVE, RF64 or BW64)
-    bool rf64 = false; // RF64/BW64 with a ds64 chunk
-    WavFormat format;  // valid from NotPcm on
-    DataChunk data;    // valid when problem is None
+    FileError error;              // for AlreadyOpen, CannotOpen and CannotRead
+    bool riff = false;            // found by the chunk walk (the file starts with RIFF....WAVE, RF64 or BW64)
+    bool rf64 = false;            // RF64/BW64 with a ds64 chunk
+    std::uint64_t ds64Offset = 0; // of the ds64 chunk's tag, when rf64
+    WavFormat format;             // valid from NotPcm on
+    DataChunk data;               // valid when problem is None
     bool ok() const { return problem == WavProblem::None; }
 };
 

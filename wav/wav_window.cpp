@@ -5,6 +5,7 @@
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/field_table.h"
 #include "toolkit/messages.h"
 #include "wav/track_overview.h"
 #include "wav/wav_reader.h"
@@ -71,6 +72,22 @@ QString bareFileName(const QString& path)
 {
     const int cut = std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/')));
     return path.mid(cut + 1);
+}
+
+// The option boxes: a click writes the Settings field of the same meaning at once.
+std::vector<FieldRow<WavOptions>> optionRows()
+{
+    return {
+        {QStringLiteral("Mbuffer"), member(&WavOptions::Mbuffer)},
+        {QStringLiteral("AutoNorm"), member(&WavOptions::AutoNorm)},
+        {QStringLiteral("RemFolders"), member(&WavOptions::RemFolders)},
+    };
+}
+
+// A file as the questions name it: its name without the folder.
+std::string shownName(const std::string& path)
+{
+    return toStd(bareFileName(toQt(path)));
 }
 
 // Counts a message box or dialog of a window as open while it lives (the window refuses to close
@@ -299,9 +316,7 @@ void WavWindow::layOut()
 
 void WavWindow::bindEvents()
 {
-    bindCheck(m_multiBuffer, [this] { Mbuffer_Click(); });
-    bindCheck(m_autoNormalize, [this] { AutoNorm_Click(); });
-    bindCheck(m_rememberFolders, [this] { RemFolders_Click(); });
+    m_options = std::make_unique<FieldTable<WavOptions>>(this, optionRows(), [this] { storeOptions(); });
     connect(m_tolerance, &QSlider::valueChanged, this, [this] { Toler_Change(); });
     bindOption(m_outputMode[0], [this] { Output_Click(0); });
     bindOption(m_outputMode[1], [this] { Output_Click(1); });
@@ -341,14 +356,10 @@ void WavWindow::load()
     m_progressBar->hide();
 
     setFieldText(m_percent, plainText(settings.NormPercent, m_context.format));
-    m_autoNormalize->setChecked(settings.AutoNorm);
-    m_multiBuffer->setChecked(settings.MultiBuffer);
+    m_options->write(WavOptions{settings.MultiBuffer, settings.AutoNorm, settings.RemFolders});
     if (!settings.RemFolders) {
-        m_rememberFolders->setChecked(false);
         settings.TargetPath = kDefaultTarget;
         settings.LastSource.clear();
-    } else {
-        m_rememberFolders->setChecked(true);
     }
     setLabelText(m_targetFile, settings.TargetPath);
     m_targetFile->setToolTip(toQt(settings.TargetPath));
@@ -358,19 +369,14 @@ void WavWindow::load()
 // ---------------------------------------------------------------------------------------------
 // Options
 
-void WavWindow::Mbuffer_Click()
+void WavWindow::storeOptions()
 {
-    m_context.settings.MultiBuffer = m_multiBuffer->isChecked();
-}
-
-void WavWindow::AutoNorm_Click()
-{
-    m_context.settings.AutoNorm = m_autoNormalize->isChecked();
-}
-
-void WavWindow::RemFolders_Click()
-{
-    m_context.settings.RemFolders = m_rememberFolders->isChecked();
+    WavOptions options;
+    m_options->read(options);
+    Settings& settings = m_context.settings;
+    settings.MultiBuffer = options.Mbuffer;
+    settings.AutoNorm = options.AutoNorm;
+    settings.RemFolders = options.RemFolders;
 }
 
 void WavWindow::Toler_Change()
@@ -383,7 +389,7 @@ void WavWindow::Output_Click(int)
 {
     const bool overwrite = m_outputMode[0]->isChecked();
     m_context.settings.OverwriteSource = overwrite;
-    m_browseTarget->setEnabled(!overwrite);
+    m_browseTarget->setEnabled(!overwrite && !passRunning());
     m_targetFile->setEnabled(!overwrite);
 }
 
@@ -610,9 +616,10 @@ void WavWindow::showProgress(const ProgressReport& report)
 
 void WavWindow::setPassButtonsEnabled(bool enabled)
 {
-    // While a pass runs nothing starts a second one or loads another file.
+    // While a pass runs nothing starts a second one, loads another file or moves the target.
     m_openButton->setEnabled(enabled);
     m_scanButton->setEnabled(enabled);
+    m_browseTarget->setEnabled(enabled && !m_context.settings.OverwriteSource);
 }
 
 void WavWindow::beginPass(const QString& status)
@@ -721,15 +728,31 @@ void WavWindow::btnNorm_Click()
 {
     if (passRunning() || !m_peaksOfWholeFile)
         return;
-    Settings& settings = m_context.settings;
-    const NumberFormat& format = m_context.format;
-    // The peaks of the last scan as it found them: the labels show float peaks with six decimals only.
+    // The peaks of the last scan as it found them: the labels may show float peaks rounded.
     const ScanResult& scanned = m_lastScan;
-    const double percent = leadingValue(fieldText(m_percent), format);
-    const GainDecision decision =
-        chooseGain(scanned.minPeak, scanned.maxPeak, percent, settings.Tolerance, fullScaleOf(scanned.format));
+    const double percent = leadingValue(fieldText(m_percent), m_context.format);
+    const GainDecision decision = chooseGain(scanned.minPeak, scanned.maxPeak, percent, m_context.settings.Tolerance,
+                                             fullScaleOf(scanned.format));
+    if (decision.kind == GainDecision::Silent && scanned.data.size == 0 &&
+        scanned.data.fileLength > scanned.data.dataStart) {
+        notice(QString::fromUtf8(kNoDataText));
+        return;
+    }
+    normalizeWithGain(decision);
+}
+
+void WavWindow::normalizeWithGain(const GainDecision& decision)
+{
+    if (passRunning() || !m_peaksOfWholeFile)
+        return;
+    Settings& settings = m_context.settings;
     switch (decision.kind) {
-    case GainDecision::NotRequired: notice(QString::fromUtf8(kNotRequiredText)); return;
+    case GainDecision::NotRequired: {
+        const bool toTarget = !settings.OverwriteSource && isUsablePath(settings.TargetPath) &&
+                              checkTarget(settings.LastSource, settings.TargetPath).kind != TargetCheck::SameAsSource;
+        notice(toQt(notRequiredText(toTarget ? shownName(settings.TargetPath) : std::string())));
+        return;
+    }
     case GainDecision::Silent: notice(QString::fromUtf8(kSilentText)); return;
     case GainDecision::OutOfRange: notice(QString::fromUtf8(kOutOfRangeText)); return;
     case GainDecision::Normalize: break;
@@ -740,15 +763,8 @@ void WavWindow::btnNorm_Click()
         if (!chooseTarget() || !isUsablePath(settings.TargetPath))
             return;
     }
-
-    m_normalizeButton->hide();
-    beginPass(kNormalizing);
-    m_percent->setEnabled(false);
-    showPeakLabels(false);
-
-    auto mapping = std::make_unique<SampleMapping>(scanned.format, decision.gain);
-    m_amplification = decision.amplification;
-
+    // Where the output goes is settled before anything changes: a No to either question keeps the
+    // scan, so that Normalize can be clicked again.
     std::string target;
     if (!settings.OverwriteSource) {
         const TargetCheck check = checkTarget(settings.LastSource, settings.TargetPath);
@@ -758,40 +774,66 @@ void WavWindow::btnNorm_Click()
             chooseOption(m_outputMode[0]);
             break;
         case TargetCheck::NonEmpty:
-            if (!question(QString::fromUtf8(kOverwriteQuestionText))) {
-                cleanUpNormalize();
+            if (!question(toQt(overwriteQuestionText(shownName(settings.TargetPath)))))
                 return;
-            }
             target = settings.TargetPath;
             break;
         case TargetCheck::Failed:
             notice(toQt("Cannot open the file \"" + check.error.path + "\": " + check.error.reason + "."));
-            cleanUpNormalize();
+            cleanUpNormalize(false);
             return;
         case TargetCheck::Unusable: // chosen above
         case TargetCheck::Fresh: target = settings.TargetPath; break;
         }
     }
+    const bool inPlace = target.empty();
+    if (inPlace) {
+        const std::string warning =
+            destructiveQuestionText(decision.gain, shownName(settings.LastSource), m_context.format);
+        if (!warning.empty() && !question(toQt(warning)))
+            return;
+    }
+
+    m_normalizeButton->hide();
+    beginPass(kNormalizing);
+    m_percent->setEnabled(false);
+    showPeakLabels(false);
     m_multiBuffer->setEnabled(false);
-    m_normalizeMultiBuffer = settings.MultiBuffer;
-    m_runner.startNormalize(NormalizeJob{settings.LastSource, target, settings.MultiBuffer}, std::move(mapping));
+    m_running = RunningNormalization{decision.amplification, settings.MultiBuffer, inPlace,
+                                     shownName(inPlace ? settings.LastSource : target)};
+    m_runner.startNormalize(NormalizeJob{settings.LastSource, target, settings.MultiBuffer},
+                            std::make_unique<SampleMapping>(m_lastScan.format, decision.gain));
 }
 
 void WavWindow::normalizeEnded(const NormalizeResult& result)
 {
-    if (!result.error.empty())
+    if (!result.error.empty()) {
         notice(toQt(result.error));
-    else if (!result.aborted)
-        notice(toQt(statisticsText(m_scanThroughput, result.throughput, m_amplification, m_normalizeMultiBuffer,
-                                   m_context.format)));
-    cleanUpNormalize();
+    } else if (!result.aborted) {
+        PassStatistics statistics;
+        statistics.scanThroughput = m_scanThroughput;
+        statistics.normalizeThroughput = result.throughput;
+        statistics.amplification = m_running.amplification;
+        statistics.multiBuffer = m_running.multiBuffer;
+        statistics.fullScaleSamples = m_lastScan.fullScaleSamples;
+        statistics.notes = result.notes;
+        notice(toQt(statisticsText(statistics, m_context.format)));
+    }
+    // An abort that left the source as it was leaves the scan standing.
+    cleanUpNormalize(result.aborted && !result.sourceChanged);
 }
 
-void WavWindow::cleanUpNormalize()
+void WavWindow::cleanUpNormalize(bool keepScan)
 {
     endPass();
     m_multiBuffer->setEnabled(true);
     m_percent->setEnabled(true);
+    if (keepScan) {
+        showPeakLabels(true);
+        m_normalizeButton->show();
+        return;
+    }
+    showPeakLabels(false);
     m_normalizeButton->hide(); // a new scan comes before the next normalization
     m_peaksOfWholeFile = false;
 }
@@ -813,7 +855,7 @@ bool WavWindow::askAbortQuestion()
     // on this thread.
     m_runner.hold();
     QPointer<WavWindow> self(this);
-    const bool yes = question(toQt(abortQuestionText()));
+    const bool yes = question(toQt(abortQuestionText(m_running.inPlace, m_running.outputName)));
     if (!self)
         return true;
     if (m_runner.answer(yes))

@@ -13,11 +13,22 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "wav/normalize.h"
 #include "wav/peak_scan.h"
 #include "wav/wav_pass_runner.h"
+
+template <class Fields>
+class FieldTable;
+
+// The option boxes as their field table mirrors them; each member takes its control's objectName.
+struct WavOptions {
+    bool Mbuffer = true;
+    bool AutoNorm = false;
+    bool RemFolders = true;
+};
 
 class QCheckBox;
 class QDragEnterEvent;
@@ -78,18 +89,23 @@ private:
     void bindEvents();
     void load();
 
+    // The option boxes are rows of a field table (optionRows in the .cpp); a click on any of them
+    // stores all three.
+    void storeOptions();
+
     // The event table, in the order of the controls.
-    void Mbuffer_Click();
-    void AutoNorm_Click();
-    void RemFolders_Click();
     void Toler_Change();
     void Output_Click(int index);
     void Target_Click();
+    // Its own rule: repaired at once on every change, the sign kept, held at 100 (not a table row).
     void PercNorm_Change();
     void btnScan_Click();
     void btnOpen_Click();
     void openChosenFile(const QString& path); // Open WAV after its dialog: inspect and show the file
     void btnNorm_Click();
+    // The normalization with a gain already chosen (the peaks' one, or another rule's): the
+    // tolerance notice, the target and in-place questions, then the pass.
+    void normalizeWithGain(const GainDecision& decision);
     void Cancel_Click();
 
     // The steps shared by the passes.
@@ -101,8 +117,8 @@ private:
     void setPassButtonsEnabled(bool enabled);
     void beginPass(const QString& status); // Status, Abort with the focus, progress shown, buttons off
     void endPass();                        // progress reset, Abort hidden, Status empty, buttons on
-    void cleanUpNormalize();
-    bool chooseTarget(); // the save dialog; true when a path was chosen
+    void cleanUpNormalize(bool keepScan);  // keepScan: the peaks and Normalize stay
+    bool chooseTarget();                   // the save dialog; true when a path was chosen
     QString askDialog(const WavDialogRequest& request);
     void notice(const QString& text);   // an OK box, counted as open
     bool question(const QString& text); // a Yes/No box, counted as open; true for Yes
@@ -117,14 +133,20 @@ private:
     bool askAbortQuestion();
 
     AppContext& m_context;
+    std::unique_ptr<FieldTable<WavOptions>> m_options;
     QString m_dialogFileName; // the name last used in either dialog
 
     WavPassRunner m_runner;
     int m_boxesOpen = 0;             // message boxes or dialogs of this window now open
     ScanResult m_lastScan;           // the peaks as the last scan found them (labels round float peaks)
     bool m_peaksOfWholeFile = false; // the peaks shown come from a scan that read the whole file
-    double m_amplification = 100;    // of the running normalization
-    bool m_normalizeMultiBuffer = true;
+    struct RunningNormalization {
+        double amplification = 100;
+        bool multiBuffer = true;
+        bool inPlace = true;
+        std::string outputName; // the file written, as the abort question names it
+    };
+    RunningNormalization m_running;
     float m_scanThroughput = 0;
 
     // The controls, named by meaning; the comment gives each one's objectName.

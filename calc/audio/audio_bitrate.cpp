@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+namespace audio {
+
 namespace {
 
 constexpr double kKilobytesPerMegabyte = 1024;
@@ -102,13 +104,6 @@ std::string fillEmptyLengthText(std::string_view text, const NumberFormat& forma
     return tidied;
 }
 
-double openingMovieLength(double minutes)
-{
-    if (minutes == 0 || std::isnan(minutes))
-        return 1;
-    return minutes;
-}
-
 SpinBound sizeBound(std::string_view otherText, const NumberFormat& format)
 {
     const std::string tidied = tidyFieldText(otherText, format);
@@ -116,3 +111,5 @@ SpinBound sizeBound(std::string_view otherText, const NumberFormat& format)
         return std::nullopt;
     return nearestWhole(fieldNumber(tidied, format));
 }
+
+} // namespace audio

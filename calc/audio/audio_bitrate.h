@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+namespace audio {
+
 // The audio rate in kbps (1000 bits per second) that fills targetSize (MB) beside videoSize (MB) over
 // movieLength minutes, with interleaveOverhead KB/s of chunk records. No rate when the running time
 // is 0 (the user is still typing the length) or the sizes leave the range of a double.
@@ -60,9 +62,8 @@ std::string fillEmptySize(std::string_view text);
 // tidied first (a pasted "12min" reads as 12), then an empty text or a length of 0 becomes "1".
 std::string fillEmptyLengthText(std::string_view text, const NumberFormat& format);
 
-// The stored length the window opens with: a length of 0 (or no number) becomes 1 minute.
-double openingMovieLength(double minutes);
-
 // The bound one size field's spin button takes from the other field: the nearest whole number of
 // the other field's tidied text, or no bound while that field is empty.
 SpinBound sizeBound(std::string_view otherText, const NumberFormat& format);
+
+} // namespace audio

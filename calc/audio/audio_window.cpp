@@ -1,13 +1,14 @@
 #include "calc/audio/audio_window.h"
 
 #include "calc/audio/audio_bitrate.h"
-#include "calc/video/advanced_window.h"
-#include "calc/video/overheads.h"
+#include "calc/avi_overhead/advanced_window.h"
+#include "calc/avi_overhead/overheads.h"
 #include "core/cleanup.h"
 #include "core/movie_length.h"
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/field_table.h"
 #include "toolkit/spin_buttons.h"
 
 #include <QFontMetrics>
@@ -21,6 +22,8 @@
 #include <QVBoxLayout>
 
 #include <utility>
+
+using namespace audio;
 
 namespace {
 
@@ -36,7 +39,29 @@ constexpr double kLowestStep = 1; // the minus button of the source stops at 1 M
 
 const char* const kInterleavingTip = "Indicates whether Interleaving is being calculated (Advanced)";
 
+// The three inputs. An edit of one refills the other two; a mouse release only repairs the text, and
+// leaving a size changes nothing. MLength keeps its own handlers: it also stores MovieLength, on a
+// mouse release and when the focus leaves.
+std::vector<FieldRow<AudioFields>> fieldRows(const NumberFormat& format)
+{
+    const FieldRule size{.cleanUp = {[&format](std::string_view t) { return repairText(t, format); }},
+                         .refill = "1",
+                         .selectOnFocus = true,
+                         .fillOthersOnEdit = true,
+                         .mouseUpRecomputes = false,
+                         .leave = OnLeave::Nothing};
+    return {
+        {"MLength",
+         member(&AudioFields::MLength),
+         {.refillWith = [&format](std::string_view t) { return fillEmptyLengthText(t, format); }, .bound = false}},
+        {"Source", member(&AudioFields::Source), size},
+        {"Target", member(&AudioFields::Target), size},
+    };
+}
+
 } // namespace
+
+AudioWindow::~AudioWindow() = default;
 
 AudioWindow::AudioWindow(AppContext& context, QWidget* parent) : AdvancedOpener(parent), m_context(context)
 {
@@ -153,27 +178,12 @@ void AudioWindow::layOut()
 
 void AudioWindow::bindEvents()
 {
-    FieldHandlers length;
-    length.keyUp = [this] { MLength_KeyUp(); };
-    length.mouseDown = [this] { MLength_MouseDown(); };
-    length.mouseUp = [this] { MLength_MouseUp(); };
-    length.gotFocus = [this] { MLength_GotFocus(); };
-    length.lostFocus = [this] { MLength_LostFocus(); };
-    bindField(m_lengthMinutes, std::move(length));
-
-    FieldHandlers source;
-    source.keyUp = [this] { Source_KeyUp(); };
-    source.mouseDown = [this] { Source_MouseDown(); };
-    source.mouseUp = [this] { Source_MouseUp(); };
-    source.gotFocus = [this] { Source_GotFocus(); };
-    bindField(m_sourceSize, std::move(source));
-
-    FieldHandlers target;
-    target.keyUp = [this] { Target_KeyUp(); };
-    target.mouseDown = [this] { Target_MouseDown(); };
-    target.mouseUp = [this] { Target_MouseUp(); };
-    target.gotFocus = [this] { Target_GotFocus(); };
-    bindField(m_targetSize, std::move(target));
+    m_fields = std::make_unique<FieldTable<AudioFields>>(this, fieldRows(m_context.format), [this] { recompute(); });
+    bindField(m_lengthMinutes, {.keyUp = [this] { MLength_KeyUp(); },
+                                .mouseDown = [this] { MLength_MouseDown(); },
+                                .mouseUp = [this] { MLength_MouseUp(); },
+                                .gotFocus = [this] { MLength_GotFocus(); },
+                                .lostFocus = [this] { MLength_LostFocus(); }});
 
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeWindow = [this] { recompute(); };
@@ -200,7 +210,7 @@ void AudioWindow::bindEvents()
     for (QPushButton* spin : {m_lengthMinus, m_lengthPlus, m_sourceMinus, m_sourcePlus, m_targetMinus, m_targetPlus})
         spin->setFocusPolicy(Qt::ClickFocus);
 
-    connect(m_advancedButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(m_advancedButton, &QPushButton::clicked, this, [this] { openOverheadWindow(); });
 }
 
 void AudioWindow::load()
@@ -216,12 +226,11 @@ void AudioWindow::load()
 
 void AudioWindow::recompute()
 {
-    const AudioOutcome out =
-        computeAudioBitrate({fieldText(m_lengthMinutes), fieldText(m_sourceSize), fieldText(m_targetSize)},
-                            m_context.settings.InterleaveOverhead, m_context.format, m_context.settings.MovieLength);
-    setFieldText(m_lengthMinutes, out.fields.MLength);
-    setFieldText(m_sourceSize, out.fields.Source);
-    setFieldText(m_targetSize, out.fields.Target);
+    AudioFields fields;
+    m_fields->read(fields);
+    const AudioOutcome out = computeAudioBitrate(fields, m_context.settings.InterleaveOverhead, m_context.format,
+                                                 m_context.settings.MovieLength);
+    m_fields->write(out.fields);
     m_context.settings.MovieLength = out.MovieLength;
     m_context.settings.VideoSize = out.VideoSize;
     m_context.settings.TargetSize = out.TargetSize;
@@ -234,21 +243,6 @@ void AudioWindow::setInterleavingIndicator(const QString& text)
     setLabelText(m_interleavingState, toStd(text));
 }
 
-void AudioWindow::fillEmptySource()
-{
-    setFieldText(m_sourceSize, fillEmptySize(fieldText(m_sourceSize)));
-}
-
-void AudioWindow::fillEmptyTarget()
-{
-    setFieldText(m_targetSize, fillEmptySize(fieldText(m_targetSize)));
-}
-
-void AudioWindow::fillEmptyLength()
-{
-    setFieldText(m_lengthMinutes, fillEmptyLengthText(fieldText(m_lengthMinutes), m_context.format));
-}
-
 void AudioWindow::tidyField(QLineEdit* field)
 {
     setFieldText(field, tidyFieldText(fieldText(field), m_context.format));
@@ -256,8 +250,7 @@ void AudioWindow::tidyField(QLineEdit* field)
 
 void AudioWindow::MLength_KeyUp()
 {
-    fillEmptyTarget();
-    fillEmptySource();
+    m_fields->fillEmpty(m_lengthMinutes);
     recompute();
 }
 
@@ -281,56 +274,12 @@ void AudioWindow::MLength_GotFocus()
 
 void AudioWindow::MLength_LostFocus()
 {
-    fillEmptyLength();
+    m_fields->fillIfEmpty(m_lengthMinutes);
     const std::string text = fieldText(m_lengthMinutes);
     m_context.settings.MovieLength = fieldLength(text, m_context.settings.MovieLength, m_context.format);
 }
 
-void AudioWindow::Source_KeyUp()
-{
-    fillEmptyTarget();
-    fillEmptyLength();
-    recompute();
-}
-
-void AudioWindow::Source_MouseDown()
-{
-    Source_KeyUp();
-}
-
-void AudioWindow::Source_MouseUp()
-{
-    setFieldText(m_sourceSize, repairText(fieldText(m_sourceSize), m_context.format));
-}
-
-void AudioWindow::Source_GotFocus()
-{
-    focusSelect(m_sourceSize);
-}
-
-void AudioWindow::Target_KeyUp()
-{
-    fillEmptySource();
-    fillEmptyLength();
-    recompute();
-}
-
-void AudioWindow::Target_MouseDown()
-{
-    Target_KeyUp();
-}
-
-void AudioWindow::Target_MouseUp()
-{
-    setFieldText(m_targetSize, repairText(fieldText(m_targetSize), m_context.format));
-}
-
-void AudioWindow::Target_GotFocus()
-{
-    focusSelect(m_targetSize);
-}
-
-void AudioWindow::Command1_Click()
+void AudioWindow::openOverheadWindow()
 {
     // The overhead window's OK recomputes the window that opened it last.
     AdvancedWindow::openFor(m_context, *this);

@@ -5,21 +5,29 @@
 // TargetSize; InterleaveOverhead comes from the overhead window, which this window opens (AdvancedWindow::openFor).
 // recompute() recomputes everything; every edit and spin step runs it, and so does the overhead window's OK.
 
-#include "calc/video/advanced_opener.h"
+#include "calc/avi_overhead/advanced_opener.h"
 
 #include <QWidget>
+
+#include <memory>
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class SpinButtons;
+template <class Fields>
+class FieldTable;
 struct AppContext;
+namespace audio {
+struct AudioFields;
+}
 
 class AudioWindow : public AdvancedOpener {
     Q_OBJECT
 public:
     explicit AudioWindow(AppContext& context, QWidget* parent = nullptr);
+    ~AudioWindow() override;
 
     // Tidies the three fields, stores them in Settings, and shows the rate and its suggestion.
     void recompute() override;
@@ -32,30 +40,19 @@ private:
     void bindEvents();
     void load();
 
-    // The event table, in the order of the controls.
+    // MLength's handlers (the field table binds Source and Target).
     void MLength_KeyUp();
     void MLength_MouseDown();
     void MLength_MouseUp();
     void MLength_GotFocus();
     void MLength_LostFocus();
-    void Source_KeyUp();
-    void Source_MouseDown();
-    void Source_MouseUp();
-    void Source_GotFocus();
-    void Target_KeyUp();
-    void Target_MouseDown();
-    void Target_MouseUp();
-    void Target_GotFocus();
-    void Command1_Click();
+    void openOverheadWindow(); // Command1
 
-    // The fallbacks of empty fields when another field is edited.
-    void fillEmptySource();
-    void fillEmptyTarget();
-    void fillEmptyLength();
     // A spin press starts from the number its field shows once tidied.
     void tidyField(QLineEdit* field);
 
     AppContext& m_context;
+    std::unique_ptr<FieldTable<audio::AudioFields>> m_fields;
     SpinButtons* m_spins = nullptr;
 
     // The controls, named by meaning; the comment gives each one's objectName.

@@ -2,11 +2,9 @@
 
 #include "core/convert.h"
 #include "core/ini_lines.h"
-#include "platform/file_io.h"
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
 #include <vector>
 
 namespace budget {
@@ -34,15 +32,12 @@ std::string numberLine(double value)
     return plainText(value, periodFormat());
 }
 
-std::string optionalLine(const std::optional<double>& value)
-{
-    return value ? numberLine(*value) : std::string();
-}
-
 // Reads the lines in order; each reader returns false when its line cannot be read.
 class LineReader {
 public:
-    LineReader(const std::vector<std::string>& lines, BudgetLoad& load) : m_lines(lines), m_load(load) { }
+    LineReader(const std::vector<std::string>& lines, keyed::Parse<BudgetSettings>& read) : m_lines(lines), m_read(read)
+    {
+    }
 
     void number(double& field, double lowest, double highest, bool whole = false)
     {
@@ -104,56 +99,30 @@ private:
     const std::string& next() { return m_lines[m_position++]; }
     void report(const std::string& line)
     {
-        if (!m_load.problem)
-            m_load.problem = unreadableLineReason(static_cast<int>(m_position), line);
+        if (!m_read.problem)
+            m_read.problem = unreadableLineReason(static_cast<int>(m_position), line);
+        ++m_read.lines.unreadable;
     }
 
     const std::vector<std::string>& m_lines;
-    BudgetLoad& m_load;
+    keyed::Parse<BudgetSettings>& m_read;
     std::size_t m_position = 0;
 };
 
-} // namespace
-
-std::filesystem::path budgetSettingsPath(const std::filesystem::path& folder)
+// The earlier form: exactly 34 positional lines, none of them a "key=value" line (no value of that
+// form holds "=", and a keyed file can have 34 lines too).
+std::optional<keyed::Parse<BudgetSettings>> readPositionalForm(const std::string& bytes)
 {
-    return folder / kFileName;
-}
-
-std::string budgetSettingsText(const BudgetSettings& s)
-{
-    std::vector<std::string> lines{
-        numberLine(s.FrameRate),
-        s.Target,
-        numberLine(s.TargetUnit),
-        numberLine(s.Parts),
-        numberLine(s.Margin),
-        numberLine(s.Container),
-        s.BFrames ? "#TRUE#" : "#FALSE#",
-        numberLine(s.KeyInt),
-        numberLine(s.Extras),
-        numberLine(s.Codec),
-    };
-    for (int i = 0; i < kMaxAudioTracks; ++i) {
-        lines.push_back(numberLine(s.ACodec[i]));
-        lines.push_back(optionalLine(s.ARate[i]));
-        lines.push_back(optionalLine(s.ASize[i]));
-    }
-    std::string bytes;
-    for (const auto& line : lines)
-        bytes += line + kIniLineEnd;
-    return bytes;
-}
-
-BudgetLoad parseBudgetSettings(const std::string& bytes)
-{
-    BudgetLoad load;
     const std::vector<std::string> lines = splitIniLines(bytes);
     static_assert(kFixedLines + kLinesPerTrack * kMaxAudioTracks == kBudgetLineCount);
     if (static_cast<int>(lines.size()) != kBudgetLineCount)
-        return load; // another version's file, or a broken one: the defaults, as for Quorvel.ini
-    BudgetSettings& s = load.settings;
-    LineReader read(lines, load);
+        return std::nullopt;
+    for (const std::string& line : lines)
+        if (line.find('=') != std::string::npos)
+            return std::nullopt;
+    keyed::Parse<BudgetSettings> out;
+    BudgetSettings& s = out.record;
+    LineReader read(lines, out);
     read.number(s.FrameRate, kLowestFrameRate, kHighestFrameRate);
     read.target(s.Target);
     read.index(s.TargetUnit, kSizeUnitCount);
@@ -169,27 +138,94 @@ BudgetLoad parseBudgetSettings(const std::string& bytes)
         read.optionalNumber(s.ARate[i], kRateLimit);
         read.optionalNumber(s.ASize[i], kSizeLimit);
     }
-    return load;
+    out.lines.valuesRead = kBudgetLineCount - out.lines.unreadable;
+    return out;
+}
+
+// A preset's name exactly, or a size in the target's unit.
+bool readTarget(const std::string& value, BudgetSettings& s)
+{
+    if (presetBytes(value)) {
+        s.Target = value;
+        return true;
+    }
+    const auto size = lineNumber(value);
+    if (!size)
+        return false;
+    s.Target = numberLine(std::clamp(*size, 0.0, kTargetLimit));
+    return true;
+}
+
+keyed::Table<BudgetSettings> makeTable()
+{
+    using S = BudgetSettings;
+    keyed::Table<S> table;
+    table.number("FrameRate", &S::FrameRate, kLowestFrameRate, kHighestFrameRate)
+        .row(
+            "Target", [](const S& s) { return keyed::textOnOneLine(s.Target); }, readTarget)
+        .number("TargetUnit", &S::TargetUnit, 0, kSizeUnitCount - 1)
+        .wholeNumber("Parts", &S::Parts, 1, kPartsLimit)
+        .number("Margin", &S::Margin, 0, kMarginLimit)
+        .number("Container", &S::Container, 0, kContainerCount - 1)
+        .boolean("BFrames", &S::BFrames)
+        .wholeNumber("KeyInt", &S::KeyInt, 1, kKeyIntLimit)
+        .number("Extras", &S::Extras, 0, kSizeLimit)
+        .number("Codec", &S::Codec, 0, kVideoCodecCount - 1);
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        const std::string n = "(" + std::to_string(i) + ")";
+        table
+            .number(
+                "ACodec" + n, [i](auto& s) -> auto& { return s.ACodec[static_cast<std::size_t>(i)]; }, 0,
+                kAudioCodecCount - 1)
+            .optionalNumber(
+                "ARate" + n, [i](auto& s) -> auto& { return s.ARate[static_cast<std::size_t>(i)]; }, 0, kRateLimit)
+            .optionalNumber(
+                "ASize" + n, [i](auto& s) -> auto& { return s.ASize[static_cast<std::size_t>(i)]; }, 0, kSizeLimit);
+    }
+    return table;
+}
+
+BudgetLoad fromParse(keyed::Parse<BudgetSettings> read)
+{
+    return {std::move(read.record), std::move(read.otherLines), std::move(read.problem), false};
+}
+
+} // namespace
+
+std::filesystem::path budgetSettingsPath(const std::filesystem::path& folder)
+{
+    return folder / kFileName;
+}
+
+const keyed::Table<BudgetSettings>& budgetSettingsTable()
+{
+    static const keyed::Table<BudgetSettings> table = makeTable();
+    return table;
+}
+
+std::string budgetSettingsText(const BudgetSettings& s, const keyed::OtherLines& otherLines)
+{
+    return keyed::text(s, budgetSettingsTable(), otherLines);
+}
+
+BudgetLoad parseBudgetSettings(const std::string& bytes)
+{
+    if (auto earlier = readPositionalForm(bytes))
+        return fromParse(std::move(*earlier));
+    return fromParse(keyed::parse(bytes, budgetSettingsTable()));
 }
 
 BudgetLoad loadBudgetSettings(const std::filesystem::path& folder)
 {
-    const std::filesystem::path path = budgetSettingsPath(folder);
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec) && !ec)
-        return {};
-    std::string bytes;
-    if (auto error = readWholeFile(path, bytes)) {
-        BudgetLoad load;
-        load.problem = *error;
-        return load;
-    }
-    return parseBudgetSettings(bytes);
+    keyed::FileLoad<BudgetSettings> loaded = keyed::loadFile(budgetSettingsPath(folder), budgetSettingsTable(),
+                                                             keyed::EarlierForm<BudgetSettings>(readPositionalForm));
+    return {std::move(loaded.record), std::move(loaded.otherLines), std::move(loaded.problem), loaded.fileKept};
 }
 
-std::optional<std::string> writeBudgetSettings(const BudgetSettings& settings, const std::filesystem::path& folder)
+std::optional<std::string> writeBudgetSettings(const BudgetSettings& settings, const std::filesystem::path& folder,
+                                               const keyed::OtherLines& otherLines)
 {
-    return writeFileAtomically(budgetSettingsPath(folder), budgetSettingsText(settings));
+    return keyed::writeFile(budgetSettingsPath(folder), settings, budgetSettingsTable(), otherLines);
 }
 
 } // namespace budget

@@ -1,16 +1,18 @@
 #pragma once
 // The size budget window's own inputs and their file "SizeBudget.ini", beside "Quorvel.ini" in the
-// same folder and written in the same style: one value per line identified by its line number
-// (34 lines: ten for the target, container and video, then codec, rate and size of each of the
-// eight audio tracks), lines ended by CR LF, numbers with a period whatever the locale, booleans as
-// "#TRUE#"/"#FALSE#", an empty line for an empty rate or size. The 42-line settings file is not
-// touched; the running time and the picture size come from it through Settings.
+// same folder: "key=value" lines read by key, the keys being the window's objectNames ("Target",
+// "ACodec(0)"), written by the keyed settings rules (core/keyed_settings.h): a missing key keeps its
+// default, a value beyond its range is held at the range's end, keys of another version are kept, an
+// unreadable value takes its default and is reported. A new input is one row in the table in
+// budget_settings.cpp and its member here. The 42-line settings file is not touched; the running
+// time and the picture size come from it through Settings.
 //
-// Reading never fails the window: a missing or empty file, or one with another number of lines,
-// gives the defaults without a word (as the main settings rule does); a line that cannot be read
-// takes its default and is reported; a value outside its range is held at the range's end.
+// The file's earlier form, 34 positional lines (ten for the target, container and video, then codec,
+// rate and size of each of the eight audio tracks), is read once with its values and written keyed by
+// the next save.
 
 #include "calc/budget/budget.h"
+#include "core/keyed_settings.h"
 
 #include <array>
 #include <filesystem>
@@ -19,6 +21,7 @@
 
 namespace budget {
 
+// The line count of the earlier, positional form.
 constexpr int kBudgetLineCount = 34;
 
 // The ranges the file's values are held in, which are also the window's field limits.
@@ -53,20 +56,28 @@ struct BudgetSettings {
 // "SizeBudget.ini" in the settings file's folder.
 std::filesystem::path budgetSettingsPath(const std::filesystem::path& folder);
 
-// The file's exact bytes for the record.
-std::string budgetSettingsText(const BudgetSettings& settings);
+// The rows of the file, in the order it is written.
+const keyed::Table<BudgetSettings>& budgetSettingsTable();
+
+// The file's exact bytes for the record, and the lines of other versions after it.
+std::string budgetSettingsText(const BudgetSettings& settings, const keyed::OtherLines& otherLines = {});
 
 struct BudgetLoad {
     BudgetSettings settings;
-    std::optional<std::string> problem; // why a line (or the file) could not be read, for a message
+    keyed::OtherLines otherLines;       // lines of other versions, for the next save
+    std::optional<std::string> problem; // why a value (or the file) could not be read, for a message
+    bool fileKept = false;              // the file is left as it is: the window must not write it
 };
 
-// The record from the file's bytes, by the rules above.
+// The record from the file's bytes, keyed or in the earlier form (the entry point for fuzzing).
 BudgetLoad parseBudgetSettings(const std::string& bytes);
-// The record from the file in the folder; a missing file is no problem.
+// The record from the file in the folder: a missing file is no problem; a file of which nothing can
+// be read is kept as "SizeBudget.ini.bak"; a file that is no regular file, too large, or a link to a
+// file of which nothing can be read is kept where it is (fileKept).
 BudgetLoad loadBudgetSettings(const std::filesystem::path& folder);
 // Writes the file atomically (a temporary file beside it, flushed, renamed over it); the reason on
 // failure.
-std::optional<std::string> writeBudgetSettings(const BudgetSettings& settings, const std::filesystem::path& folder);
+std::optional<std::string> writeBudgetSettings(const BudgetSettings& settings, const std::filesystem::path& folder,
+                                               const keyed::OtherLines& otherLines = {});
 
 } // namespace budget

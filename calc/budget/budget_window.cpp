@@ -5,6 +5,7 @@
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/field_table.h"
 #include "toolkit/messages.h"
 #include "toolkit/running_time_fields.h"
 #include "toolkit/spin_buttons.h"
@@ -97,6 +98,42 @@ QComboBox* makeList(QWidget* parent, const char* name, const QString& toolTip, c
     return makeList(parent, name, toolTip, items.data(), static_cast<int>(N));
 }
 
+// Every input field but the running time's, whose rules live in RunningTimeFields. An empty rate or
+// size means no track or no passthrough, so those two are never refilled.
+std::vector<FieldRow<BudgetFields>> fieldRows()
+{
+    const auto refilled = [](Refill refill, bool selects = true) {
+        return FieldRule{
+            .refill = refillText(refill), .selectOnFocus = selects, .leave = OnLeave::FillEmptyThenRecompute};
+    };
+    const FieldRule timeField{.bound = false};
+    std::vector<FieldRow<BudgetFields>> rows{
+        {"Time1", member(&BudgetFields::time, &TimeFields::Time1), timeField},
+        {"Time2", member(&BudgetFields::time, &TimeFields::Time2), timeField},
+        {"Time3", member(&BudgetFields::time, &TimeFields::Time3), timeField},
+        {"FrameRate", member(&BudgetFields::FrameRate), refilled(Refill::FrameRate, false)},
+        {"Target", member(&BudgetFields::Target), refilled(Refill::Target, false)},
+        {"TargetUnit", member(&BudgetFields::TargetUnit)},
+        {"Parts", member(&BudgetFields::Parts), refilled(Refill::Parts)},
+        {"Margin", member(&BudgetFields::Margin), refilled(Refill::Margin)},
+        {"Container", member(&BudgetFields::Container)},
+        {"BFrames", member(&BudgetFields::BFrames)},
+        {"KeyInt", member(&BudgetFields::KeyInt), refilled(Refill::KeyInt)},
+    };
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        rows.push_back({indexedName("ACodec", i), member(&BudgetFields::ACodec, i)});
+        rows.push_back({indexedName("ARate", i), member(&BudgetFields::ARate, i), {.selectOnFocus = true}});
+        rows.push_back({indexedName("ASize", i), member(&BudgetFields::ASize, i), {.selectOnFocus = true}});
+    }
+    rows.insert(rows.end(), {
+                                {"Extras", member(&BudgetFields::Extras), refilled(Refill::Extras)},
+                                {"Width", member(&BudgetFields::Width), refilled(Refill::Width)},
+                                {"Height", member(&BudgetFields::Height), refilled(Refill::Height)},
+                                {"Codec", member(&BudgetFields::Codec)},
+                            });
+    return rows;
+}
+
 QString sizeUnitName(int targetUnit)
 {
     return QString::fromLatin1(sizeFamilyName(targetUnit));
@@ -113,6 +150,8 @@ BudgetWindow::BudgetWindow(AppContext& context, QWidget* parent) : QWidget(paren
     bindEvents();
     load();
 }
+
+BudgetWindow::~BudgetWindow() = default;
 
 void BudgetWindow::buildControls()
 {
@@ -385,55 +424,11 @@ void BudgetWindow::layOut()
 
 void BudgetWindow::bindEvents()
 {
+    m_fields = std::make_unique<FieldTable<BudgetFields>>(this, fieldRows(), [this] { recompute(); });
     // Time1, Time2, Time3: the running time's events; its minutes are only the shared MovieLength.
     m_runningTime = new RunningTimeFields(
-        m_context, m_hours, m_minutes, m_seconds, nullptr, [this] { fillEmptyFields(); }, [this] { recompute(); },
+        m_context, m_hours, m_minutes, m_seconds, nullptr, [this] { m_fields->fillEmpty(); }, [this] { recompute(); },
         this);
-    bindField(m_frameRate, {.keyUp = [this] { FrameRate_Change(); },
-                            .lostFocus = [this] { FrameRate_LostFocus(); },
-                            .click = [this] { FrameRate_Change(); }});
-    bindField(m_target, {.keyUp = [this] { Target_Change(); },
-                         .lostFocus = [this] { Target_LostFocus(); },
-                         .click = [this] { Target_Change(); }});
-    bindField(m_targetUnit, {.click = [this] { TargetUnit_Click(); }});
-    bindField(m_parts, {.keyUp = [this] { Parts_KeyUp(); },
-                        .mouseUp = [this] { Parts_KeyUp(); },
-                        .gotFocus = [this] { Parts_GotFocus(); },
-                        .lostFocus = [this] { Parts_LostFocus(); }});
-    bindField(m_margin, {.keyUp = [this] { Margin_KeyUp(); },
-                         .mouseUp = [this] { Margin_KeyUp(); },
-                         .gotFocus = [this] { Margin_GotFocus(); },
-                         .lostFocus = [this] { Margin_LostFocus(); }});
-    bindField(m_container, {.click = [this] { Container_Click(); }});
-    bindCheck(m_bFrames, [this] { BFrames_Click(); });
-    bindField(m_keyInterval, {.keyUp = [this] { KeyInt_KeyUp(); },
-                              .mouseUp = [this] { KeyInt_KeyUp(); },
-                              .gotFocus = [this] { KeyInt_GotFocus(); },
-                              .lostFocus = [this] { KeyInt_LostFocus(); }});
-    for (int i = 0; i < kMaxAudioTracks; ++i) {
-        bindField(m_audioCodecs[i], {.click = [this, i] { ACodec_Click(i); }});
-        bindField(m_audioRates[i], {.keyUp = [this, i] { ARate_KeyUp(i); },
-                                    .mouseUp = [this, i] { ARate_KeyUp(i); },
-                                    .gotFocus = [this, i] { ARate_GotFocus(i); },
-                                    .lostFocus = [this, i] { ARate_LostFocus(i); }});
-        bindField(m_audioSizes[i], {.keyUp = [this, i] { ASize_KeyUp(i); },
-                                    .mouseUp = [this, i] { ASize_KeyUp(i); },
-                                    .gotFocus = [this, i] { ASize_GotFocus(i); },
-                                    .lostFocus = [this, i] { ASize_LostFocus(i); }});
-    }
-    bindField(m_extras, {.keyUp = [this] { Extras_KeyUp(); },
-                         .mouseUp = [this] { Extras_KeyUp(); },
-                         .gotFocus = [this] { Extras_GotFocus(); },
-                         .lostFocus = [this] { Extras_LostFocus(); }});
-    bindField(m_width, {.keyUp = [this] { Width_KeyUp(); },
-                        .mouseUp = [this] { Width_KeyUp(); },
-                        .gotFocus = [this] { Width_GotFocus(); },
-                        .lostFocus = [this] { Width_LostFocus(); }});
-    bindField(m_height, {.keyUp = [this] { Height_KeyUp(); },
-                         .mouseUp = [this] { Height_KeyUp(); },
-                         .gotFocus = [this] { Height_GotFocus(); },
-                         .lostFocus = [this] { Height_LostFocus(); }});
-    bindField(m_codec, {.click = [this] { Codec_Click(); }});
     connect(m_copyCommand, &QPushButton::clicked, this, [this] { CopyCommand_Click(); });
 
     // Each step recomputes; an emptied field steps from its fallback.
@@ -441,49 +436,53 @@ void BudgetWindow::bindEvents()
     const auto recomputeNow = [this] { recompute(); };
     m_spins->bind(
         m_partsUp, kPartsPCode, m_parts, [](double v) { return stepUp(v, kPartsLimit); }, recomputeNow,
-        [this] { fillBeforeSpin(m_parts, Refill::Parts); });
+        [this] { m_fields->fillIfEmpty(m_parts); });
     m_spins->bind(
         m_partsDown, kPartsMCode, m_parts, [](double v) { return stepDown(v, 1.0); }, recomputeNow,
-        [this] { fillBeforeSpin(m_parts, Refill::Parts); });
+        [this] { m_fields->fillIfEmpty(m_parts); });
     m_spins->bind(
         m_marginUp, kMarginPCode, m_margin, [](double v) { return stepUp(v, kMarginLimit); }, recomputeNow,
-        [this] { fillBeforeSpin(m_margin, Refill::Margin); });
+        [this] { m_fields->fillIfEmpty(m_margin); });
     m_spins->bind(
         m_marginDown, kMarginMCode, m_margin, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
-        [this] { fillBeforeSpin(m_margin, Refill::Margin); });
+        [this] { m_fields->fillIfEmpty(m_margin); });
     m_spins->bind(
         m_extrasUp, kExtrasPCode, m_extras, [](double v) { return stepUp(v, kSizeLimit); }, recomputeNow,
-        [this] { fillBeforeSpin(m_extras, Refill::Extras); });
+        [this] { m_fields->fillIfEmpty(m_extras); });
     m_spins->bind(
         m_extrasDown, kExtrasMCode, m_extras, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
-        [this] { fillBeforeSpin(m_extras, Refill::Extras); });
+        [this] { m_fields->fillIfEmpty(m_extras); });
 }
 
 void BudgetWindow::load()
 {
     Settings& s = m_context.settings;
-    if (!(s.MovieLength > 0))
-        s.MovieLength = kShortestMovieMinutes;
+    s.MovieLength = openingMovieLength(s.MovieLength);
     // No folder is known only where a test or tool builds the window without a main window.
     if (!m_context.appPath.empty()) {
         const BudgetLoad loaded = loadBudgetSettings(m_context.appPath);
         m_record = loaded.settings;
+        m_otherSettingsLines = loaded.otherLines;
+        m_settingsFileKept = loaded.fileKept;
         if (loaded.problem) {
             showNotice(this, QStringLiteral("The size budget file ") +
                                  QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
                                  QStringLiteral(" could not be read: ") + QString::fromStdString(*loaded.problem) +
-                                 QStringLiteral(".\nThe window uses the default for what could not be read; the file "
-                                                "is written again when the window closes."));
+                                 (loaded.fileKept
+                                      ? QStringLiteral(".\nThe window uses the defaults and does not write the file "
+                                                       "when it closes.")
+                                      : QStringLiteral(".\nThe window uses the default for what could not be read; "
+                                                       "the file is written again when the window closes.")));
         }
     }
-    writeInputs(fieldsFromSettings(m_record, s.MovieLength, s.HorzRes, s.VertRes, m_context.format));
+    m_fields->write(fieldsFromSettings(m_record, s.MovieLength, s.HorzRes, s.VertRes, m_context.format));
     recompute();
 }
 
 void BudgetWindow::closeEvent(QCloseEvent* event)
 {
-    if (!m_context.appPath.empty()) {
-        if (auto error = writeBudgetSettings(m_record, m_context.appPath)) {
+    if (!m_context.appPath.empty() && !m_settingsFileKept) {
+        if (auto error = writeBudgetSettings(m_record, m_context.appPath, m_otherSettingsLines)) {
             showNotice(this, QStringLiteral("The size budget file ") +
                                  QString::fromStdString(budgetSettingsPath(m_context.appPath).string()) +
                                  QStringLiteral(" could not be written: ") + QString::fromStdString(*error) +
@@ -498,53 +497,9 @@ void BudgetWindow::closeEvent(QCloseEvent* event)
 BudgetFields BudgetWindow::readFields() const
 {
     BudgetFields f;
-    f.time = {fieldText(m_hours), fieldText(m_minutes), fieldText(m_seconds),
-              movieLengthText(m_context.settings.MovieLength, m_context.format)};
-    f.FrameRate = fieldText(m_frameRate);
-    f.Target = fieldText(m_target);
-    f.TargetUnit = m_targetUnit->currentIndex();
-    f.Parts = fieldText(m_parts);
-    f.Margin = fieldText(m_margin);
-    f.Container = m_container->currentIndex();
-    f.BFrames = m_bFrames->isChecked();
-    f.KeyInt = fieldText(m_keyInterval);
-    for (int i = 0; i < kMaxAudioTracks; ++i) {
-        f.ACodec[i] = m_audioCodecs[i]->currentIndex();
-        f.ARate[i] = fieldText(m_audioRates[i]);
-        f.ASize[i] = fieldText(m_audioSizes[i]);
-    }
-    f.Extras = fieldText(m_extras);
-    f.Width = fieldText(m_width);
-    f.Height = fieldText(m_height);
-    f.Codec = m_codec->currentIndex();
+    m_fields->read(f);
+    f.time.MLength = movieLengthText(m_context.settings.MovieLength, m_context.format);
     return f;
-}
-
-void BudgetWindow::writeInputs(const BudgetFields& f)
-{
-    setFieldText(m_hours, f.time.Time1);
-    setFieldText(m_minutes, f.time.Time2);
-    setFieldText(m_seconds, f.time.Time3);
-    setFieldText(m_frameRate, f.FrameRate);
-    setFieldText(m_target, f.Target);
-    m_targetUnit->setCurrentIndex(f.TargetUnit);
-    setFieldText(m_parts, f.Parts);
-    setFieldText(m_margin, f.Margin);
-    m_container->setCurrentIndex(f.Container);
-    {
-        const QSignalBlocker quiet(m_bFrames); // the box is set, not clicked
-        m_bFrames->setChecked(f.BFrames);
-    }
-    setFieldText(m_keyInterval, f.KeyInt);
-    for (int i = 0; i < kMaxAudioTracks; ++i) {
-        m_audioCodecs[i]->setCurrentIndex(f.ACodec[i]);
-        setFieldText(m_audioRates[i], f.ARate[i]);
-        setFieldText(m_audioSizes[i], f.ASize[i]);
-    }
-    setFieldText(m_extras, f.Extras);
-    setFieldText(m_width, f.Width);
-    setFieldText(m_height, f.Height);
-    m_codec->setCurrentIndex(f.Codec);
 }
 
 void BudgetWindow::writeResults(const BudgetFields& f)
@@ -570,198 +525,8 @@ void BudgetWindow::recompute()
     BudgetFields f = readFields();
     recomputeBudget(f, m_record, m_context.settings.MovieLength, m_runningTime->secondsTyping(), m_context.format,
                     kNullDevice);
-    writeInputs(f);
+    m_fields->write(f);
     writeResults(f);
-}
-
-void BudgetWindow::fillEmptyFields()
-{
-    // Only the inputs: the results stay as they are shown until the next recompute.
-    BudgetFields f = readFields();
-    budget::fillEmptyFields(f);
-    writeInputs(f);
-}
-
-void BudgetWindow::fillBeforeSpin(QLineEdit* field, Refill refill)
-{
-    if (field->text().isEmpty())
-        setFieldText(field, refillText(refill));
-}
-
-// The lists and the other fields: every edit recomputes; leaving a field refills the empty ones.
-
-void BudgetWindow::FrameRate_Change()
-{
-    recompute();
-}
-
-void BudgetWindow::FrameRate_LostFocus()
-{
-    fillEmptyFields();
-    recompute();
-}
-
-void BudgetWindow::Target_Change()
-{
-    recompute();
-}
-
-void BudgetWindow::Target_LostFocus()
-{
-    fillEmptyFields();
-    recompute();
-}
-
-void BudgetWindow::TargetUnit_Click()
-{
-    recompute();
-}
-
-void BudgetWindow::Parts_GotFocus()
-{
-    focusSelect(m_parts);
-}
-
-void BudgetWindow::Parts_KeyUp()
-{
-    recompute();
-}
-
-void BudgetWindow::Parts_LostFocus()
-{
-    fillEmptyFields();
-    recompute();
-}
-
-void BudgetWindow::Margin_GotFocus()
-{
-    focusSelect(m_margin);
-}
-
-void BudgetWindow::Margin_KeyUp()
-{
-    recompute();
-}
-
-void BudgetWindow::Margin_LostFocus()
-{
-    fillEmptyFields();
-    recompute();
-}
-
-void BudgetWindow::Container_Click()
-{
-    recompute();
-}
-
-void BudgetWindow::BFrames_Click()
-{
-    recompute();
-}
-
-void BudgetWindow::KeyInt_GotFocus()
-{
-    focusSelect(m_keyInterval);
-}
-
-void BudgetWindow::KeyInt_KeyUp()
-{
-    recompute();
-}
-
-void BudgetWindow::KeyInt_LostFocus()
-{
-    fillEmptyFields();
-    recompute();
-}
-
-void BudgetWindow::ACodec_Click(int)
-{
-    recompute();
-}
-
-void BudgetWindow::ARate_GotFocus(int track)
-{
-    focusSelect(m_audioRates[track]);
-}
-
-void BudgetWindow::ARate_KeyUp(int)
-{
-    recompute();
-}
-
-// An empty rate or size means no track or no passthrough: nothing is refilled.
-void BudgetWindow::ARate_LostFocus(int)
-{
-    recompute();
-}
-
-void BudgetWindow::ASize_GotFocus(int track)
-{
-    focusSelect(m_audioSizes[track]);
-}
-
-void BudgetWindow::ASize_KeyUp(int)
-{
-    recompute();
-}
-
-void BudgetWindow::ASize_LostFocus(int)
-{
-    recompute();
-}
-
-void BudgetWindow::Extras_GotFocus()
-{
-    focusSelect(m_extras);
-}
-
-void BudgetWindow::Extras_KeyUp()
-{
-    recompute();
-}
-
-void BudgetWindow::Extras_LostFocus()
-{
-    fillEmptyFields();
-    recompute();
-}
-
-void BudgetWindow::Width_GotFocus()
-{
-    focusSelect(m_width);
-}
-
-void BudgetWindow::Width_KeyUp()
-{
-    recompute();
-}
-
-void BudgetWindow::Width_LostFocus()
-{
-    fillEmptyFields();
-    recompute();
-}
-
-void BudgetWindow::Height_GotFocus()
-{
-    focusSelect(m_height);
-}
-
-void BudgetWindow::Height_KeyUp()
-{
-    recompute();
-}
-
-void BudgetWindow::Height_LostFocus()
-{
-    fillEmptyFields();
-    recompute();
-}
-
-void BudgetWindow::Codec_Click()
-{
-    recompute();
 }
 
 void BudgetWindow::CopyCommand_Click()

@@ -6,7 +6,7 @@
 // at the opening, stored as the time fields are edited); the picture size opens as the resolution
 // calculator's HorzRes x VertRes. The other inputs live in the window's own file, SizeBudget.ini
 // beside Quorvel.ini: read when the window opens, written when it closes. recompute() refreshes
-// every result from the field texts through RecomputeBudget.
+// every result from the field texts through recomputeBudget.
 
 #include "calc/budget/budget_fields.h"
 #include "calc/budget/budget_settings.h"
@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -24,12 +25,15 @@ class QPlainTextEdit;
 class QPushButton;
 class RunningTimeFields;
 class SpinButtons;
+template <class Fields>
+class FieldTable;
 struct AppContext;
 
 class BudgetWindow : public QWidget {
     Q_OBJECT
 public:
     explicit BudgetWindow(AppContext& context, QWidget* parent = nullptr);
+    ~BudgetWindow() override;
 
     // The inputs as they will be written to SizeBudget.ini.
     const budget::BudgetSettings& record() const { return m_record; }
@@ -44,52 +48,17 @@ private:
     void load();
 
     budget::BudgetFields readFields() const;
-    void writeInputs(const budget::BudgetFields& fields);  // the fields and lists the user edits
     void writeResults(const budget::BudgetFields& fields); // the figures, the unit captions, the command line
     void recompute();
-    void fillEmptyFields();
-    void fillBeforeSpin(QLineEdit* field, budget::Refill refill);
 
-    // Event handlers, in the order of the controls.
-    // A key released in an editable list, or an item chosen from it.
-    void FrameRate_Change();
-    void FrameRate_LostFocus();
-    void Target_Change();
-    void Target_LostFocus();
-    void TargetUnit_Click();
-    // Text fields: KeyUp runs for a key or a mouse button released in the field.
-    void Parts_GotFocus();
-    void Parts_KeyUp();
-    void Parts_LostFocus();
-    void Margin_GotFocus();
-    void Margin_KeyUp();
-    void Margin_LostFocus();
-    void Container_Click();
-    void BFrames_Click();
-    void KeyInt_GotFocus();
-    void KeyInt_KeyUp();
-    void KeyInt_LostFocus();
-    void ACodec_Click(int track);
-    void ARate_GotFocus(int track);
-    void ARate_KeyUp(int track);
-    void ARate_LostFocus(int track);
-    void ASize_GotFocus(int track);
-    void ASize_KeyUp(int track);
-    void ASize_LostFocus(int track);
-    void Extras_GotFocus();
-    void Extras_KeyUp();
-    void Extras_LostFocus();
-    void Width_GotFocus();
-    void Width_KeyUp();
-    void Width_LostFocus();
-    void Height_GotFocus();
-    void Height_KeyUp();
-    void Height_LostFocus();
-    void Codec_Click();
+    // The input fields' events come from the field table; the running time's from RunningTimeFields.
     void CopyCommand_Click();
 
     AppContext& m_context;
     budget::BudgetSettings m_record;
+    std::unique_ptr<FieldTable<budget::BudgetFields>> m_fields; // every input field but the running time
+    keyed::OtherLines m_otherSettingsLines; // other versions' lines of the window's file, saved with it
+    bool m_settingsFileKept = false;        // the file could not be used and is left as it is
     SpinButtons* m_spins = nullptr;
     RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
 

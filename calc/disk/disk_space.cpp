@@ -75,13 +75,6 @@ std::string fillEmptyText(std::string_view text)
     return std::string(text);
 }
 
-double openingMovieLength(double minutes)
-{
-    if (!(minutes > 0))
-        return 1;
-    return minutes;
-}
-
 int optionIndex(double stored, int last)
 {
     if (std::isnan(stored))

@@ -64,9 +64,6 @@ std::string cleanField(std::string_view text, const NumberFormat& format);
 // The fallback of an empty field: "1". Any other text is returned unchanged.
 std::string fillEmptyText(std::string_view text);
 
-// The stored length the window opens with: a length that is not above 0 (or no number) becomes 1.
-double openingMovieLength(double minutes);
-
 // A stored option value as the index of an option of 0..last: rounded to the nearest whole number
 // and held inside the range (a hand-edited settings file may hold anything).
 int optionIndex(double stored, int last);

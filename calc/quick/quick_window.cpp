@@ -3,6 +3,7 @@
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/field_table.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -13,6 +14,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+using namespace quick;
 
 namespace {
 
@@ -160,59 +163,52 @@ void QuickWindow::bindEvents()
 {
     for (QRadioButton* button : m_tvSystem)
         bindOption(button, [this] { System_Click(); });
-    bindField(m_hours, {.keyPress = [this](int key) { Time1_KeyPress(key); },
-                        .keyUp = [this] { Time1_KeyUp(); },
-                        .mouseDown = [this] { Time1_MouseDown(); },
-                        .gotFocus = [this] { Time1_GotFocus(); },
-                        .lostFocus = [this] { Time1_LostFocus(); }});
-    bindField(m_minutes, {.keyPress = [this](int key) { Time2_KeyPress(key); },
-                          .keyUp = [this] { Time2_KeyUp(); },
-                          .mouseDown = [this] { Time2_MouseDown(); },
-                          .gotFocus = [this] { Time2_GotFocus(); },
-                          .lostFocus = [this] { Time2_LostFocus(); }});
-    bindField(m_seconds, {.keyPress = [this](int key) { Time3_KeyPress(key); },
-                          .keyUp = [this] { Time3_KeyUp(); },
-                          .mouseDown = [this] { Time3_MouseDown(); },
-                          .mouseUp = [this] { Time3_MouseUp(); },
-                          .gotFocus = [this] { Time3_GotFocus(); },
-                          .lostFocus = [this] { Time3_LostFocus(); }});
-    bindField(m_lengthMinutes, {.keyPress = [this](int key) { Min_KeyPress(key); },
-                                .keyUp = [this] { Min_KeyUp(); },
-                                .mouseDown = [this] { Min_MouseDown(); },
-                                .mouseUp = [this] { Min_MouseUp(); },
-                                .gotFocus = [this] { Min_GotFocus(); },
-                                .lostFocus = [this] { Min_LostFocus(); }});
-    bindField(m_frames, {.keyPress = [this](int key) { Frames_KeyPress(key); },
-                         .keyUp = [this] { Frames_KeyUp(); },
-                         .mouseDown = [this] { Frames_MouseDown(); },
-                         .mouseUp = [this] { Frames_MouseUp(); },
-                         .gotFocus = [this] { Frames_GotFocus(); },
-                         .lostFocus = [this] { Frames_LostFocus(); }});
-    bindField(m_gigabytes, {.keyPress = [this](int key) { GB_KeyPress(key); },
-                            .keyUp = [this] { GB_KeyUp(); },
-                            .mouseDown = [this] { GB_MouseDown(); },
-                            .mouseUp = [this] { GB_MouseUp(); },
-                            .gotFocus = [this] { GB_GotFocus(); },
-                            .lostFocus = [this] { GB_LostFocus(); }});
-    bindField(m_megabytes, {.keyPress = [this](int key) { MB_KeyPress(key); },
-                            .keyUp = [this] { MB_KeyUp(); },
-                            .mouseDown = [this] { MB_MouseDown(); },
-                            .mouseUp = [this] { MB_MouseUp(); },
-                            .gotFocus = [this] { MB_GotFocus(); },
-                            .lostFocus = [this] { MB_LostFocus(); }});
-    bindField(m_kilobytes, {.keyPress = [this](int key) { KB_KeyPress(key); },
-                            .keyUp = [this] { KB_KeyUp(); },
-                            .mouseDown = [this] { KB_MouseDown(); },
-                            .mouseUp = [this] { KB_MouseUp(); },
-                            .gotFocus = [this] { KB_GotFocus(); },
-                            .lostFocus = [this] { KB_LostFocus(); }});
-    bindField(m_bytes, {.keyPress = [this](int key) { B_KeyPress(key); },
-                        .keyUp = [this] { B_KeyUp(); },
-                        .mouseDown = [this] { B_MouseDown(); },
-                        .mouseUp = [this] { B_MouseUp(); },
-                        .gotFocus = [this] { B_GotFocus(); },
-                        .lostFocus = [this] { B_LostFocus(); }});
+
+    // Every field hands its events to the conversion steps, naming itself; the steps say what each
+    // event does. The tables only mirror the texts.
+    const FieldRule mirrored{.bound = false};
+    m_timeFields = std::make_unique<FieldTable<QuickTimeFields>>(
+        this,
+        std::vector<FieldRow<QuickTimeFields>>{{"Time1", member(&QuickTimeFields::Time1), mirrored},
+                                               {"Time2", member(&QuickTimeFields::Time2), mirrored},
+                                               {"Time3", member(&QuickTimeFields::Time3), mirrored},
+                                               {"Min", member(&QuickTimeFields::Min), mirrored},
+                                               {"Frames", member(&QuickTimeFields::Frames), mirrored}},
+        [] {});
+    m_sizeFields = std::make_unique<FieldTable<QuickSizeFields>>(
+        this,
+        std::vector<FieldRow<QuickSizeFields>>{{"B", member(&QuickSizeFields::B), mirrored},
+                                               {"KB", member(&QuickSizeFields::KB), mirrored},
+                                               {"MB", member(&QuickSizeFields::MB), mirrored},
+                                               {"GB", member(&QuickSizeFields::GB), mirrored}},
+        [] {});
+
+    const std::pair<QLineEdit*, QuickTimeField> timeFields[] = {{m_hours, QuickTimeField::Time1},
+                                                                {m_minutes, QuickTimeField::Time2},
+                                                                {m_seconds, QuickTimeField::Time3},
+                                                                {m_lengthMinutes, QuickTimeField::Min},
+                                                                {m_frames, QuickTimeField::Frames}};
+    for (const auto& [field, id] : timeFields) {
+        bindField(field, {.keyPress = [this, id](int key) { timeKeyPress(key, id); },
+                          .keyUp = [this, id] { timeKeyUp(id); },
+                          .mouseDown = [this, id] { timeMouseDown(id); },
+                          .mouseUp = [this, id] { timeMouseUp(id); },
+                          .gotFocus = [field] { focusSelect(field, kFocusSelection); },
+                          .lostFocus = [this, id] { timeLostFocus(id); }});
+    }
+    const std::pair<QLineEdit*, SizeUnit> sizeFields[] = {
+        {m_gigabytes, SizeUnit::GB}, {m_megabytes, SizeUnit::MB}, {m_kilobytes, SizeUnit::KB}, {m_bytes, SizeUnit::B}};
+    for (const auto& [field, unit] : sizeFields) {
+        bindField(field, {.keyPress = [this, unit](int key) { sizeKeyPress(key, unit); },
+                          .keyUp = [this, unit] { sizeConvert(unit); },
+                          .mouseDown = [this, unit] { sizeMouseDown(unit); },
+                          .mouseUp = [this, unit] { sizeConvert(unit); },
+                          .gotFocus = [field] { focusSelect(field, kFocusSelection); },
+                          .lostFocus = [this, unit] { sizeLostFocus(unit); }});
+    }
 }
+
+QuickWindow::~QuickWindow() = default;
 
 void QuickWindow::load()
 {
@@ -229,34 +225,28 @@ void QuickWindow::load()
 
 QuickTimeState QuickWindow::timeState() const
 {
-    return QuickTimeState{{fieldText(m_hours), fieldText(m_minutes), fieldText(m_seconds), fieldText(m_lengthMinutes),
-                           fieldText(m_frames)},
-                          m_context.settings.MovieLength,
-                          m_frameRate};
+    QuickTimeState state{{}, m_context.settings.MovieLength, m_frameRate};
+    m_timeFields->read(state.fields);
+    return state;
 }
 
 void QuickWindow::showTime(const QuickTimeState& state)
 {
-    setFieldText(m_hours, state.fields.Time1);
-    setFieldText(m_minutes, state.fields.Time2);
-    setFieldText(m_seconds, state.fields.Time3);
-    setFieldText(m_lengthMinutes, state.fields.Min);
-    setFieldText(m_frames, state.fields.Frames);
+    m_timeFields->write(state.fields);
     m_context.settings.MovieLength = state.MovieLength;
     m_frameRate = state.frameRate;
 }
 
 QuickSizeFields QuickWindow::sizeFields() const
 {
-    return QuickSizeFields{fieldText(m_bytes), fieldText(m_kilobytes), fieldText(m_megabytes), fieldText(m_gigabytes)};
+    QuickSizeFields fields;
+    m_sizeFields->read(fields);
+    return fields;
 }
 
 void QuickWindow::showSizes(const QuickSizeFields& fields)
 {
-    setFieldText(m_bytes, fields.B);
-    setFieldText(m_kilobytes, fields.KB);
-    setFieldText(m_megabytes, fields.MB);
-    setFieldText(m_gigabytes, fields.GB);
+    m_sizeFields->write(fields);
 }
 
 void QuickWindow::timeKeyPress(int key, QuickTimeField field)
@@ -346,221 +336,4 @@ void QuickWindow::System_Click()
     QuickTimeState state = timeState();
     systemChosen(state, chosen, m_context.format);
     showTime(state);
-}
-
-void QuickWindow::Time1_GotFocus()
-{
-    focusSelect(m_hours, kFocusSelection);
-}
-void QuickWindow::Time1_KeyPress(int key)
-{
-    timeKeyPress(key, QuickTimeField::Time1);
-}
-void QuickWindow::Time1_KeyUp()
-{
-    timeKeyUp(QuickTimeField::Time1);
-}
-void QuickWindow::Time1_MouseDown()
-{
-    timeMouseDown(QuickTimeField::Time1);
-}
-void QuickWindow::Time1_LostFocus()
-{
-    timeLostFocus(QuickTimeField::Time1);
-}
-
-void QuickWindow::Time2_GotFocus()
-{
-    focusSelect(m_minutes, kFocusSelection);
-}
-void QuickWindow::Time2_KeyPress(int key)
-{
-    timeKeyPress(key, QuickTimeField::Time2);
-}
-void QuickWindow::Time2_KeyUp()
-{
-    timeKeyUp(QuickTimeField::Time2);
-}
-void QuickWindow::Time2_MouseDown()
-{
-    timeMouseDown(QuickTimeField::Time2);
-}
-void QuickWindow::Time2_LostFocus()
-{
-    timeLostFocus(QuickTimeField::Time2);
-}
-
-void QuickWindow::Time3_GotFocus()
-{
-    focusSelect(m_seconds, kFocusSelection);
-}
-void QuickWindow::Time3_KeyPress(int key)
-{
-    timeKeyPress(key, QuickTimeField::Time3);
-}
-void QuickWindow::Time3_KeyUp()
-{
-    timeKeyUp(QuickTimeField::Time3);
-}
-void QuickWindow::Time3_MouseDown()
-{
-    timeMouseDown(QuickTimeField::Time3);
-}
-void QuickWindow::Time3_MouseUp()
-{
-    timeMouseUp(QuickTimeField::Time3);
-}
-void QuickWindow::Time3_LostFocus()
-{
-    timeLostFocus(QuickTimeField::Time3);
-}
-
-void QuickWindow::Min_GotFocus()
-{
-    focusSelect(m_lengthMinutes, kFocusSelection);
-}
-void QuickWindow::Min_KeyPress(int key)
-{
-    timeKeyPress(key, QuickTimeField::Min);
-}
-void QuickWindow::Min_KeyUp()
-{
-    timeKeyUp(QuickTimeField::Min);
-}
-void QuickWindow::Min_MouseDown()
-{
-    timeMouseDown(QuickTimeField::Min);
-}
-void QuickWindow::Min_MouseUp()
-{
-    timeMouseUp(QuickTimeField::Min);
-}
-void QuickWindow::Min_LostFocus()
-{
-    timeLostFocus(QuickTimeField::Min);
-}
-
-void QuickWindow::Frames_GotFocus()
-{
-    focusSelect(m_frames, kFocusSelection);
-}
-void QuickWindow::Frames_KeyPress(int key)
-{
-    timeKeyPress(key, QuickTimeField::Frames);
-}
-void QuickWindow::Frames_KeyUp()
-{
-    timeKeyUp(QuickTimeField::Frames);
-}
-void QuickWindow::Frames_MouseDown()
-{
-    timeMouseDown(QuickTimeField::Frames);
-}
-void QuickWindow::Frames_MouseUp()
-{
-    timeMouseUp(QuickTimeField::Frames);
-}
-void QuickWindow::Frames_LostFocus()
-{
-    timeLostFocus(QuickTimeField::Frames);
-}
-
-void QuickWindow::GB_GotFocus()
-{
-    focusSelect(m_gigabytes, kFocusSelection);
-}
-void QuickWindow::GB_KeyPress(int key)
-{
-    sizeKeyPress(key, SizeUnit::GB);
-}
-void QuickWindow::GB_KeyUp()
-{
-    sizeConvert(SizeUnit::GB);
-}
-void QuickWindow::GB_MouseDown()
-{
-    sizeMouseDown(SizeUnit::GB);
-}
-void QuickWindow::GB_MouseUp()
-{
-    sizeConvert(SizeUnit::GB);
-}
-void QuickWindow::GB_LostFocus()
-{
-    sizeLostFocus(SizeUnit::GB);
-}
-
-void QuickWindow::MB_GotFocus()
-{
-    focusSelect(m_megabytes, kFocusSelection);
-}
-void QuickWindow::MB_KeyPress(int key)
-{
-    sizeKeyPress(key, SizeUnit::MB);
-}
-void QuickWindow::MB_KeyUp()
-{
-    sizeConvert(SizeUnit::MB);
-}
-void QuickWindow::MB_MouseDown()
-{
-    sizeMouseDown(SizeUnit::MB);
-}
-void QuickWindow::MB_MouseUp()
-{
-    sizeConvert(SizeUnit::MB);
-}
-void QuickWindow::MB_LostFocus()
-{
-    sizeLostFocus(SizeUnit::MB);
-}
-
-void QuickWindow::KB_GotFocus()
-{
-    focusSelect(m_kilobytes, kFocusSelection);
-}
-void QuickWindow::KB_KeyPress(int key)
-{
-    sizeKeyPress(key, SizeUnit::KB);
-}
-void QuickWindow::KB_KeyUp()
-{
-    sizeConvert(SizeUnit::KB);
-}
-void QuickWindow::KB_MouseDown()
-{
-    sizeMouseDown(SizeUnit::KB);
-}
-void QuickWindow::KB_MouseUp()
-{
-    sizeConvert(SizeUnit::KB);
-}
-void QuickWindow::KB_LostFocus()
-{
-    sizeLostFocus(SizeUnit::KB);
-}
-
-void QuickWindow::B_GotFocus()
-{
-    focusSelect(m_bytes, kFocusSelection);
-}
-void QuickWindow::B_KeyPress(int key)
-{
-    sizeKeyPress(key, SizeUnit::B);
-}
-void QuickWindow::B_KeyUp()
-{
-    sizeConvert(SizeUnit::B);
-}
-void QuickWindow::B_MouseDown()
-{
-    sizeMouseDown(SizeUnit::B);
-}
-void QuickWindow::B_MouseUp()
-{
-    sizeConvert(SizeUnit::B);
-}
-void QuickWindow::B_LostFocus()
-{
-    sizeLostFocus(SizeUnit::B);
 }

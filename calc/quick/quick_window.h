@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QFrame;
 class QGroupBox;
@@ -18,11 +19,14 @@ class QLabel;
 class QLineEdit;
 class QRadioButton;
 struct AppContext;
+template <class Fields>
+class FieldTable;
 
 class QuickWindow : public QWidget {
     Q_OBJECT
 public:
     explicit QuickWindow(AppContext& context, QWidget* parent = nullptr);
+    ~QuickWindow() override;
 
 private:
     void buildControls();
@@ -30,81 +34,30 @@ private:
     void bindEvents();
     void load();
 
-    // The event table, in the order of the controls.
     void System_Click();
-    void Time1_GotFocus();
-    void Time1_KeyPress(int key);
-    void Time1_KeyUp();
-    void Time1_MouseDown();
-    void Time1_LostFocus();
-    void Time2_GotFocus();
-    void Time2_KeyPress(int key);
-    void Time2_KeyUp();
-    void Time2_MouseDown();
-    void Time2_LostFocus();
-    void Time3_GotFocus();
-    void Time3_KeyPress(int key);
-    void Time3_KeyUp();
-    void Time3_MouseDown();
-    void Time3_MouseUp();
-    void Time3_LostFocus();
-    void Min_GotFocus();
-    void Min_KeyPress(int key);
-    void Min_KeyUp();
-    void Min_MouseDown();
-    void Min_MouseUp();
-    void Min_LostFocus();
-    void Frames_GotFocus();
-    void Frames_KeyPress(int key);
-    void Frames_KeyUp();
-    void Frames_MouseDown();
-    void Frames_MouseUp();
-    void Frames_LostFocus();
-    void GB_GotFocus();
-    void GB_KeyPress(int key);
-    void GB_KeyUp();
-    void GB_MouseDown();
-    void GB_MouseUp();
-    void GB_LostFocus();
-    void MB_GotFocus();
-    void MB_KeyPress(int key);
-    void MB_KeyUp();
-    void MB_MouseDown();
-    void MB_MouseUp();
-    void MB_LostFocus();
-    void KB_GotFocus();
-    void KB_KeyPress(int key);
-    void KB_KeyUp();
-    void KB_MouseDown();
-    void KB_MouseUp();
-    void KB_LostFocus();
-    void B_GotFocus();
-    void B_KeyPress(int key);
-    void B_KeyUp();
-    void B_MouseDown();
-    void B_MouseUp();
-    void B_LostFocus();
 
     // The texts of the two frames as the steps see them, and back; showing them also stores
     // MovieLength and the frame rate.
-    QuickTimeState timeState() const;
-    void showTime(const QuickTimeState& state);
-    QuickSizeFields sizeFields() const;
-    void showSizes(const QuickSizeFields& fields);
+    quick::QuickTimeState timeState() const;
+    void showTime(const quick::QuickTimeState& state);
+    quick::QuickSizeFields sizeFields() const;
+    void showSizes(const quick::QuickSizeFields& fields);
 
     // The shared shapes of the field events.
-    void timeKeyPress(int key, QuickTimeField field);
-    void timeKeyUp(QuickTimeField field);
-    void timeMouseDown(QuickTimeField field);
-    void timeMouseUp(QuickTimeField field);
-    void timeLostFocus(QuickTimeField field);
-    void sizeConvert(SizeUnit field);
-    void sizeKeyPress(int key, SizeUnit field);
-    void sizeMouseDown(SizeUnit field);
-    void sizeLostFocus(SizeUnit field);
+    void timeKeyPress(int key, quick::QuickTimeField field);
+    void timeKeyUp(quick::QuickTimeField field);
+    void timeMouseDown(quick::QuickTimeField field);
+    void timeMouseUp(quick::QuickTimeField field);
+    void timeLostFocus(quick::QuickTimeField field);
+    void sizeConvert(quick::SizeUnit field);
+    void sizeKeyPress(int key, quick::SizeUnit field);
+    void sizeMouseDown(quick::SizeUnit field);
+    void sizeLostFocus(quick::SizeUnit field);
 
     AppContext& m_context;
-    double m_frameRate = 0; // frames per second of the chosen system
+    std::unique_ptr<FieldTable<quick::QuickTimeFields>> m_timeFields; // Time1, Time2, Time3, Min, Frames
+    std::unique_ptr<FieldTable<quick::QuickSizeFields>> m_sizeFields; // GB, MB, KB, B
+    double m_frameRate = 0;                                           // frames per second of the chosen system
 
     // The controls, named by meaning; the comment gives each one's objectName.
     QGroupBox* m_timeFrame = nullptr;          // Frame2

@@ -2,6 +2,8 @@
 
 #include "core/cleanup.h"
 
+namespace quick {
+
 namespace {
 
 // One unit is this many of the next smaller one.
@@ -138,3 +140,5 @@ void fillEmptySizes(QuickSizeFields& fields)
     if (fields.B.empty() || fields.KB.empty() || fields.MB.empty() || fields.GB.empty())
         fields = {"0", "0", "0", "0"};
 }
+
+} // namespace quick

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace quick {
+
 // The four field texts; nothing else holds the values.
 struct QuickSizeFields {
     std::string B;
@@ -44,3 +46,5 @@ QuickSizeFields sizesFromQuickSize(double quickSize, const NumberFormat& format)
 
 // When any of the four is empty, all four show "0" (the focus-lost completion).
 void fillEmptySizes(QuickSizeFields& fields);
+
+} // namespace quick

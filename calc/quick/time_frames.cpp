@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace quick {
+
 namespace {
 
 static_assert(static_cast<int>(QuickTimeField::Time1) == kExemptHours);
@@ -270,3 +272,5 @@ double applySizeLostFocus(QuickSizeFields& sizes, QuickTimeFields& time, SizeUni
     completeFields(time, sizes, kExemptNone, format);
     return quickSize;
 }
+
+} // namespace quick

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace quick {
+
 struct QuickTimeFields {
     std::string Time1;  // whole hours
     std::string Time2;  // whole minutes
@@ -84,3 +86,5 @@ double applySizeMouseDown(QuickSizeFields& sizes, QuickTimeFields& time, SizeUni
 // nothing was converted.
 double applySizeLostFocus(QuickSizeFields& sizes, QuickTimeFields& time, SizeUnit field, double quickSize,
                           const NumberFormat& format);
+
+} // namespace quick

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace resolution {
+
 namespace {
 
 // Rounded at the given decimal, a tie going to the even digit.
@@ -123,3 +125,5 @@ ResolutionStats updateStats(int width, int height, float targetAspect, const Num
     }
     return stats;
 }
+
+} // namespace resolution

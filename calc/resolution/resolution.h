@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+namespace resolution {
+
 // The range of a slider, in pixels.
 struct PixelRange {
     int minimum;
@@ -97,3 +99,5 @@ struct ResolutionStats {
 };
 
 ResolutionStats updateStats(int width, int height, float targetAspect, const NumberFormat& format);
+
+} // namespace resolution

@@ -19,6 +19,8 @@
 
 #include <utility>
 
+using namespace resolution;
+
 namespace {
 
 constexpr int kCustomTypedCharacters = 6;

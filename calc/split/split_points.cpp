@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace split {
+
 namespace {
 
 constexpr int kTwoPartCells = 4;   // SetF(0)..SetF(3)
@@ -319,11 +321,6 @@ void segsClick(SplitState& state, Settings& settings, bool threeParts, const Num
         computeTwoParts(state, settings, format);
 }
 
-double splitOpeningLength(double movieLength)
-{
-    return (std::isfinite(movieLength) && movieLength > 0) ? movieLength : 1;
-}
-
 bool splitOpeningThreeParts(double splitSegments)
 {
     return splitSegments == 1;
@@ -349,3 +346,5 @@ void emptyNegativeSizes(SplitState& state, const NumberFormat& format)
     if (read.number(state.fields.Size3) < 0)
         state.fields.Size3.clear();
 }
+
+} // namespace split

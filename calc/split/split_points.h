@@ -14,6 +14,8 @@
 #include <array>
 #include <string>
 
+namespace split {
+
 // The texts of the window's fields and result labels.
 struct SplitFields {
     std::string AVIsize; // MB, the file to split
@@ -95,11 +97,12 @@ void systemClick(SplitState& state, Settings& settings, short tvSystem, const Nu
 // A Segs option: SplitSegments and the computation of that many parts (the window sets the layout).
 void segsClick(SplitState& state, Settings& settings, bool threeParts, const NumberFormat& format);
 
-// Opening. A movie length that is not above 0 (or not a number) becomes 1 minute.
-double splitOpeningLength(double movieLength);
+// Opening (the movie length by openingMovieLength).
 // Three parts only for SplitSegments 1; any other value opens with two.
 bool splitOpeningThreeParts(double splitSegments);
 // The fields shown from Settings, the frames from MovieLength and MovieLength back from them.
 void loadSplitFields(SplitState& state, Settings& settings, const NumberFormat& format);
 // A negative size left in Size2 or Size3 is emptied.
 void emptyNegativeSizes(SplitState& state, const NumberFormat& format);
+
+} // namespace split

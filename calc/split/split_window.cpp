@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace split;
+
 namespace {
 
 constexpr int kSizeCharacters = 8;     // the sizes and the frame count take at most 8 typed characters
@@ -334,7 +336,7 @@ void SplitWindow::bindEvents()
 void SplitWindow::load()
 {
     Settings& settings = m_context.settings;
-    settings.MovieLength = splitOpeningLength(settings.MovieLength);
+    settings.MovieLength = openingMovieLength(settings.MovieLength);
     // Choosing the system runs its click, which sets FrameRate; the next steps rewrite what it shows.
     chooseOption(m_tvSystem[static_cast<std::size_t>(knownTvSystem(settings.TvSystem))]);
     runRule(nullptr, [&] { loadSplitFields(m_state, settings, m_context.format); });

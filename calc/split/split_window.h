@@ -65,7 +65,7 @@ private:
     AppContext& m_context;
     // The texts of the fields while a rule runs, and the key frame count and running time, which only
     // the rules write (KeyFr and Time1..3 show them).
-    SplitState m_state;
+    split::SplitState m_state;
 
     // The controls, named by meaning; the comment gives each one's objectName.
     QGroupBox* m_codecFrame = nullptr;           // Frame2

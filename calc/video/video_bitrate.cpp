@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace video {
+
 namespace {
 
 constexpr double kKilobytesPerMegabyte = 1024;
@@ -173,3 +175,5 @@ void computeVideoFields(VideoFields& f, Settings& s, double rateFactor, bool sec
     if (auto quality = qualityText(figures.VideoBitrate, rateFactor, s.DivXVersion))
         f.Qual = *quality;
 }
+
+} // namespace video

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace video {
+
 // The factor from units of 1024 bits per second to the codec's bitrate unit: 1 for DivX 3 (0),
 // 1.024 for DivX 4/5 (1, whose setting counts 1000 bits per second).
 double rateFactorFor(short divXVersion);
@@ -81,3 +83,5 @@ void fillEmptyFields(VideoFields& fields, int exempt);
 // Qual from VideoOverhead, InterleaveOverhead and DivXVersion as they stand.
 void computeVideoFields(VideoFields& fields, Settings& settings, double rateFactor, bool secondsTyping,
                         const NumberFormat& format);
+
+} // namespace video

@@ -1,13 +1,14 @@
 #include "calc/video/video_window.h"
 
-#include "calc/video/advanced_window.h"
-#include "calc/video/overheads.h"
+#include "calc/avi_overhead/advanced_window.h"
+#include "calc/avi_overhead/overheads.h"
 #include "calc/video/video_bitrate.h"
 #include "core/cleanup.h"
 #include "core/movie_length.h"
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/field_table.h"
 #include "toolkit/running_time_fields.h"
 #include "toolkit/spin_buttons.h"
 
@@ -24,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+
+using namespace video;
 
 namespace {
 
@@ -47,7 +50,51 @@ const QStringList kAudioItems{"0",   "32",  "64",  "96",  "112", "128", "160", "
 const QStringList kCDsItems{"1", "2", "3", "4"};
 const QStringList kCapacityItems{"648", "650", "654", "700", "800", "880"};
 
+// The texts the fill-empty step gives the empty fields.
+const VideoFields& fallbackTexts()
+{
+    static const VideoFields texts = [] {
+        VideoFields f;
+        fillEmptyFields(f, kFillAll);
+        return f;
+    }();
+    return texts;
+}
+
+// The entry fields. MLength and the time fields keep their own handlers: MLength's key release and
+// mouse press refill the other fields before the recompute, and the time fields are RunningTimeFields'.
+std::vector<FieldRow<VideoFields>> fieldRows()
+{
+    const VideoFields& fallback = fallbackTexts();
+    const FieldRule own{.bound = false};
+    return {
+        {"MLength",
+         member(&VideoFields::time, &TimeFields::MLength),
+         {.refill = fallback.time.MLength.c_str(), .bound = false}},
+        {"Time1", member(&VideoFields::time, &TimeFields::Time1), own},
+        {"Time2", member(&VideoFields::time, &TimeFields::Time2), own},
+        {"Time3", member(&VideoFields::time, &TimeFields::Time3), own},
+        {"Audio", member(&VideoFields::Audio), {.refill = fallback.Audio.c_str(), .fillOthersOnFocus = true}},
+        {"CDs",
+         member(&VideoFields::CDs),
+         {.refill = fallback.CDs.c_str(), .fillOthersOnFocus = true, .leave = OnLeave::FillEmptyThenRecompute}},
+        {"Capacity",
+         member(&VideoFields::Capacity),
+         {.refill = fallback.Capacity.c_str(), .fillOthersOnFocus = true, .leave = OnLeave::FillEmptyThenRecompute}},
+        // Leaving the extra space is no edit: its key and mouse releases have recomputed already.
+        {"Extra",
+         member(&VideoFields::Extra),
+         {.refill = fallback.Extra.c_str(),
+          .selectOnFocus = true,
+          .fillOthersOnFocus = true,
+          .leave = OnLeave::Nothing}},
+        {"Result", member(&VideoFields::Result), own},
+    };
+}
+
 } // namespace
+
+VideoWindow::~VideoWindow() = default;
 
 VideoWindow::VideoWindow(AppContext& context, QWidget* parent) : AdvancedOpener(parent), m_context(context)
 {
@@ -249,6 +296,7 @@ void VideoWindow::layOut()
 
 void VideoWindow::bindEvents()
 {
+    m_fields = std::make_unique<FieldTable<VideoFields>>(this, fieldRows(), [this] { recompute(); });
     bindField(m_lengthMinutes, {.keyUp = [this] { MLength_KeyUp(); },
                                 .mouseDown = [this] { MLength_MouseDown(); },
                                 .gotFocus = [this] { MLength_GotFocus(); },
@@ -256,26 +304,11 @@ void VideoWindow::bindEvents()
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeWindow = [this] { recompute(); };
     m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes,
-                             recomputeWindow, [this] { fillBeforeSpin(m_lengthMinutes, kFillLength); });
+                             recomputeWindow, [this] { m_fields->fillIfEmpty(m_lengthMinutes); });
     // Time1, Time2, Time3: the running time's events, which rewrite MLength.
     m_runningTime = new RunningTimeFields(
-        m_context, m_hours, m_minutes, m_seconds, m_lengthMinutes, [this] { fillEmptyFields(kFillLength); },
+        m_context, m_hours, m_minutes, m_seconds, m_lengthMinutes, [this] { m_fields->fillEmpty(m_lengthMinutes); },
         recomputeWindow, this);
-    bindField(m_audioBitrate, {.keyUp = [this] { Audio_KeyUp(); },
-                               .gotFocus = [this] { Audio_GotFocus(); },
-                               .lostFocus = [this] { Audio_LostFocus(); },
-                               .click = [this] { Audio_Click(); }});
-    bindField(m_cdCount, {.keyUp = [this] { CDs_KeyUp(); },
-                          .gotFocus = [this] { CDs_GotFocus(); },
-                          .lostFocus = [this] { CDs_LostFocus(); },
-                          .click = [this] { CDs_Click(); }});
-    bindField(m_cdCapacity, {.keyUp = [this] { Capacity_KeyUp(); },
-                             .gotFocus = [this] { Capacity_GotFocus(); },
-                             .lostFocus = [this] { Capacity_LostFocus(); },
-                             .click = [this] { Capacity_Click(); }});
-    bindField(m_extraSpace, {.keyUp = [this] { Extra_KeyUp(); },
-                             .mouseUp = [this] { Extra_MouseUp(); },
-                             .gotFocus = [this] { Extra_GotFocus(); }});
     // The bound is the capacity of one CD, read at each step; a capacity that is not a number sets none.
     m_spins->bind(
         m_extraPlus, kExtraPCode, m_extraSpace,
@@ -285,10 +318,10 @@ void VideoWindow::bindEvents()
                 bound = nearestWhole(*bound);
             return stepUp(v, bound);
         },
-        recomputeWindow, [this] { fillBeforeSpin(m_extraSpace, kFillExtra); });
+        recomputeWindow, [this] { m_fields->fillIfEmpty(m_extraSpace); });
     m_spins->bind(
         m_extraMinus, kExtraMCode, m_extraSpace, [](double v) { return stepDown(v, kNoExtra); }, recomputeWindow,
-        [this] { fillBeforeSpin(m_extraSpace, kFillExtra); });
+        [this] { m_fields->fillIfEmpty(m_extraSpace); });
     bindOption(m_codecVersion[0], [this] { DivX_Click(); });
     bindOption(m_codecVersion[1], [this] { DivX_Click(); });
     connect(m_advancedButton, &QPushButton::clicked, this, [this] { Advance_Click(); });
@@ -298,8 +331,7 @@ void VideoWindow::load()
 {
     Settings& s = m_context.settings;
     const NumberFormat& format = m_context.format;
-    if (s.MovieLength == 0)
-        s.MovieLength = 1;
+    s.MovieLength = openingMovieLength(s.MovieLength);
     setFieldText(m_lengthMinutes, plainText(s.MovieLength, format));
     setFieldText(m_audioBitrate, plainText(s.AudioBitrate, format));
     setFieldText(m_cdCount, plainText(s.CDCount, format));
@@ -316,12 +348,7 @@ void VideoWindow::load()
 VideoFields VideoWindow::readFields() const
 {
     VideoFields f;
-    f.time = {fieldText(m_hours), fieldText(m_minutes), fieldText(m_seconds), fieldText(m_lengthMinutes)};
-    f.Audio = fieldText(m_audioBitrate);
-    f.CDs = fieldText(m_cdCount);
-    f.Capacity = fieldText(m_cdCapacity);
-    f.Extra = fieldText(m_extraSpace);
-    f.Result = fieldText(m_videoBitrate);
+    m_fields->read(f);
     f.Stat = m_sizeTexts;
     f.Qual = m_qualityText;
     return f;
@@ -329,15 +356,7 @@ VideoFields VideoWindow::readFields() const
 
 void VideoWindow::writeFields(const VideoFields& f)
 {
-    setFieldText(m_audioBitrate, f.Audio);
-    setFieldText(m_cdCapacity, f.Capacity);
-    setFieldText(m_cdCount, f.CDs);
-    setFieldText(m_extraSpace, f.Extra);
-    setFieldText(m_lengthMinutes, f.time.MLength);
-    setFieldText(m_hours, f.time.Time1);
-    setFieldText(m_minutes, f.time.Time2);
-    setFieldText(m_seconds, f.time.Time3);
-    setFieldText(m_videoBitrate, f.Result);
+    m_fields->write(f);
     m_sizeTexts = f.Stat;
     m_qualityText = f.Qual;
     for (std::size_t i = 0; i < m_sizeStats.size(); ++i)
@@ -357,23 +376,6 @@ void VideoWindow::setInterleavingIndicator(const QString& text)
     m_interleavingState->setText(text);
 }
 
-void VideoWindow::fillEmptyFields(int exempt)
-{
-    VideoFields f = readFields();
-    ::fillEmptyFields(f, exempt);
-    writeFields(f);
-}
-
-// A spin button on an empty field steps from the field's fallback text.
-void VideoWindow::fillBeforeSpin(QLineEdit* field, int code)
-{
-    if (!field->text().isEmpty())
-        return;
-    VideoFields f;
-    ::fillEmptyFields(f, kFillAll);
-    setFieldText(field, code == kFillLength ? f.time.MLength : f.Extra);
-}
-
 void VideoWindow::MLength_GotFocus()
 {
     focusSelect(m_lengthMinutes);
@@ -381,97 +383,19 @@ void VideoWindow::MLength_GotFocus()
 
 void VideoWindow::MLength_KeyUp()
 {
-    fillEmptyFields(kFillLength);
+    m_fields->fillEmpty(m_lengthMinutes);
     recompute();
 }
 
 void VideoWindow::MLength_MouseDown()
 {
-    fillEmptyFields(kFillLength);
+    m_fields->fillEmpty(m_lengthMinutes);
     recompute();
 }
 
 void VideoWindow::MLength_LostFocus()
 {
-    fillEmptyFields(kFillAll);
-    recompute();
-}
-
-void VideoWindow::Audio_GotFocus()
-{
-    fillEmptyFields(kFillAudio);
-}
-
-void VideoWindow::Audio_Click()
-{
-    recompute();
-}
-
-void VideoWindow::Audio_KeyUp()
-{
-    recompute();
-}
-
-void VideoWindow::Audio_LostFocus()
-{
-    recompute();
-}
-
-void VideoWindow::CDs_GotFocus()
-{
-    fillEmptyFields(kFillCDs);
-}
-
-void VideoWindow::CDs_Click()
-{
-    recompute();
-}
-
-void VideoWindow::CDs_KeyUp()
-{
-    recompute();
-}
-
-void VideoWindow::CDs_LostFocus()
-{
-    fillEmptyFields(kFillAll);
-    recompute();
-}
-
-void VideoWindow::Capacity_GotFocus()
-{
-    fillEmptyFields(kFillCapacity);
-}
-
-void VideoWindow::Capacity_Click()
-{
-    recompute();
-}
-
-void VideoWindow::Capacity_KeyUp()
-{
-    recompute();
-}
-
-void VideoWindow::Capacity_LostFocus()
-{
-    fillEmptyFields(kFillAll);
-    recompute();
-}
-
-void VideoWindow::Extra_GotFocus()
-{
-    focusSelect(m_extraSpace);
-    fillEmptyFields(kFillExtra);
-}
-
-void VideoWindow::Extra_KeyUp()
-{
-    recompute();
-}
-
-void VideoWindow::Extra_MouseUp()
-{
+    m_fields->fillEmpty();
     recompute();
 }
 

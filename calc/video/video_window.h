@@ -5,11 +5,12 @@
 // Keeps AudioBitrate, CDCapacity, CDCount, ExtraMaterial, MovieLength and DivXVersion in Settings;
 // recompute() recomputes everything (also when the overhead window's OK asks for it).
 
-#include "calc/video/advanced_opener.h"
+#include "calc/avi_overhead/advanced_opener.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class QComboBox;
@@ -20,13 +21,18 @@ class QPushButton;
 class QRadioButton;
 class RunningTimeFields;
 class SpinButtons;
+template <class Fields>
+class FieldTable;
 struct AppContext;
+namespace video {
 struct VideoFields;
+}
 
 class VideoWindow : public AdvancedOpener {
     Q_OBJECT
 public:
     explicit VideoWindow(AppContext& context, QWidget* parent = nullptr);
+    ~VideoWindow() override;
 
     // AdvancedOpener: the recompute and the "ON"/"OFF" indicator the overhead window's OK refreshes.
     void recompute() override;
@@ -38,38 +44,21 @@ private:
     void bindEvents();
     void load();
 
-    VideoFields readFields() const;
-    void writeFields(const VideoFields& fields);
+    video::VideoFields readFields() const;
+    void writeFields(const video::VideoFields& fields);
 
-    void fillEmptyFields(int exempt);
-    void fillBeforeSpin(QLineEdit* field, int code);
-
-    // Event handlers, in control order.
+    // Event handlers of the controls the field table leaves to the window, in control order.
     void MLength_GotFocus();
     void MLength_KeyUp();
     void MLength_MouseDown();
     void MLength_LostFocus();
-    void Audio_GotFocus();
-    void Audio_Click();
-    void Audio_KeyUp();
-    void Audio_LostFocus();
-    void CDs_GotFocus();
-    void CDs_Click();
-    void CDs_KeyUp();
-    void CDs_LostFocus();
-    void Capacity_GotFocus();
-    void Capacity_Click();
-    void Capacity_KeyUp();
-    void Capacity_LostFocus();
-    void Extra_GotFocus();
-    void Extra_KeyUp();
-    void Extra_MouseUp();
     void DivX_Click();
     void Advance_Click();
 
     AppContext& m_context;
+    std::unique_ptr<FieldTable<video::VideoFields>> m_fields;
     SpinButtons* m_spins = nullptr;
-    double m_rateFactor = 1;                    // RateFactor: DivXVersion × 0.024 + 1
+    double m_rateFactor = 1;                    // rateFactorFor(DivXVersion)
     RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
     // The results the labels show: the three sizes (Stat(i)) and the quality (Qual), the last band a
     // recompute found, kept while no band applies.

@@ -30,7 +30,7 @@ TEST(Disabler, OnlyAnExistingTricklerValueIsReportedAsDisabled)
         {"key without the value", [](MemoryRunRegistry& r) { r.addValue(kGainHive, kGainRunKey, "Other"); }, false, 1},
         {"no Run key at all", [](MemoryRunRegistry&) {}, false, 0},
         {"value under the user's Run key only",
-         [](MemoryRunRegistry& r) { r.addValue(RegistryHive::CurrentUser, kGainRunKey, kGainValueName); }, false, 0},
+         [](MemoryRunRegistry& r) { r.addValue(RegistryRoot::CurrentUser, kGainRunKey, kGainValueName); }, false, 0},
         {"restricted user may not change the key",
          [](MemoryRunRegistry& r) {
              r.addValue(kGainHive, kGainRunKey, kGainValueName);
@@ -57,12 +57,12 @@ TEST(Disabler, DeletionTouchesNoOtherValue)
     MemoryRunRegistry registry;
     registry.addValue(kGainHive, kGainRunKey, kGainValueName);
     registry.addValue(kGainHive, kGainRunKey, "SoundMixer");
-    registry.addValue(RegistryHive::CurrentUser, kGainRunKey, kGainValueName);
+    registry.addValue(RegistryRoot::CurrentUser, kGainRunKey, kGainValueName);
 
     ASSERT_TRUE(registry.deleteRunValue(kGainHive, kGainRunKey, kGainValueName));
     EXPECT_FALSE(registry.hasValue(kGainHive, kGainRunKey, kGainValueName));
     EXPECT_TRUE(registry.hasValue(kGainHive, kGainRunKey, "SoundMixer"));
-    EXPECT_TRUE(registry.hasValue(RegistryHive::CurrentUser, kGainRunKey, kGainValueName));
+    EXPECT_TRUE(registry.hasValue(RegistryRoot::CurrentUser, kGainRunKey, kGainValueName));
 }
 
 TEST(Disabler, ConfirmingTwiceReportsSuccessThenError)

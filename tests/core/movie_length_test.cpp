@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,11 +15,53 @@ const NumberFormat kComma{",", "."};
 
 constexpr double kThirteenSeconds = 13.0 / 60; // in minutes
 
-TEST(MovieLength, TextShowsAtMostThreeDecimals)
+struct LengthTextRow {
+    const char* name;
+    double minutes;
+    NumberFormat format;
+    const char* text;
+};
+
+TEST(MovieLength, TextShowsWholeMinutesPlainAndOtherwiseAtMostThreeDecimals)
 {
-    EXPECT_EQ(movieLengthText(100, kPeriod), "100");
-    EXPECT_EQ(movieLengthText(100 + kThirteenSeconds, kPeriod), "100.217");
-    EXPECT_EQ(movieLengthText(100.5, kComma), "100,5");
+    const std::vector<LengthTextRow> rows = {
+        {"whole", 100, kPeriod, "100"},
+        {"whole with a decimal comma", 100, kComma, "100"},
+        {"one minute with a decimal comma", 1, kComma, "1"},
+        {"one decimal", 95.5, kPeriod, "95.5"},
+        {"one decimal with a decimal comma", 95.5, kComma, "95,5"},
+        {"a half with a decimal comma", 100.5, kComma, "100,5"},
+        {"a minute and a half", 1.5, kPeriod, "1.5"},
+        {"a minute and a half with a decimal comma", 1.5, kComma, "1,5"},
+        {"thirteen seconds", 100 + kThirteenSeconds, kPeriod, "100.217"},
+        {"rounded to three decimals", 1.23456, kPeriod, "1.235"},
+        {"rounded up at the third decimal", 95.12351, kPeriod, "95.124"},
+        {"rounds up to a whole with the separator", 99.9999, kPeriod, "100."},
+    };
+    for (const LengthTextRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(movieLengthText(row.minutes, row.format), row.text);
+    }
+}
+
+TEST(MovieLength, EveryCalculatorOpensALengthThatIsNoPositiveNumberAsOneMinute)
+{
+    const struct {
+        const char* name;
+        double stored;
+        double opened;
+    } rows[] = {
+        {"zero", 0, 1},
+        {"negative", -5, 1},
+        {"no number", std::numeric_limits<double>::quiet_NaN(), 1},
+        {"endless", std::numeric_limits<double>::infinity(), 1},
+        {"a length", 95.5, 95.5},
+        {"a few seconds", 0.05, 0.05},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(openingMovieLength(row.stored), row.opened);
+    }
 }
 
 struct FieldLengthRow {

@@ -1,6 +1,7 @@
 // The settings record and its 42-line file.
 #include "core/settings.h"
 
+#include "core/ini_lines.h"
 #include "platform/file_io.h"
 #include "platform/path_text.h"
 #include "temp_folder.h"
@@ -11,9 +12,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -106,7 +112,7 @@ TEST_F(SettingsFileTest, WrongLineCountsAreKeptAsBackupThenReplacedByDefaults)
         {"43 lines", good + "extra\r\n"},
         {"a blank line at the end", good + "\r\n"},
         {"UTF-16", utf16Of(good)},
-        {"10 MB", good + std::string(10 * 1024 * 1024, '7')},
+        {"just under the size limit", good + std::string(kMostSettingsFileBytes - good.size(), '7')},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -121,6 +127,38 @@ TEST_F(SettingsFileTest, WrongLineCountsAreKeptAsBackupThenReplacedByDefaults)
         EXPECT_EQ(fileBytes(), kDefaultFile);
         EXPECT_TRUE(bytesAt(folder / "Quorvel.ini.bak") == row.bytes); // the user's file, byte for byte
         EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"Quorvel.ini", "Quorvel.ini.bak"}));
+    }
+}
+
+TEST_F(SettingsFileTest, AFileOverTheSizeLimitIsKeptUnreadWithTheDefaults)
+{
+    Settings reference;
+    resetSettings(reference);
+    reference.AudioBitrate = 192;
+    const std::string good = settingsText(reference, 1);
+    const struct {
+        const char* name;
+        std::uintmax_t size;
+    } rows[] = {
+        {"one byte over", kMostSettingsFileBytes + 1},
+        {"10 MB", std::uintmax_t{10} << 20},
+        {"3 GiB, sparse", std::uintmax_t{3} << 30},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeFile(good);
+        fs::resize_file(settingsPath(folder), row.size);
+        Settings s;
+        const LoadOutcome outcome = startSettings(s, folder);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->step, SettingsStep::Read);
+        EXPECT_EQ(outcome.error->reason, "it is larger than 256 KiB, far more than such a file holds");
+        EXPECT_TRUE(outcome.fileKept);
+        EXPECT_TRUE(outcome.replaceable);
+        EXPECT_EQ(outcome.saveOnExit, 0);
+        EXPECT_EQ(s.AudioBitrate, 128);
+        EXPECT_EQ(fs::file_size(settingsPath(folder)), row.size);
+        EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Quorvel.ini"});
     }
 }
 
@@ -265,7 +303,9 @@ TEST_F(SettingsFileTest, AFolderNamedLikeTheFileIsKeptWithoutACrash)
     const LoadOutcome outcome = startSettings(s, folder);
     ASSERT_TRUE(outcome.error);
     EXPECT_EQ(outcome.error->step, SettingsStep::Read);
+    EXPECT_EQ(outcome.error->reason, "it is a folder, not a file");
     EXPECT_TRUE(outcome.fileKept);
+    EXPECT_FALSE(outcome.replaceable); // so nothing offers to replace it
     EXPECT_TRUE(fs::is_directory(settingsPath(folder)));
     EXPECT_EQ(s.MovieLength, 100);
 }
@@ -376,6 +416,72 @@ TEST_F(SettingsLinkTest, AFileOfAnotherLengthIsBackedUpBesideTheLinkedFile)
     EXPECT_TRUE(fs::is_symlink(settingsPath(folder)));
     EXPECT_EQ(bytesAt(real), kDefaultFile);
     EXPECT_EQ(bytesAt(elsewhere / "real.ini.bak"), bytes);
+}
+
+TEST_F(SettingsLinkTest, AFileOfAnotherLengthBehindALinkOutOfTheFolderIsKept)
+{
+    TempFolder outside;
+    const fs::path theirs = outside.path() / "theirs.ini";
+    const std::string bytes = std::string(kDefaultFile) + "\r\n";
+    writeFileAt(theirs, bytes);
+    linkTo(theirs);
+    Settings s;
+    const LoadOutcome outcome = startSettings(s, folder);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->step, SettingsStep::Read);
+    EXPECT_EQ(outcome.error->reason, "it does not have exactly 42 lines, and it is a link to " + theirs.string() +
+                                         " outside the program's folder, which is not replaced or renamed");
+    EXPECT_TRUE(outcome.fileKept);
+    EXPECT_TRUE(outcome.replaceable);
+    EXPECT_EQ(outcome.saveOnExit, 0);
+    EXPECT_EQ(bytesAt(theirs), bytes);
+    EXPECT_EQ(namesIn(outside.path()), std::vector<std::string>{"theirs.ini"});
+    EXPECT_TRUE(fs::is_symlink(settingsPath(folder)));
+
+    // Of the right shape it is loaded and saved through the link.
+    fs::remove(settingsPath(folder));
+    writeFileAt(theirs, kDefaultFile);
+    linkTo(theirs);
+    ASSERT_FALSE(startSettings(s, folder).error);
+    s.CDCount = 2;
+    ASSERT_FALSE(writeSettings(s, 1, folder));
+    EXPECT_EQ(bytesAt(theirs), settingsText(s, 1));
+    EXPECT_TRUE(fs::is_symlink(settingsPath(folder)));
+}
+
+TEST_F(SettingsLinkTest, DevicesPipesAndCirclesAreKeptWithoutWaitingOrAnOfferToReplace)
+{
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* reason;
+    } rows[] = {
+        {"a link to /dev/zero", [&] { linkTo("/dev/zero"); }, "it is not a plain file (a device, a pipe or a socket)"},
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(settingsPath(folder).c_str(), 0600), 0); },
+         "it is not a plain file (a device, a pipe or a socket)"},
+        {"links in a circle",
+         [&] {
+             fs::create_symlink("Quorvel.ini", folder / "other.ini");
+             linkTo("other.ini");
+         },
+         "too many symbolic links (they may go round in a circle)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove(settingsPath(folder));
+        fs::remove(folder / "other.ini");
+        row.make();
+        Settings s;
+        const LoadOutcome outcome = startSettings(s, folder);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(outcome.error->step, SettingsStep::Read);
+        EXPECT_EQ(outcome.error->reason, row.reason);
+        EXPECT_TRUE(outcome.fileKept);
+        EXPECT_FALSE(outcome.replaceable);
+        EXPECT_EQ(outcome.saveOnExit, 0);
+        EXPECT_EQ(s.MovieLength, 100);
+        EXPECT_FALSE(fs::exists(folder / "Quorvel.ini.bak"));
+    }
 }
 
 TEST_F(SettingsLinkTest, LinksInACircleAreReportedAndLeftAsTheyAre)

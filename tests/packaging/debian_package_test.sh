@@ -26,8 +26,11 @@ done
 contents=$(dpkg-deb --contents "$deb" | awk '{ print $NF }')
 for file in ./usr/bin/quorvel ./usr/share/applications/$id.desktop ./usr/share/metainfo/$id.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/$id.svg ./usr/share/icons/hicolor/48x48/apps/$id.png \
-            ./usr/share/man/man1/quorvel.1.gz; do
+            ./usr/share/man/man1/quorvel.1.gz ./usr/share/doc/quorvel/copyright; do
   grep -qxF "$file" <<< "$contents" && pass "holds $file" || fail "does not hold $file"
 done
+# The copyright file in the package is the one Debian's format reads: the GPL, version 3 or later.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/quorvel/copyright 2>/dev/null \
+  | grep -qxF 'License: GPL-3+' && pass "copyright names the GPL-3+" || fail "copyright file without the licence"
 echo "debian package: $failures failure(s)"
 [ "$failures" -eq 0 ]

@@ -39,6 +39,11 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 [ -f "$tree/share/icons/hicolor/scalable/apps/$id.svg" ] && pass "icon drawing" || fail "no scalable icon"
 if zcat "$tree/share/man/man1/quorvel.1.gz" | grep -q '^\.TH QUORVEL 1'; then pass "manual page"; else fail "manual page"; fi
+if zcat "$tree/share/man/man1/quorvel.1.gz" | grep -q '^\.SS normalize'; then pass "manual page: subcommands"
+else fail "manual page without the subcommands"; fi
+if grep -q 'complete -F _quorvel quorvel' "$tree/share/bash-completion/completions/quorvel" 2>/dev/null; then
+  pass "bash completion"
+else fail "no bash completion in share/bash-completion/completions"; fi
 
 answer=$("$tree/bin/quorvel" --version)
 [ "$answer" = "Quorvel $version" ] && pass "--version: $answer" || fail "--version printed '$answer'"

@@ -171,6 +171,34 @@ TEST_F(AtomicWriteTest, ALeftoverTemporaryFileIsReplacedAndALinkInItsPlaceIsNotW
     EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "Quorvel.ini.tmp")));
 }
 
+TEST_F(AtomicWriteTest, WhatIsNoRegularFileIsNeverReplacedNorWrittenThrough)
+{
+    const fs::path pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path subfolder = folder / "sub";
+    fs::create_directory(subfolder);
+    const struct {
+        const char* name;
+        fs::path path;  // written
+        fs::path stays; // what must still be what it was
+        const char* reason;
+    } rows[] = {
+        {"a pipe", pipe, pipe, "it is not a plain file (a device, a pipe or a socket)"},
+        {"a link to a pipe", folder / "to-pipe.ini", pipe, "it is not a plain file (a device, a pipe or a socket)"},
+        {"a folder", subfolder, subfolder, "it is a folder, not a file"},
+    };
+    fs::create_symlink("pipe", folder / "to-pipe.ini");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        g_calls.clear();
+        EXPECT_EQ(writeFileAtomically(row.path, "bytes"), row.reason);
+        EXPECT_TRUE(g_calls.empty()) << "nothing renamed or flushed";
+        EXPECT_TRUE(fs::is_fifo(row.stays) || fs::is_directory(row.stays));
+    }
+    EXPECT_EQ(fs::directory_iterator(subfolder), fs::directory_iterator());
+    EXPECT_FALSE(fs::exists(folder / "pipe.tmp"));
+}
+
 TEST_F(AtomicWriteTest, AFolderIsReadAsAFailureNotAnException)
 {
     std::string bytes;

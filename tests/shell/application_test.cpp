@@ -1,9 +1,11 @@
 // The program as the desktop and the command line see it: --help and --version, unknown arguments,
 // its name and icon, and where the settings file lives (beside a copy of the program in a folder it
 // can write or that already holds the file; otherwise in the user's configuration folder).
+#include "cli/command_line.h"
 #include "core/settings.h"
 #include "platform/folder_access.h"
 #include "shell/application.h"
+#include "shell/build_info.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -11,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,6 +48,30 @@ private:
     fs::path m_path;
 };
 
+// The line as the program's main() sees it: the command line's answer, or the windows.
+struct LineAnswer {
+    bool commandLine = false;
+    int exitCode = 0;
+    std::string out;
+    std::string err;
+};
+
+LineAnswer answerTo(const std::vector<std::string>& arguments)
+{
+    LineAnswer answer;
+    answer.commandLine = cli::startsCommandLine(arguments);
+    if (!answer.commandLine)
+        return answer;
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::Interruption interruption;
+    cli::Session session{out, err, false, false, interruption};
+    answer.exitCode = cli::runCommandLine(arguments, session);
+    answer.out = out.str();
+    answer.err = err.str();
+    return answer;
+}
+
 TEST(CommandLine, HelpAndVersionAreAnsweredWherever)
 {
     struct Row {
@@ -55,47 +83,57 @@ TEST(CommandLine, HelpAndVersionAreAnsweredWherever)
     const Row rows[] = {
         {"no argument starts the program", {"quorvel"}, false, ""},
         {"--version", {"quorvel", "--version"}, true, "Quorvel " QUORVEL_VERSION "\n"},
-        {"--help", {"quorvel", "--help"}, true, "Usage: quorvel [--help | --version]"},
-        {"-h", {"/usr/bin/quorvel", "-h"}, true, "Usage: quorvel [--help | --version]"},
-        {"help wins over version", {"quorvel", "--version", "--help"}, true, "Usage: quorvel"},
+        {"--help", {"quorvel", "--help"}, true, "Quorvel " QUORVEL_VERSION ": calculators"},
+        {"-h", {"/usr/bin/quorvel", "-h"}, true, "Quorvel " QUORVEL_VERSION ": calculators"},
+        {"help wins over version", {"quorvel", "--version", "--help"}, true, "Quorvel " QUORVEL_VERSION ": calc"},
         {"behind a Qt option", {"quorvel", "-platform", "offscreen", "--version"}, true, "Quorvel "},
         {"a Qt option alone is left to Qt", {"quorvel", "-platform", "offscreen"}, false, ""},
-        {"a look-alike is not the option", {"quorvel", "--versions"}, false, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const auto answer = replyToOptions(row.arguments);
-        ASSERT_EQ(answer.has_value(), row.answered);
-        if (!answer)
+        const LineAnswer answer = answerTo(row.arguments);
+        ASSERT_EQ(answer.commandLine, row.answered);
+        if (!answer.commandLine)
             continue;
-        EXPECT_EQ(answer->exitCode, 0);
-        EXPECT_EQ(answer->text.rfind(row.startOfText, 0), 0u) << answer->text;
+        EXPECT_EQ(answer.exitCode, 0);
+        EXPECT_EQ(answer.out.rfind(row.startOfText, 0), 0u) << answer.out;
+        EXPECT_EQ(answer.err, "");
     }
 }
 
 TEST(CommandLine, VersionIsTheProjectVersionOnOneLine)
 {
-    const auto answer = replyToOptions({"quorvel", "--version"});
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->text, "Quorvel 2.91\n");
+    EXPECT_EQ(answerTo({"quorvel", "--version"}).out, "Quorvel 2.91\n");
 }
 
 TEST(CommandLine, HelpNamesBothOptionsAndTheSettingsFile)
 {
-    const auto answer = replyToOptions({"quorvel", "--help"});
-    ASSERT_TRUE(answer);
-    for (const char* part : {"--help", "--version", "Quorvel.ini", "no other options"})
-        EXPECT_NE(answer->text.find(part), std::string::npos) << part;
+    const LineAnswer answer = answerTo({"quorvel", "--help"});
+    for (const char* part : {"--help", "--version", "Quorvel.ini", "budget", "Exit codes"})
+        EXPECT_NE(answer.out.find(part), std::string::npos) << part;
 }
 
-TEST(CommandLine, AnArgumentLeftAfterQtIsRefusedByName)
+TEST(CommandLine, AnArgumentThatIsNoSubcommandIsRefusedByName)
 {
-    EXPECT_FALSE(replyToLeftoverArguments({"quorvel"}));
-    const auto answer = replyToLeftoverArguments({"quorvel", "movie.avi", "--x"});
-    ASSERT_TRUE(answer);
-    EXPECT_EQ(answer->exitCode, 2);
-    EXPECT_NE(answer->text.find("'movie.avi'"), std::string::npos) << answer->text;
-    EXPECT_NE(answer->text.find("--help"), std::string::npos) << answer->text;
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* named;
+    };
+    const Row rows[] = {
+        {"a file name", {"quorvel", "movie.avi", "--x"}, "unknown subcommand 'movie.avi'"},
+        {"a look-alike is not the option", {"quorvel", "--versions"}, "unknown option '--versions'"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const LineAnswer answer = answerTo(row.arguments);
+        ASSERT_TRUE(answer.commandLine);
+        EXPECT_EQ(answer.exitCode, 2);
+        EXPECT_EQ(answer.out, "");
+        EXPECT_NE(answer.err.find(row.named), std::string::npos) << answer.err;
+        EXPECT_NE(answer.err.find("--help"), std::string::npos) << answer.err;
+        EXPECT_EQ(std::count(answer.err.begin(), answer.err.end(), '\n'), 1) << answer.err;
+    }
 }
 
 TEST(Application, NameVersionDesktopFileAndIconAreSet)

@@ -102,8 +102,9 @@ protected:
         control<QAbstractButton>(&mainWindow(), button)->click();
         QWidget* window = context.windows.find(QString::fromLatin1(kind));
         EXPECT_NE(window, nullptr) << kind;
-        if (window)
+        if (window) {
             EXPECT_TRUE(activate(window)) << kind;
+        }
         return window;
     }
     // True once the window has closed and been deleted.
@@ -214,9 +215,6 @@ TEST_F(DesktopUseTest, F1OpensHelpFromAnyWindow)
     QWidget* quick = openFromMain("QuickCon", "QuickC");
     ASSERT_EQ(context.windows.find(QStringLiteral("Help")), nullptr);
     QTest::keyClick(quick, Qt::Key_F1);
-#ifdef Q_OS_WIN
-    GTEST_SKIP() << "the Windows help viewer is a program of its own";
-#endif
     EXPECT_NE(context.windows.find(QStringLiteral("Help")), nullptr);
 }
 

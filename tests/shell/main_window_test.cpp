@@ -9,17 +9,23 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -95,6 +101,61 @@ TEST_F(MainWindowTest, ControlsCarryTheirCaptionsAndToolTips)
                  });
 }
 
+TEST_F(MainWindowTest, TabVisitsTheLaunchersInTheirOrderThenTheHousekeepingButtons)
+{
+    MainWindow window(context);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    control<QWidget>(window, "VideoBC")->setFocus(Qt::TabFocusReason);
+    const QStringList expected{"VideoBC",  "HDC",     "AudioBC",      "RAR",      "AVISplitC", "SizeBudgetC",
+                               "QuickCon", "WinCalc", "Normalize",    "Adremove", "HelpWin",   "Update",
+                               "About",    "Webs",    "SaveSettings", "Defaults", "SaveOnExit"};
+    QStringList visited;
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        visited << focused->objectName();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+}
+
+TEST_F(MainWindowTest, EachPictureLauncherStandsBesideItsCaption)
+{
+    const struct {
+        const char* button;
+        const char* caption;
+    } rows[] = {
+        {"VideoBC", "Calculate the DivX bitrate based on movie length and target size."},
+        {"HDC", "Calculate the space for the AVI and WAV, AC3 or MP3 files."},
+        {"AudioBC", "Calculate the optimal MP3/WMA bitrate after encoding the video."},
+        {"RAR", "Calculate a suitable resolution for video based on the Aspect Ratio."},
+        {"AVISplitC", "Calculate which frames to delete for spliting the AVI to 2 or 3 parts."},
+        {"SizeBudgetC", "Calculate the video bitrate that fills a disc or a size limit in MKV, MP4, TS or AVI."},
+    };
+    MainWindow window(context);
+    window.show();
+    ASSERT_TRUE(activate(&window));
+    const QList<QLabel*> labels = window.findChildren<QLabel*>();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        auto* button = control<QToolButton>(window, row.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        const QLabel* caption = nullptr;
+        for (const QLabel* label : labels) {
+            if (label->buddy() == button)
+                caption = label;
+        }
+        ASSERT_NE(caption, nullptr);
+        EXPECT_EQ(caption->text(), row.caption);
+        // Beside it: on the button's row, to its right.
+        EXPECT_GT(caption->geometry().left(), button->geometry().right());
+        EXPECT_LT(std::abs(caption->geometry().center().y() - button->geometry().center().y()),
+                  button->height() / 2 + 1);
+    }
+}
+
 TEST_F(MainWindowTest, LoadsAFortyTwoLineFileAndItsSaveOnExitLine)
 {
     Settings s;
@@ -146,6 +207,50 @@ TEST_F(MainWindowTest, AnUnreadableFileIsKeptUntilTheUserAsksToReplaceIt)
     EXPECT_EQ(fileBytes(), settingsText(context.settings, 0));
     save->click(); // the file is the program's own now: no more question
     EXPECT_EQ(messages.size(), 3u);
+}
+
+TEST_F(MainWindowTest, WhatIsNoFileIsKeptWithoutAPromiseToReplaceIt)
+{
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* reason;
+    };
+    std::vector<Row> rows{
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); },
+         "could not be read: it is a folder, not a file."},
+#ifndef _WIN32
+        {"links in a circle",
+         [](const fs::path& p) {
+             fs::create_symlink("Quorvel.ini", p.parent_path() / "other.ini");
+             fs::create_symlink("other.ini", p);
+         },
+         "could not be read: too many symbolic links"},
+        {"a pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "could not be read: it is not a plain file"},
+#endif
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path file = settingsPath(context.appPath);
+        std::error_code ec;
+        fs::remove_all(file, ec);
+        fs::remove(context.appPath / "other.ini", ec);
+        row.make(file);
+        messages.clear();
+        MainWindow window(context);
+        ASSERT_EQ(messages.size(), 1u);
+        const std::string text = messages[0].text.toStdString();
+        EXPECT_NE(text.find(row.reason), std::string::npos) << text;
+        EXPECT_NE(text.find("keeps it as it is"), std::string::npos) << text;
+        EXPECT_EQ(text.find("replaces"), std::string::npos) << text;
+        EXPECT_FALSE(control<QCheckBox>(window, "SaveOnExit")->isChecked());
+        // "Save Settings" asks nothing, tries, and says that it could not save.
+        control<QPushButton>(window, "SaveSettings")->click();
+        ASSERT_EQ(messages.size(), 2u) << (messages.size() > 1 ? messages[1].text.toStdString() : std::string());
+        EXPECT_EQ(messages[1].kind, MessageKind::Ok);
+        EXPECT_TRUE(messages[1].text.contains("could not be saved")) << messages[1].text.toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, AfterLoadDefaultsTheKeptFileIsSavedWithoutAQuestion)

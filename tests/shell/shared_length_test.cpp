@@ -2,6 +2,8 @@
 // being shown, clicked and stepped in the disk space window and the quick converter, while a length
 // typed there is still taken as typed; a frame count typed in the splitting calculator is the quick
 // converter's count too.
+#include "calc/audio/audio_window.h"
+#include "calc/budget/budget_window.h"
 #include "calc/disk/disk_window.h"
 #include "calc/quick/quick_window.h"
 #include "calc/split/split_window.h"
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -137,6 +141,40 @@ TEST_F(SharedLengthTest, FramesTypedInTheSplittingWindowAreTheQuickConvertersFra
         EXPECT_EQ(shownText(quick, "Time3"), row.seconds);
         EXPECT_EQ(context.settings.MovieLength, length);
         closeWindows(context);
+    }
+}
+
+// The quick converter is not among them: it shows a stored length of 0 as its opening texts.
+TEST_F(SharedLengthTest, EveryCalculatorOpensAStoredLengthThatIsNoPositiveNumberAsOneMinute)
+{
+    const struct {
+        const char* form;
+        const char* lengthField; // nullptr: the window shows the length only as a running time
+        std::function<QWidget*()> open;
+    } calculators[] = {
+        {"BitrateCalc", "MLength", [this] { return openActive<VideoWindow>("BitrateCalc"); }},
+        {"AudioCalc", "MLength", [this] { return openActive<AudioWindow>("AudioCalc"); }},
+        {"HDCalc", "MLength", [this] { return openActive<DiskWindow>("HDCalc"); }},
+        {"AVISplit", nullptr, [this] { return openActive<SplitWindow>("AVISplit"); }},
+        {"SizeBudget", nullptr, [this] { return openActive<BudgetWindow>("SizeBudget"); }},
+    };
+    const struct {
+        const char* name;
+        double stored;
+    } lengths[] = {{"zero", 0}, {"negative", -5}, {"no number", std::numeric_limits<double>::quiet_NaN()}};
+    for (const auto& calculator : calculators) {
+        for (const auto& length : lengths) {
+            SCOPED_TRACE(std::string(calculator.form) + ", " + length.name);
+            resetContext(context);
+            context.settings.MovieLength = length.stored;
+            QWidget* window = calculator.open();
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(context.settings.MovieLength, 1);
+            if (calculator.lengthField) {
+                EXPECT_EQ(shownText(window, calculator.lengthField), "1");
+            }
+            closeWindows(context);
+        }
     }
 }
 

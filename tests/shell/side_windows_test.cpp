@@ -3,6 +3,7 @@
 // manual's sections, and the disabler's question and answers.
 #include "core/disabler.h"
 #include "shell/about_window.h"
+#include "shell/build_info.h"
 #include "shell/defaults_window.h"
 #include "shell/disabler_ui.h"
 #include "shell/help_window.h"
@@ -396,7 +397,7 @@ TEST_F(SideWindows, ShellHelpSectionExplainsTheSettingsAndFields)
 TEST_F(SideWindows, AdremoveAsksTheThreeLineQuestionThenReportsSuccess)
 {
     MemoryRunRegistry registry;
-    registry.addValue(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Trickler");
+    registry.addValue(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Trickler");
     disableAdvertisingComponent(nullptr, registry);
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
@@ -406,7 +407,7 @@ TEST_F(SideWindows, AdremoveAsksTheThreeLineQuestionThenReportsSuccess)
     EXPECT_EQ(messages[1].kind, MessageKind::CancelRetryContinue);
     EXPECT_EQ(messages[1].text, "GAIN spyware was successfully disabled.");
     EXPECT_FALSE(
-        registry.hasValue(RegistryHive::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Trickler"));
+        registry.hasValue(RegistryRoot::LocalMachine, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run", "Trickler"));
 }
 
 TEST_F(SideWindows, AdremoveConfirmedTwiceReportsTheErrorTheSecondTime)

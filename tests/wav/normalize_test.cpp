@@ -17,6 +17,7 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -913,21 +914,317 @@ TEST(NormalizePass, Rf64TargetKeepsTheSourceHeaderBytes)
     EXPECT_TRUE(again.minPeak == -32768 || again.maxPeak == 32767);
 }
 
+std::uint64_t getLittle(const Bytes& b, std::size_t at, std::size_t width)
+{
+    std::uint64_t value = 0;
+    for (std::size_t i = 0; i < width; ++i)
+        value |= static_cast<std::uint64_t>(b[at + i]) << (8 * i);
+    return value;
+}
+
+void setLittle(Bytes& b, std::size_t at, std::uint64_t value, std::size_t width)
+{
+    for (std::size_t i = 0; i < width; ++i)
+        b[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// Normalizing one source into a target (or in place) with a gain of 2, as most pass tests need.
+class NormalizeInto : public ::testing::Test {
+protected:
+    NormalizeInto() { buildGainTable(2, table); }
+    NormalizeResult run(bool inPlace = false, const PassControl& control = {})
+    {
+        return normalizeFile({source, inPlace ? std::string() : target, false, &table}, control);
+    }
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    const std::string target = folder.file("out.wav");
+    GainTable table;
+};
+
+TEST_F(NormalizeInto, TheTargetsSizeFieldsDescribeTheTargetAndInPlaceTheHeaderStays)
+{
+    struct Row {
+        const char* name;
+        std::function<Bytes()> make;
+    };
+    auto plain = [](std::optional<std::uint32_t> dataSize, std::size_t regionBytes) {
+        WavSpec spec;
+        spec.region = randomBytes(regionBytes, 4);
+        spec.dataSize = dataSize;
+        return buildWav(spec);
+    };
+    const Row rows[] = {
+        {"a data size of 40000 over 4000 bytes", [&] { return plain(40000, 4000); }},
+        {"a data size of all ones", [&] { return plain(0xFFFFFFFFu, 4000); }},
+        {"a RIFF size of 20",
+         [&] {
+             Bytes b = plain(std::nullopt, 4000);
+             setLittle(b, 4, 20, 4);
+             return b;
+         }},
+        {"an odd region with a chunk after it",
+         [&] {
+             WavSpec spec;
+             spec.region = randomBytes(4001, 5);
+             spec.after = Bytes{0};
+             putChunk(spec.after, "LIST", Bytes{'I', 'N', 'F', 'O'});
+             return buildWav(spec);
+         }},
+        {"an RF64 file whose ds64 gives 2^62 bytes of data",
+         [&] {
+             WavSpec spec;
+             spec.riff = "RF64";
+             spec.region = randomBytes(4000, 6);
+             spec.dataSize = 0xFFFFFFFFu;
+             Bytes ds64;
+             for (std::uint64_t v : {std::uint64_t(1) << 62, std::uint64_t(1) << 62, std::uint64_t(1000)}) {
+                 for (int k = 0; k < 8; ++k)
+                     ds64.push_back(static_cast<unsigned char>(v >> (8 * k)));
+             }
+             put32(ds64, 0);
+             spec.ds64 = ds64;
+             return buildWav(spec);
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes original = row.make();
+        MemorySource memory(original.data(), original.size());
+        const WavLayout layout = inspectBytes(memory);
+        ASSERT_TRUE(layout.ok());
+        writeBytes(source, original);
+        ASSERT_TRUE(run().completed());
+        const Bytes out = readBytes(target);
+        ASSERT_EQ(out.size(), original.size());
+        const std::size_t sizeAt = static_cast<std::size_t>(layout.data.tagOffset + 4);
+        if (layout.rf64) {
+            const auto ds64 = static_cast<std::size_t>(layout.ds64Offset);
+            EXPECT_EQ(getLittle(out, 4, 4), 0xFFFFFFFFu) << "the 64-bit sizes stand for these";
+            EXPECT_EQ(getLittle(out, sizeAt, 4), 0xFFFFFFFFu);
+            EXPECT_EQ(getLittle(out, ds64 + 8, 8), out.size() - 8) << "ds64 RIFF size";
+            EXPECT_EQ(getLittle(out, ds64 + 16, 8), layout.data.length) << "ds64 data size";
+        } else {
+            EXPECT_EQ(getLittle(out, 4, 4), out.size() - 8) << "RIFF size";
+            EXPECT_EQ(getLittle(out, sizeAt, 4), layout.data.length) << "data size";
+        }
+        // Every other byte of the header is the source's.
+        Bytes header(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(layout.data.dataStart));
+        Bytes sourceHeader(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(layout.data.dataStart));
+        for (Bytes* h : {&header, &sourceHeader}) {
+            for (std::size_t at : {std::size_t(4), sizeAt})
+                setLittle(*h, at, 0, 4);
+            if (layout.rf64)
+                setLittle(*h, static_cast<std::size_t>(layout.ds64Offset) + 8, 0, 16);
+        }
+        EXPECT_EQ(header, sourceHeader);
+        MemorySource written(out.data(), out.size());
+        EXPECT_EQ(inspectBytes(written).data.length, layout.data.length) << "the target reads as it is";
+
+        ASSERT_TRUE(run(true).completed());
+        const Bytes inPlace = readBytes(source);
+        EXPECT_TRUE(std::equal(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(layout.data.dataStart),
+                               inPlace.begin()))
+            << "in place the samples are all the pass may change";
+    }
+}
+
+TEST_F(NormalizeInto, ALeftoverOfAKilledPassIsRemovedAndOneHeldByAnotherPassIsLeftAlone)
+{
+    writeBytes(source, makeTestWav(3 * kB, 5).bytes);
+    const std::string partial = temporaryTargetPath(target);
+    EXPECT_EQ(partial, target + ".quorvel-partial");
+
+    // What a killed pass leaves: the whole length, held by nobody.
+    writeBytes(partial, Bytes(3 * kB, 0x77));
+    const NormalizeResult swept = run();
+    ASSERT_TRUE(swept.completed()) << swept.error;
+    EXPECT_EQ(swept.notes, "The unfinished file \"" + partial + "\" of an earlier pass was removed.");
+    EXPECT_EQ(namesIn(folder.path()), (Names{"out.wav", "source.wav"}));
+    EXPECT_NE(statisticsText(PassStatistics{1, 1, 200, true, 0, swept.notes}, kPoint).find(swept.notes),
+              std::string::npos)
+        << "the statistics say so";
+    EXPECT_TRUE(run().notes.empty()) << "nothing to remove the next time";
+
+    // Another pass writing the same target holds its file: it is neither removed nor written.
+    const Bytes done = readBytes(target);
+    BinaryFile other;
+    bool existed = true;
+    ASSERT_FALSE(other.openHeld(partial, existed));
+    EXPECT_FALSE(existed);
+    ASSERT_FALSE(other.writeAt(0, "busy", 4));
+    const NormalizeResult refused = run();
+    EXPECT_EQ(refused.error, "Cannot create the file \"" + target + "\": another pass is writing it.");
+    EXPECT_EQ(readBytes(partial), (Bytes{'b', 'u', 's', 'y'}));
+    EXPECT_EQ(readBytes(target), done);
+    other.close();
+    EXPECT_TRUE(run().completed());
+    EXPECT_EQ(namesIn(folder.path()), (Names{"out.wav", "source.wav"}));
+}
+
+TEST_F(NormalizeInto, TheSourceReplacedDuringAPassIntoATargetIsNamedInTheNotes)
+{
+    writeBytes(source, slowWav(4 * kBlockBytes, 8));
+    const Bytes original = readBytes(source);
+    ActAtFirstCheck replace([&] {
+        writeBytes(folder.file("other.wav"), slowWav(1000, 9));
+        std::filesystem::rename(folder.file("other.wav"), source);
+    });
+    const NormalizeResult result = run(false, replace.control);
+    ASSERT_TRUE(result.completed()) << result.error;
+    EXPECT_EQ(result.notes, "The source \"" + source +
+                                "\" was deleted or replaced during the pass: the target holds the normalized sound "
+                                "of the file that was open when the pass began.");
+    EXPECT_EQ(readBytes(target).size(), original.size()) << "the target is the file that was open";
+}
+
+#ifndef _WIN32
+TEST_F(NormalizeInto, AReplacedTargetKeepsItsModeAndGroupAndANewOneTakesTheSourcesMode)
+{
+    struct Row {
+        const char* name;
+        std::filesystem::perms sourceMode;
+        std::optional<std::filesystem::perms> targetMode; // an old target's
+        std::filesystem::perms expected;
+    } rows[] = {
+        {"a new target from a 0600 source", std::filesystem::perms(0600), std::nullopt, std::filesystem::perms(0600)},
+        {"a new target from a 0664 source", std::filesystem::perms(0664), std::nullopt, std::filesystem::perms(0664)},
+        {"a replaced 0640 target", std::filesystem::perms(0644), std::filesystem::perms(0640),
+         std::filesystem::perms(0640)},
+        {"a replaced 0444 target", std::filesystem::perms(0600), std::filesystem::perms(0444),
+         std::filesystem::perms(0444)},
+    };
+    constexpr gid_t kOtherGroup = 65534; // nogroup; root may give any group
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(target);
+        writeBytes(source, makeTestWav(kB, 3).bytes);
+        std::filesystem::permissions(source, row.sourceMode);
+        const bool mayChangeGroup = ::geteuid() == 0;
+        if (row.targetMode) {
+            writeBytes(target, Bytes{'o', 'l', 'd'});
+            std::filesystem::permissions(target, *row.targetMode);
+            if (mayChangeGroup) {
+                ASSERT_EQ(::chown(target.c_str(), static_cast<uid_t>(-1), kOtherGroup), 0);
+            }
+        }
+        ASSERT_TRUE(run().completed());
+        EXPECT_EQ(std::filesystem::status(target).permissions(), row.expected);
+        struct stat info { };
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        if (row.targetMode && mayChangeGroup) {
+            EXPECT_EQ(info.st_gid, kOtherGroup) << "the old target's group";
+        } else if (!row.targetMode) {
+            EXPECT_EQ(info.st_gid, ::getegid());
+        }
+    }
+}
+#endif
+
 TEST(NormalizeTexts, StatisticsAndQuestionsReadAsTheUserSeesThem)
 {
     EXPECT_EQ(statisticsText(123.456f, 87.0f, 32768.0 / 30000 * 100, true, kPoint),
               "WAV file was successfully normalized. Stats:\r\n\r\n"
-              "Applied amplification: 109.23%\r\n"
+              "Applied amplification: 109.23% (+0.77 dB)\r\n"
               "Average scanning throughput: 123.46MB/s\r\n"
               "Average normalization throughput: 87MB/s\r\n"
               "Buffer: 4096KB (multi buffer)");
     EXPECT_EQ(statisticsText(0.125f, 1.5f, 200, false, kComma), "WAV file was successfully normalized. Stats:\r\n\r\n"
-                                                                "Applied amplification: 200%\r\n"
+                                                                "Applied amplification: 200% (+6,02 dB)\r\n"
                                                                 "Average scanning throughput: 0,12MB/s\r\n"
                                                                 "Average normalization throughput: 1,5MB/s\r\n"
                                                                 "Buffer: 64KB (single buffer)");
-    EXPECT_EQ(abortQuestionText(), "Aborting normalization is not recommended. Output file will be damaged.\r\n"
-                                   "                      Really abort normalization?");
+    EXPECT_EQ(abortQuestionText(true, "track.wav"),
+              "Aborting normalization is not recommended. track.wav will be left partly normalized: the part done "
+              "so far is changed, the rest is not.\r\n"
+              "                      Really abort normalization?");
+    EXPECT_EQ(abortQuestionText(false, "out.wav"), "Aborting normalization writes nothing: out.wav stays as it was.\r\n"
+                                                   "                      Really abort normalization?")
+        << "into a target nothing is damaged";
+    EXPECT_EQ(overwriteQuestionText("out.wav"), "The file out.wav already exists, overwrite it?");
+    EXPECT_EQ(notRequiredText(""), "Normalization is not required");
+    EXPECT_EQ(notRequiredText("out.wav"), "Normalization is not required: nothing was written to out.wav.");
+}
+
+TEST(NormalizeTexts, StatisticsGiveTheGainInDecibelsAndWarnOfLoudGainsAndClipping)
+{
+    struct Row {
+        const char* name;
+        double amplification;
+        std::uint64_t fullScaleSamples;
+        const char* amplificationLine;
+        const char* warnings; // the lines after the buffer line
+    } rows[] = {
+        {"a plain gain", 200, 0, "Applied amplification: 200% (+6.02 dB)", ""},
+        {"a lowering gain", 1, 0, "Applied amplification: 1% (-40.00 dB)", ""},
+        {"an inverting gain", -50, 0, "Applied amplification: -50% (inverted, -6.02 dB)", ""},
+        {"silence", 0, 0, "Applied amplification: 0% (silenced)", ""},
+        {"exactly +40 dB is no warning", 10000, 0, "Applied amplification: 10000% (+40.00 dB)", ""},
+        {"above +40 dB warns", 20000, 0, "Applied amplification: 20000% (+46.02 dB)",
+         "\r\nWarning: a gain of +46.0 dB raises the noise of the recording as much as its sound."},
+        {"clipped samples are counted", 150, 1234, "Applied amplification: 150% (+3.52 dB)",
+         "\r\nWarning: 1234 samples were already at full scale: the source is clipped there, and no gain restores "
+         "it."},
+        {"one clipped sample", 150, 1, "Applied amplification: 150% (+3.52 dB)",
+         "\r\nWarning: 1 sample was already at full scale: the source is clipped there, and no gain restores it."},
+        {"a huge float gain in scientific notation", 7.1362384635298e46, 0,
+         "Applied amplification: 7.136238e+46% (+897.07 dB)",
+         "\r\nWarning: a gain of +897.1 dB raises the noise of the recording as much as its sound."},
+        {"a tiny gain is not 0", 1e-298, 0, "Applied amplification: 1e-298% (-6000.00 dB)", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PassStatistics statistics;
+        statistics.scanThroughput = 1;
+        statistics.normalizeThroughput = 2;
+        statistics.amplification = row.amplification;
+        statistics.multiBuffer = false;
+        statistics.fullScaleSamples = row.fullScaleSamples;
+        EXPECT_EQ(statisticsText(statistics, kPoint),
+                  std::string("WAV file was successfully normalized. Stats:\r\n\r\n") + row.amplificationLine +
+                      "\r\nAverage scanning throughput: 1MB/s\r\n"
+                      "Average normalization throughput: 2MB/s\r\n"
+                      "Buffer: 64KB (single buffer)" +
+                      row.warnings);
+    }
+}
+
+TEST(NormalizeTexts, APassInPlaceThatLowersOrInvertsAsksFirst)
+{
+    struct Row {
+        const char* name;
+        double gain;
+        const char* question; // empty: no question
+    } rows[] = {
+        {"1 % lowers by 40 dB", 0.01,
+         "This lowers the level of track.wav by 40.0 dB and replaces the original. Go on?"},
+        {"half", 0.5, "This lowers the level of track.wav by 6.0 dB and replaces the original. Go on?"},
+        {"0 % silences", 0, "This silences track.wav and replaces the original. Go on?"},
+        {"-100 % inverts", -1, "This inverts the waveform of track.wav and replaces the original. Go on?"},
+        {"-50 % inverts and lowers", -0.5,
+         "This inverts the waveform of track.wav, lowers its level by 6.0 dB, and replaces the original. Go on?"},
+        {"-200 % inverts and raises", -2,
+         "This inverts the waveform of track.wav, raises its level by 6.0 dB, and replaces the original. Go on?"},
+        {"a raising gain asks nothing", 2, ""},
+        {"the identity asks nothing", 1, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(destructiveQuestionText(row.gain, "track.wav", kPoint), row.question);
+    }
+    EXPECT_EQ(destructiveQuestionText(0.5, "a.wav", kComma),
+              "This lowers the level of a.wav by 6,0 dB and replaces the original. Go on?");
+}
+
+TEST(NormalizeGain, AGainGivenDirectlyPassesTheSameToleranceTest)
+{
+    EXPECT_EQ(decideGain(1.02, 5).kind, GainDecision::NotRequired);
+    EXPECT_EQ(decideGain(1.02, 0).kind, GainDecision::Normalize);
+    const GainDecision half = decideGain(0.5, 5);
+    EXPECT_EQ(half.kind, GainDecision::Normalize);
+    EXPECT_DOUBLE_EQ(half.amplification, 50);
+    EXPECT_EQ(decideGain(INFINITY, 5).kind, GainDecision::OutOfRange);
+    EXPECT_EQ(decideGain(2, 5).amplification, chooseGain(-16384, 0, 100, 5).amplification);
 }
 
 } // namespace

@@ -478,8 +478,19 @@ TEST(PeakTexts, PeaksShowAsStoredAndTheLargerInDecibels)
         {"24-bit", s24, -8388608, 4194304, "-8388608", "4194304", "0.0 dBFS", "0,0 dBFS"},
         {"8-bit counted from 128", u8, -64, 12, "-64", "12", "-6.0 dBFS", "-6,0 dBFS"},
         {"float halves", f32, -0.5, 0.25, "-0.5", "0.25", "-6.0 dBFS", "-6,0 dBFS"},
-        {"float with six decimals at most", f32, -0.1234567, 0.0000004, "-0.123457", "0", "-18.2 dBFS", "-18,2 dBFS"},
-        {"float past full scale", f32, -1.5, 1, "-1.5", "1", "3.5 dBFS", "3,5 dBFS"},
+        {"float with six decimals at most", f32, -0.1234567, 0.000001, "-0.123457", "0.000001", "-18.2 dBFS",
+         "-18,2 dBFS"},
+        {"float too small for six decimals in scientific notation", f32, -1.401298464324817e-45, 4e-7, "-1.401298e-45",
+         "4e-07", "-128.0 dBFS", "-128,0 dBFS"},
+        {"float too large for plain digits in scientific notation",
+         {SampleEncoding::Float, 8, 64},
+         -1e300,
+         1e300,
+         "-1e+300",
+         "1e+300",
+         "+6000.0 dBFS",
+         "+6000,0 dBFS"},
+        {"float past full scale carries its sign", f32, -1.5, 1, "-1.5", "1", "+3.5 dBFS", "+3,5 dBFS"},
         {"float just below full scale shows no minus zero", f32, -0.999, 0, "-0.999", "0", "0.0 dBFS", "0,0 dBFS"},
     };
     for (const Row& row : rows) {
@@ -490,6 +501,7 @@ TEST(PeakTexts, PeaksShowAsStoredAndTheLargerInDecibels)
         EXPECT_EQ(decibelText(row.minPeak, row.maxPeak, row.format, comma), row.decibelsComma);
     }
     EXPECT_EQ(peakText(-0.5, f32, comma), "-0,5");
+    EXPECT_EQ(peakText(2.5e-9, f32, comma), "2,5e-09");
     EXPECT_FALSE(peakDecibels(0, 0, f32).has_value());
 }
 

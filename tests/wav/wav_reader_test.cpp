@@ -534,6 +534,42 @@ TEST(WavFormats, CompressedUnknownAndUnhandledFormatsAreRefused)
     EXPECT_TRUE(inspectBytes(source).ok());
 }
 
+TEST(WavFormats, AFileCutShortInItsFormatBlockIsToldItIsTruncated)
+{
+    WavSpec spec;
+    spec.region = samplesBytes({1, 2, 3, 4});
+    const Bytes whole = buildWav(spec);
+    struct Row {
+        const char* name;
+        std::size_t length;
+        WavProblem problem;
+    } rows[] = {
+        {"the header alone, 20 bytes", 20, WavProblem::Truncated},
+        {"inside the format fields", 30, WavProblem::Truncated},
+        {"one byte short of the format block", 35, WavProblem::Truncated},
+        {"the format block whole, no data", 36, WavProblem::NotValid},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(row.length));
+        MemorySource source(cut.data(), cut.size());
+        const WavLayout layout = inspectBytes(source);
+        EXPECT_EQ(layout.problem, row.problem);
+        if (row.problem == WavProblem::Truncated) {
+            EXPECT_EQ(wavProblemMessage(layout), "This WAV file is cut short: it ends after " +
+                                                     std::to_string(row.length) +
+                                                     " bytes, inside its format description, so it holds no sound.");
+        }
+    }
+    // Without a RIFF header the same holds for a format tag found near the end.
+    Bytes headerless(100, 0);
+    putText(headerless, "fmt ");
+    put32(headerless, 16);
+    put16(headerless, 1);
+    MemorySource source(headerless.data(), headerless.size());
+    EXPECT_EQ(inspectBytes(source).problem, WavProblem::Truncated);
+}
+
 TEST(WavFormats, HeaderlessExtensibleFileIsReadByItsChunkSize)
 {
     // Without a RIFF header the format block is found by its tag; its chunk size tells whether the

@@ -58,15 +58,11 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder)
 }
 using Names = std::vector<std::string>;
 
-// True when the folder holds a file written under a temporary name beside the target.
+// True when the folder holds the target's file under its temporary name.
 bool holdsTemporaryBeside(const std::filesystem::path& folder, const std::string& target)
 {
-    for (const std::string& name : namesIn(folder)) {
-        if (name.rfind(target + ".", 0) == 0 && name.size() > target.size() + 4 &&
-            name.compare(name.size() - 4, 4, ".tmp") == 0)
-            return true;
-    }
-    return false;
+    const std::vector<std::string> names = namesIn(folder);
+    return std::find(names.begin(), names.end(), temporaryTargetPath(target)) != names.end();
 }
 
 // The pass clock of the tests: it moves 1 s per reading (so that every check point reports) and,
@@ -670,14 +666,16 @@ TEST_F(WavWindowTest, ExistingTargetIsReplacedOnlyAfterYes)
     answer = [](const MessageRecord&) { return false; };
     click("btnNorm");
     finishPass();
-    ASSERT_EQ(messageTexts(), std::vector<QString>{"The file already exists, overwrite it?"});
+    ASSERT_EQ(messageTexts(), std::vector<QString>{"The file target.wav already exists, overwrite it?"});
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
     EXPECT_EQ(readBytes(target), (Bytes{'o', 'l', 'd'})) << "No leaves the target untouched";
-    EXPECT_FALSE(shown("btnNorm")) << "declined: a new scan comes first";
     EXPECT_FALSE(shown("Cancel"));
     EXPECT_TRUE(shown("btnScan"));
+    // The scan stands: no second scan of a long file before the next try.
+    for (const char* kept : {"btnNorm", "Label1", "MinV", "MaxV", "Overview"})
+        EXPECT_TRUE(shown(kept)) << kept;
+    EXPECT_EQ(label("MinV")->text(), "-16384");
 
-    scan();
     answer = [](const MessageRecord&) { return true; };
     click("btnNorm");
     finishPass();
@@ -817,7 +815,7 @@ TEST_F(WavWindowTest, AbortQuestionHoldsThePassUntilAnswered)
     finishPass();
     ASSERT_EQ(messages.size(), 1u) << "no statistics after an abort";
     EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
-    EXPECT_EQ(messages[0].text.toStdString(), abortQuestionText());
+    EXPECT_EQ(messages[0].text.toStdString(), abortQuestionText(true, "source.wav"));
     EXPECT_TRUE(stoodAtItsCheckPoint) << "the pass waited at its check point while the question was open";
     EXPECT_EQ(readingsWhileAsked, 3);
     EXPECT_FALSE(shown("btnNorm"));
@@ -873,7 +871,7 @@ TEST_F(WavWindowTest, ClosingDuringANormalizationAsksTheAbortQuestionFirst)
     // No: the window stays, and so does the pass, which then completes.
     answer = [](const MessageRecord&) { return false; };
     EXPECT_FALSE(window->close());
-    ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
+    ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText(false, "out.wav"))});
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->passRunning());
     clock.release();
@@ -893,7 +891,7 @@ TEST_F(WavWindowTest, ClosingDuringANormalizationAsksTheAbortQuestionFirst)
         return true;
     };
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText(false, "out.wav"))});
     EXPECT_EQ(readBytes(folder.file("out.wav")), (Bytes{'o', 'l', 'd'})) << "the old target stays as it was";
     EXPECT_EQ(namesIn(folder.path()), (Names{"out.wav", "source.wav"})) << "the unfinished one is removed";
     EXPECT_EQ(readBytes(source), before);
@@ -914,7 +912,7 @@ TEST_F(WavWindowTest, ClosingDuringAnInPlaceNormalizationLeavesWhatTheQuestionWa
         return true;
     };
     EXPECT_TRUE(window->close());
-    ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
+    ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText(true, "source.wav"))});
     const Bytes after = readBytes(source);
     EXPECT_EQ(get16(after, kMinimumPeakAt), -32768) << "normalized up to the block in hand";
     EXPECT_TRUE(std::equal(before.begin() + kPlainDataStart + 2 * kBlockBytes, before.end(),
@@ -981,7 +979,8 @@ TEST_F(WavWindowTest, CommaSeparatorCarriesThePercentageFromFieldToFile)
     click("btnNorm");
     finishPass();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].text.contains("Applied amplification: 66,66%\r\n")) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.contains("Applied amplification: 66,66% (-3,52 dB)\r\n"))
+        << messages[0].text.toStdString();
     const Bytes out = readBytes(folder.file("out.wav"));
     ASSERT_EQ(out.size(), readBytes(source).size());
     // The gain is 2 x 33.33 % = 0.6666, not 0.66 as a text cut at the separator would give.
@@ -1078,7 +1077,7 @@ TEST_F(WavWindowTest, ClosingTheMainWindowDuringANormalizationAsksTheAbortQuesti
     // No: the program goes on, with the normalizer and its pass.
     answer = [](const MessageRecord&) { return false; };
     EXPECT_FALSE(mainWindow.close());
-    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText(false, "out.wav"))});
     EXPECT_TRUE(mainWindow.isVisible());
     ASSERT_TRUE(window);
     EXPECT_TRUE(window->isVisible());
@@ -1091,7 +1090,7 @@ TEST_F(WavWindowTest, ClosingTheMainWindowDuringANormalizationAsksTheAbortQuesti
         return true;
     };
     EXPECT_TRUE(mainWindow.close());
-    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText())});
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromStdString(abortQuestionText(false, "out.wav"))});
     EXPECT_EQ(namesIn(folder.path()), (Names{"program", "source.wav"})) << "the unfinished target is removed";
     EXPECT_EQ(readBytes(source), before);
     EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, kWaitMilliseconds));
@@ -1114,9 +1113,18 @@ TEST_F(WavWindowTest, MultiBufferAbortLeavesNoTarget)
     click("Cancel");
     finishPass();
     ASSERT_EQ(messages.size(), 1u) << "the question only, no statistics";
+    EXPECT_EQ(messages[0].text.toStdString(), abortQuestionText(false, "out.wav"));
     EXPECT_EQ(namesIn(folder.path()), (Names{"source.wav"})) << "an unfinished target is removed";
-    EXPECT_FALSE(shown("btnNorm"));
     EXPECT_TRUE(get<QCheckBox>("Mbuffer")->isEnabled());
+    // The source was only read: its scan stands, and Normalize runs again without a new scan.
+    for (const char* kept : {"btnNorm", "MinV", "MaxV", "Overview"})
+        EXPECT_TRUE(shown(kept)) << kept;
+    answer = {};
+    click("btnNorm");
+    finishPass();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].text.startsWith("WAV file was successfully normalized.")) << messages[1].text.toStdString();
+    EXPECT_EQ(readBytes(folder.file("out.wav")).size(), readBytes(source).size());
 }
 
 TEST_F(WavWindowTest, YesToTheAbortQuestionAfterThePassEndedKeepsTheResult)
@@ -1476,6 +1484,187 @@ TEST_F(WavWindowTest, OverviewReadsWellInADarkPalette)
     EXPECT_EQ(background, dark.color(QPalette::Base));
     EXPECT_GT(brightness(fill) - brightness(background), 60) << "the track stands out from the dark background";
     EXPECT_GT(brightness(fullScale) - brightness(background), 60) << "so do the full-scale lines";
+}
+
+// A 16-bit stereo file whose loudest samples reach full scale on both sides `clipped` times each.
+std::string fullScaleFile(const TempFolder& folder, const std::string& name, std::size_t clipped = 1)
+{
+    std::vector<std::int16_t> samples(4 * kBlockSamples, 1000);
+    for (std::size_t i = 0; i < clipped; ++i) {
+        samples[100 + 2 * i] = -32768;
+        samples[101 + 2 * i] = 32767;
+    }
+    WavSpec spec;
+    spec.region = samplesBytes(samples);
+    writeBytes(folder.file(name), buildWav(spec));
+    return folder.file(name);
+}
+
+TEST_F(WavWindowTest, APassInPlaceThatLowersOrInvertsAsksFirst)
+{
+    struct Row {
+        const char* name;
+        const char* percent;
+        bool inPlace;
+        const char* question; // empty: the pass runs without one
+    } rows[] = {
+        {"1 % in place", "1", true, "This lowers the level of track.wav by 40.0 dB and replaces the original. Go on?"},
+        {"-100 % in place", "-100", true, "This inverts the waveform of track.wav and replaces the original. Go on?"},
+        {"0 % in place", "0", true, "This silences track.wav and replaces the original. Go on?"},
+        {"1 % into a target", "1", false, ""},
+    };
+    context.settings.MultiBuffer = false;
+    context.settings.Tolerance = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string source = fullScaleFile(folder, "track.wav");
+        const Bytes before = readBytes(source);
+        std::filesystem::remove(folder.file("out.wav"));
+        context.settings.OverwriteSource = row.inPlace;
+        context.settings.TargetPath = folder.file("out.wav");
+        messages.clear();
+        open();
+        openFile(source);
+        // Pasted: typed key by key a leading minus would first read as 0.
+        get<QLineEdit>("PercNorm")->setText(QString::fromLatin1(row.percent));
+        scan();
+
+        if (*row.question) {
+            // No: nothing is written, and the scan stands for another try.
+            answer = [](const MessageRecord&) { return false; };
+            click("btnNorm");
+            finishPass();
+            ASSERT_EQ(messageTexts(), std::vector<QString>{QString::fromLatin1(row.question)});
+            EXPECT_EQ(messages[0].kind, MessageKind::YesNo);
+            EXPECT_EQ(readBytes(source), before);
+            EXPECT_TRUE(shown("btnNorm"));
+            EXPECT_TRUE(shown("MinV"));
+            messages.clear();
+        }
+        answer = [](const MessageRecord&) { return true; };
+        click("btnNorm");
+        finishPass();
+        const std::size_t questions = *row.question ? 1 : 0;
+        ASSERT_EQ(messages.size(), questions + 1);
+        EXPECT_TRUE(messages[questions].text.startsWith("WAV file was successfully normalized."))
+            << messages[questions].text.toStdString();
+        const Bytes out = readBytes(row.inPlace ? source : folder.file("out.wav"));
+        const double gain = std::strtod(row.percent, nullptr) / 100;
+        EXPECT_EQ(get16(out, plainSampleAt(102)), static_cast<std::int16_t>(std::nearbyint(1000 * gain)));
+        closeWindows(context);
+    }
+}
+
+TEST_F(WavWindowTest, StatisticsGiveTheGainInDecibelsAndCountTheClippedSamples)
+{
+    context.settings.Tolerance = 0;
+    context.settings.OverwriteSource = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    const std::string source = fullScaleFile(folder, "clipped.wav", 3);
+    open();
+    openFile(source);
+    scan();
+    click("btnNorm");
+    finishPass();
+    ASSERT_EQ(messages.size(), 1u);
+    const QString text = messages[0].text;
+    EXPECT_TRUE(text.contains("Applied amplification: 100% (0.00 dB)\r\n")) << text.toStdString();
+    EXPECT_TRUE(text.endsWith("\r\nWarning: 6 samples were already at full scale: the source is clipped there, and "
+                              "no gain restores it."))
+        << text.toStdString();
+}
+
+TEST_F(WavWindowTest, NotRequiredSaysNothingWasWrittenToTheChosenTarget)
+{
+    const std::string source = fullScaleFile(folder, "full.wav");
+    writeBytes(folder.file("out.wav"), Bytes{'o', 'l', 'd'});
+    context.settings.OverwriteSource = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    open();
+    openFile(source);
+    scan();
+    click("btnNorm");
+    EXPECT_EQ(messageTexts(), std::vector<QString>{"Normalization is not required: nothing was written to out.wav."});
+    EXPECT_EQ(readBytes(folder.file("out.wav")), (Bytes{'o', 'l', 'd'}));
+    choose("Output(0)");
+    click("btnNorm");
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "Normalization is not required") << "in place there is no target to name";
+}
+
+TEST_F(WavWindowTest, BrowseIsDisabledWhileAPassRuns)
+{
+    context.settings.OverwriteSource = false;
+    context.settings.MultiBuffer = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    const std::string source = halfScaleFile("source.wav", 4);
+    open();
+    openFile(source);
+    EXPECT_TRUE(button("Target")->isEnabled());
+    clock.holdAt(3);
+    click("btnScan");
+    ASSERT_TRUE(clock.waitUntilHolding());
+    EXPECT_FALSE(button("Target")->isEnabled()) << "during the scan";
+    choose("Output(0)");
+    choose("Output(1)");
+    EXPECT_FALSE(button("Target")->isEnabled()) << "choosing the target option does not give it back";
+    clock.release();
+    finishPass();
+    EXPECT_TRUE(button("Target")->isEnabled());
+
+    normalizeHeldAt(3);
+    EXPECT_FALSE(button("Target")->isEnabled()) << "during the normalization";
+    dialogs.clear();
+    click("Target");
+    EXPECT_TRUE(dialogs.empty());
+    clock.release();
+    finishPass();
+    EXPECT_TRUE(button("Target")->isEnabled());
+}
+
+TEST_F(WavWindowTest, AnAbortInPlaceDropsTheScanOfTheChangedFile)
+{
+    // Into a target the source stays as scanned (MultiBufferAbortLeavesNoTarget); in place the
+    // blocks written make the peaks wrong, so a new scan comes first.
+    context.settings.MultiBuffer = false;
+    const std::string source = halfScaleFile("source.wav", 8);
+    open();
+    openFile(source);
+    scan();
+    normalizeHeldAt(3);
+    answer = [&](const MessageRecord&) {
+        clock.release();
+        return true;
+    };
+    click("Cancel");
+    finishPass();
+    EXPECT_FALSE(shown("btnNorm"));
+    EXPECT_FALSE(shown("MinV"));
+    EXPECT_TRUE(shown("btnScan"));
+}
+
+TEST_F(WavWindowTest, FloatPeaksBeyondSixDecimalsShowInScientificNotation)
+{
+    const std::string path = halfLoudFile(folder, "huge.wav", formatNamed("f64_extensible"), -1e300, 1e300, 2000);
+    open();
+    openFile(path);
+    scan();
+    EXPECT_EQ(label("MinV")->text(), "-1e+300");
+    EXPECT_EQ(label("MaxV")->text(), "1e+300");
+    EXPECT_EQ(label("PeakLevel")->text(), "+6000.0 dBFS");
+}
+
+TEST_F(WavWindowTest, AHeaderThatGivesNoDataSaysSo)
+{
+    WavSpec spec;
+    spec.region = samplesBytes({1000, -1000, 2000, -2000});
+    spec.dataSize = 0;
+    writeBytes(folder.file("nodata.wav"), buildWav(spec));
+    open();
+    openFile(folder.file("nodata.wav"));
+    scan();
+    click("btnNorm");
+    EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromUtf8(kNoDataText)}) << "not called silent";
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "calc/audio/audio_bitrate.h"
-#include "calc/video/overheads.h"
+#include "calc/avi_overhead/overheads.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+using namespace audio;
 
 namespace {
 
@@ -244,32 +246,6 @@ TEST(AudioBitrate, EmptyOrZeroMovieLengthFallsBackToOne)
     EXPECT_EQ(fillEmptySize(""), "1");
     EXPECT_EQ(fillEmptySize("0"), "0");
     EXPECT_EQ(fillEmptySize("550"), "550");
-}
-
-struct LengthRow {
-    const char* name;
-    double minutes;
-    NumberFormat format;
-    const char* text;
-};
-
-TEST(AudioBitrate, OpeningShowsWholeMinutesPlainAndOtherwiseUpToThreeDecimals)
-{
-    const std::vector<LengthRow> rows = {
-        {"whole", 100, kPeriod, "100"},
-        {"whole with a comma locale", 100, kComma, "100"},
-        {"one decimal", 95.5, kPeriod, "95.5"},
-        {"one decimal with a comma", 95.5, kComma, "95,5"},
-        {"rounded to three decimals", 1.23456, kPeriod, "1.235"},
-        {"rounds up to a whole with the separator", 99.9999, kPeriod, "100."},
-    };
-    for (const LengthRow& row : rows) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(movieLengthText(row.minutes, row.format), row.text);
-    }
-    EXPECT_EQ(openingMovieLength(0), 1);
-    EXPECT_EQ(openingMovieLength(std::numeric_limits<double>::quiet_NaN()), 1);
-    EXPECT_EQ(openingMovieLength(95.5), 95.5);
 }
 
 // The indicator rule is the overhead window's own, shared by both openers.

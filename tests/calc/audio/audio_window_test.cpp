@@ -1,5 +1,5 @@
 #include "calc/audio/audio_window.h"
-#include "calc/video/advanced_window.h"
+#include "calc/avi_overhead/advanced_window.h"
 #include "calc/video/video_window.h"
 #include "toolkit/app_context.h"
 
@@ -309,6 +309,20 @@ TEST_F(AudioWindowTest, FieldGettingTheFocusIsSelected)
     QLineEdit* source = field("Source");
     ASSERT_TRUE(source->hasFocus());
     EXPECT_EQ(source->selectedText(), "550");
+
+    // Not only by the Tab key, which an entry field selects on by itself.
+    const struct {
+        const char* from;
+        const char* to;
+        const char* selected;
+    } moves[] = {{"Source", "Target", "700"}, {"Target", "MLength", "100"}, {"MLength", "Source", "550"}};
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.to);
+        field(move.from)->setFocus(Qt::OtherFocusReason);
+        field(move.to)->deselect();
+        field(move.to)->setFocus(Qt::OtherFocusReason);
+        EXPECT_EQ(field(move.to)->selectedText(), move.selected);
+    }
 }
 
 struct SpinRow {

@@ -397,10 +397,11 @@ TEST_F(BudgetWindowTest, InputsComeBackFromTheSecondFileInEveryLocale)
 
     std::string bytes;
     ASSERT_EQ(readWholeFile(budgetFile(), bytes), std::nullopt);
-    EXPECT_EQ(bytes.rfind(
-                  "23.976\r\n4.7\r\n2\r\n2\r\n1.5\r\n4\r\n#FALSE#\r\n48\r\n12\r\n3\r\n4\r\n96\r\n\r\n0\r\n\r\n\r\n2\r\n"
-                  "640\r\n300.5\r\n",
-                  0),
+    EXPECT_EQ(bytes.rfind("FrameRate=23.976\r\nTarget=4.7\r\nTargetUnit=2\r\nParts=2\r\nMargin=1.5\r\nContainer=4\r\n"
+                          "BFrames=#FALSE#\r\nKeyInt=48\r\nExtras=12\r\nCodec=3\r\nACodec(0)=4\r\nARate(0)=96\r\n"
+                          "ASize(0)=\r\nACodec(1)=0\r\nARate(1)=\r\nASize(1)=\r\nACodec(2)=2\r\nARate(2)=640\r\n"
+                          "ASize(2)=300.5\r\n",
+                          0),
               0u)
         << bytes;
 
@@ -432,17 +433,81 @@ TEST_F(BudgetWindowTest, APresetComesBackByName)
     EXPECT_EQ(shown("Target"), "BD-25");
 }
 
-TEST_F(BudgetWindowTest, AFileOfAnotherLengthGivesTheDefaultsWithoutAMessage)
+TEST_F(BudgetWindowTest, AFileOfWhichNothingCanBeReadIsKeptAsBackupAndReported)
 {
     writeBudgetFile("30\r\nBD-50\r\n");
     MessageRecorder messages;
     open();
     EXPECT_EQ(shown("FrameRate"), "25");
     EXPECT_EQ(shown("Target"), "DVD-5 DVD+R");
-    EXPECT_TRUE(messages.messages.empty());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_TRUE(messages.messages[0].text.contains("it is kept as SizeBudget.ini.bak"))
+        << messages.messages[0].text.toStdString();
+    std::string backup;
+    ASSERT_EQ(readWholeFile(budgetFile().string() + ".bak", backup), std::nullopt);
+    EXPECT_EQ(backup, "30\r\nBD-50\r\n");
     // Closing writes a whole file of the window's inputs.
     closeAndDelete();
     EXPECT_EQ(budget::loadBudgetSettings(context.appPath).settings, budget::BudgetSettings{});
+}
+
+TEST_F(BudgetWindowTest, AnEarlierPositionalFileOpensWithItsValuesAndIsSavedKeyed)
+{
+    std::vector<std::string> lines{"29.97", "BD-50", "0", "2", "5", "1", "#FALSE#", "300", "10", "0"};
+    lines.insert(lines.end(), {"1", "448", ""});
+    for (int i = 1; i < budget::kMaxAudioTracks; ++i)
+        lines.insert(lines.end(), {"0", "", ""});
+    std::string bytes;
+    for (const auto& line : lines)
+        bytes += line + "\r\n";
+    writeBudgetFile(bytes);
+    MessageRecorder messages;
+    open();
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(shown("FrameRate"), "29.97");
+    EXPECT_EQ(shown("Target"), "BD-50");
+    EXPECT_EQ(shown("Parts"), "2");
+    EXPECT_EQ(shown("Margin"), "5");
+    EXPECT_FALSE(find<QCheckBox>("BFrames")->isChecked());
+    EXPECT_EQ(shown("KeyInt"), "300");
+    EXPECT_EQ(shown("ARate(0)"), "448");
+    closeAndDelete();
+    std::string saved;
+    ASSERT_EQ(readWholeFile(budgetFile(), saved), std::nullopt);
+    EXPECT_EQ(saved.rfind("FrameRate=29.97\r\nTarget=BD-50\r\n", 0), 0u) << saved;
+    EXPECT_NE(saved.find("\r\nARate(0)=448\r\n"), std::string::npos) << saved;
+    open();
+    EXPECT_EQ(shown("Target"), "BD-50");
+    EXPECT_EQ(shown("ARate(0)"), "448");
+}
+
+TEST_F(BudgetWindowTest, KeysOfAnotherVersionSurviveTheWindow)
+{
+    writeBudgetFile(budget::budgetSettingsText(budget::BudgetSettings{}) + "SplitPlan=3\r\n");
+    open();
+    pasteInto(field("Margin"), QStringLiteral("4"));
+    closeAndDelete();
+    std::string saved;
+    ASSERT_EQ(readWholeFile(budgetFile(), saved), std::nullopt);
+    EXPECT_NE(saved.find("\r\nMargin=4\r\n"), std::string::npos) << saved;
+    EXPECT_TRUE(saved.ends_with("\r\nSplitPlan=3\r\n")) << saved;
+}
+
+TEST_F(BudgetWindowTest, AFileThatIsTooLargeIsReportedAndNotWrittenOnClose)
+{
+    writeBudgetFile("Margin=3\r\n");
+    fs::resize_file(budgetFile(), std::uintmax_t{1} << 30); // sparse: no disk room taken
+    MessageRecorder messages;
+    open();
+    ASSERT_EQ(messages.messages.size(), 1u);
+    const std::string text = messages.messages[0].text.toStdString();
+    EXPECT_NE(text.find("could not be read: it is larger than 256 KiB"), std::string::npos) << text;
+    EXPECT_NE(text.find("does not write the file when it closes"), std::string::npos) << text;
+    EXPECT_EQ(shown("Margin"), "2");
+    pasteInto(field("Margin"), QStringLiteral("4"));
+    closeAndDelete();
+    EXPECT_EQ(fs::file_size(budgetFile()), std::uintmax_t{1} << 30);
+    EXPECT_EQ(fs::directory_iterator(context.appPath)->path().filename(), "SizeBudget.ini");
 }
 
 TEST_F(BudgetWindowTest, AnUnreadableLineIsReportedAndTakesItsDefault)
@@ -451,14 +516,14 @@ TEST_F(BudgetWindowTest, AnUnreadableLineIsReportedAndTakesItsDefault)
     saved.Target = "BD-50";
     saved.FrameRate = 50;
     std::string bytes = budget::budgetSettingsText(saved);
-    bytes.replace(0, 2, "fifty"); // line 1
+    bytes.replace(bytes.find("FrameRate=50"), 12, "FrameRate=fifty");
     writeBudgetFile(bytes);
     MessageRecorder messages;
     open();
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].kind, MessageKind::Ok);
     EXPECT_TRUE(messages.messages[0].text.contains("SizeBudget.ini")) << messages.messages[0].text.toStdString();
-    EXPECT_TRUE(messages.messages[0].text.contains("line 1 (\"fifty\") cannot be read"))
+    EXPECT_TRUE(messages.messages[0].text.contains("the value of FrameRate (\"fifty\") cannot be read"))
         << messages.messages[0].text.toStdString();
     EXPECT_EQ(shown("FrameRate"), "25");
     EXPECT_EQ(shown("Target"), "BD-50");

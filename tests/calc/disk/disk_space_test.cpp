@@ -171,20 +171,6 @@ TEST(DiskSpace, OnlyAnEmptyFieldFallsBackToOne)
     EXPECT_EQ(fillEmptyText("910"), "910");
 }
 
-TEST(DiskSpace, OpeningLengthIsAtLeastAboveZeroAndShownWithUpToThreeDecimals)
-{
-    EXPECT_EQ(openingMovieLength(0), 1);
-    EXPECT_EQ(openingMovieLength(-5), 1);
-    EXPECT_EQ(openingMovieLength(std::numeric_limits<double>::quiet_NaN()), 1);
-    EXPECT_EQ(openingMovieLength(95.5), 95.5);
-
-    EXPECT_EQ(movieLengthText(100, kPeriod), "100");
-    EXPECT_EQ(movieLengthText(1, kComma), "1");
-    EXPECT_EQ(movieLengthText(1.5, kPeriod), "1.5");
-    EXPECT_EQ(movieLengthText(1.5, kComma), "1,5");
-    EXPECT_EQ(movieLengthText(95.12351, kPeriod), "95.124");
-}
-
 struct OptionRow {
     const char* name;
     double stored;

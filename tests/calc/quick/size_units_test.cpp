@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace quick;
+
 namespace {
 
 const NumberFormat kPeriod{".", ","};

@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+using namespace quick;
+
 namespace {
 
 const NumberFormat kPeriod{".", ","};

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+using namespace resolution;
+
 namespace {
 
 const NumberFormat kPeriod{".", ","};

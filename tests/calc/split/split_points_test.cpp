@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+using namespace split;
+
 namespace {
 
 const NumberFormat kPeriod{".", ","};
@@ -580,10 +582,6 @@ TEST(SplitPoints, OptionClicksStoreTheChoiceAndRecompute)
 
 TEST(SplitPoints, OpeningTakesSettingsAndNeedsALengthASystemAndANumberOfParts)
 {
-    EXPECT_EQ(splitOpeningLength(0), 1);
-    EXPECT_EQ(splitOpeningLength(std::nan("")), 1);
-    EXPECT_EQ(splitOpeningLength(-5), 1);
-    EXPECT_EQ(splitOpeningLength(95.5), 95.5);
     EXPECT_FALSE(splitOpeningThreeParts(0));
     EXPECT_TRUE(splitOpeningThreeParts(1));
     EXPECT_FALSE(splitOpeningThreeParts(2));

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using namespace ui_test;
@@ -118,6 +120,31 @@ TEST_F(VideoWindowTest, EmptiedCdCountIsRefilledWhenTheFocusLeaves)
     EXPECT_EQ(text("CDs"), "1");
     EXPECT_EQ(text("Capacity"), "700");
     EXPECT_EQ(text("Result"), "841");
+}
+
+TEST_F(VideoWindowTest, EnteringAFieldRefillsTheFieldsLeftEmptyButKeepsItsOwn)
+{
+    // The audio bitrate and the extra space stay empty when the focus leaves them; entering another
+    // of the four fields refills them.
+    const struct {
+        const char* emptied;
+        const char* entered;
+        const char* refilled;
+    } rows[] = {
+        {"Extra", "Audio", "0"},
+        {"Extra", "CDs", "0"},
+        {"Extra", "Capacity", "0"},
+        {"Audio", "Extra", "0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.emptied) + " then " + row.entered);
+        open();
+        typeInto(row.emptied, "");
+        typeInto(row.entered, "");
+        EXPECT_EQ(text(row.emptied), row.refilled);
+        EXPECT_EQ(text(row.entered), "") << "the entered field is left as the user made it";
+        closeWindows(context);
+    }
 }
 
 TEST_F(VideoWindowTest, HeldExtraPlusStopsBelowTheCapacity)

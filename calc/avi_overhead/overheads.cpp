@@ -1,4 +1,4 @@
-#include "calc/video/overheads.h"
+#include "calc/avi_overhead/overheads.h"
 
 #include "core/tv_systems.h"
 

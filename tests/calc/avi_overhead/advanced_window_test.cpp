@@ -1,6 +1,6 @@
-#include "calc/video/advanced_window.h"
+#include "calc/avi_overhead/advanced_window.h"
 
-#include "calc/video/advanced_opener.h"
+#include "calc/avi_overhead/advanced_opener.h"
 #include "calc/video/video_window.h"
 #include "core/settings.h"
 #include "toolkit/app_context.h"

@@ -1,7 +1,7 @@
-#include "calc/video/advanced_window.h"
+#include "calc/avi_overhead/advanced_window.h"
 
-#include "calc/video/advanced_opener.h"
-#include "calc/video/overheads.h"
+#include "calc/avi_overhead/advanced_opener.h"
+#include "calc/avi_overhead/overheads.h"
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"

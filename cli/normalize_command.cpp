@@ -1,0 +1,383 @@
+// quorvel normalize: the normalizer window's scan and pass over a batch of files. Each file is
+// scanned, its gain chosen by the window's rule (chooseGain with the tolerance), and written by the
+// engine's pass into a target (through a temporary name and a rename) or back over the source.
+// In place, the pass writes a complete copy beside the source that is then renamed over it, so
+// that an interruption never leaves a file half normalized.
+#include "cli/json_values.h"
+#include "cli/option_values.h"
+#include "cli/subcommands.h"
+#include "cli/text_table.h"
+#include "cli/wav_batch.h"
+#include "core/settings.h"
+#include "platform/binary_file.h"
+#include "platform/path_text.h"
+#include "wav/normalize.h"
+#include "wav/peak_scan.h"
+#include "wav/samples.h"
+
+#include <filesystem>
+#include <map>
+#include <memory>
+
+namespace cli {
+
+namespace {
+
+constexpr double kToleranceHighest = 30; // the window's slider, percent
+
+struct NormalizeOptions {
+    std::string peak;
+    std::vector<std::string> files;
+    std::string output;
+    std::string outputDir;
+    bool inPlace = false;
+    bool force = false;
+    std::string tolerance;
+    bool singleBuffer = false;
+    std::string jobs;
+};
+
+enum class Status { Normalized, NotRequired, Unreachable, Failed, Interrupted };
+
+const char* statusName(Status status)
+{
+    switch (status) {
+    case Status::Normalized: return "normalized";
+    case Status::NotRequired: return "not_required";
+    case Status::Unreachable: return "unreachable";
+    case Status::Failed: return "failed";
+    case Status::Interrupted: return "interrupted";
+    }
+    return "failed";
+}
+
+const char* statusText(Status status)
+{
+    switch (status) {
+    case Status::Normalized: return "normalized";
+    case Status::NotRequired: return "not required";
+    case Status::Unreachable: return "cannot reach";
+    case Status::Failed: return "failed";
+    case Status::Interrupted: return "interrupted";
+    }
+    return "failed";
+}
+
+struct FilePlan {
+    std::string source;
+    std::string target; // empty: in place
+    std::uint64_t bytes = 0;
+    std::string problem; // why the file is not even scanned
+};
+
+struct FileOutcome {
+    Status status = Status::Failed;
+    std::string message;
+    bool scanned = false;
+    ScanResult scan;
+    GainDecision decision;
+    bool ended = false;
+};
+
+std::string outputName(const FilePlan& plan)
+{
+    return plan.target.empty() ? plan.source : plan.target;
+}
+
+FileOutcome normalizeOne(const FilePlan& plan, double percent, float tolerance, bool multiBuffer, FileRun& run)
+{
+    FileOutcome outcome;
+    if (!plan.problem.empty()) {
+        outcome.message = plan.problem;
+        return outcome;
+    }
+    outcome.scan = scanPeaks(plan.source, run.nextPass());
+    if (!outcome.scan.ok()) {
+        outcome.message = outcome.scan.error;
+        return outcome;
+    }
+    if (outcome.scan.aborted || run.interrupted()) {
+        outcome.status = Status::Interrupted;
+        return outcome;
+    }
+    outcome.scanned = true;
+    const ScanResult& scan = outcome.scan;
+    outcome.decision = chooseGain(scan.minPeak, scan.maxPeak, percent, tolerance, fullScaleOf(scan.format));
+    switch (outcome.decision.kind) {
+    case GainDecision::NotRequired:
+        outcome.status = Status::NotRequired;
+        outcome.message = kNotRequiredText;
+        return outcome;
+    case GainDecision::Silent:
+        outcome.status = Status::Unreachable;
+        outcome.message = kSilentText;
+        return outcome;
+    case GainDecision::OutOfRange:
+        outcome.status = Status::Unreachable;
+        outcome.message = kOutOfRangeText;
+        return outcome;
+    case GainDecision::Normalize: break;
+    }
+
+    // In place: the whole normalized copy first, beside the source, then renamed over it.
+    std::string target = plan.target;
+    std::string copy;
+    if (target.empty()) {
+        BinaryFile file;
+        if (const FileStatus status = createFileBeside(plan.source, file, copy)) {
+            outcome.message = "cannot write beside \"" + status->path + "\": " + status->reason;
+            return outcome;
+        }
+        file.close();
+        target = copy;
+    }
+    const SampleMapping mapping(scan.format, outcome.decision.gain);
+    NormalizeJob job{plan.source, target, multiBuffer};
+    job.mapping = &mapping;
+    const NormalizeResult result = normalizeFile(job, run.nextPass());
+    if (!result.completed()) {
+        if (!copy.empty())
+            removeFile(copy);
+        outcome.status = result.aborted ? Status::Interrupted : Status::Failed;
+        outcome.message = result.error;
+        return outcome;
+    }
+    if (!copy.empty()) {
+        if (const FileStatus status = renameOver(copy, plan.source)) {
+            removeFile(copy);
+            outcome.message = "cannot replace \"" + plan.source + "\": " + status->reason;
+            return outcome;
+        }
+    }
+    outcome.status = Status::Normalized;
+    return outcome;
+}
+
+std::string decibels(const FileOutcome& outcome)
+{
+    const auto level = peakDecibels(outcome.scan.minPeak, outcome.scan.maxPeak, outcome.scan.format);
+    return level ? patternText(*level, "#0.0") + " dBFS" : "silent";
+}
+
+Json fileJson(const FilePlan& plan, const FileOutcome& outcome)
+{
+    Json file;
+    file["file"] = plan.source;
+    file["output"] = outcome.status == Status::Normalized ? Json(outputName(plan)) : Json();
+    file["status"] = statusName(outcome.status);
+    file["message"] = outcome.message.empty() ? Json() : Json(outcome.message);
+    const bool scanned = outcome.scanned;
+    file["min_peak"] = scanned ? jsonNumber(outcome.scan.minPeak) : Json();
+    file["max_peak"] = scanned ? jsonNumber(outcome.scan.maxPeak) : Json();
+    const auto level =
+        scanned ? peakDecibels(outcome.scan.minPeak, outcome.scan.maxPeak, outcome.scan.format) : std::nullopt;
+    file["peak_dbfs"] = level ? jsonNumber(*level) : Json();
+    const bool gain =
+        scanned && outcome.decision.kind != GainDecision::Silent && outcome.decision.kind != GainDecision::OutOfRange;
+    file["amplification_percent"] = gain ? jsonNumber(outcome.decision.amplification) : Json();
+    file["bytes"] = jsonNumber(static_cast<double>(plan.bytes));
+    return file;
+}
+
+std::vector<FilePlan> planFiles(const NormalizeOptions& o)
+{
+    std::vector<FilePlan> plans;
+    std::map<std::string, std::string> targets; // target name -> its source, to find two on one name
+    for (const std::string& source : o.files) {
+        FilePlan plan;
+        plan.source = source;
+        if (!o.output.empty())
+            plan.target = o.output;
+        else if (!o.outputDir.empty())
+            plan.target = utf8FromPath(pathFromUtf8(o.outputDir) / pathFromUtf8(source).filename());
+        std::error_code error;
+        const auto size = std::filesystem::file_size(pathFromUtf8(source), error);
+        plan.bytes = error ? 0 : static_cast<std::uint64_t>(size);
+        if (!isRegularFile(source)) {
+            plan.problem = pathExists(source) ? "not a file" : "no such file";
+        } else if (!plan.target.empty()) {
+            const auto [at, fresh] = targets.emplace(plan.target, source);
+            if (!fresh)
+                throw UsageError("\"" + source + "\" and \"" + at->second + "\" would both be written to \"" +
+                                 plan.target + "\"");
+            const TargetCheck check = checkTarget(source, plan.target);
+            switch (check.kind) {
+            case TargetCheck::SameAsSource: plan.target.clear(); break;
+            case TargetCheck::Fresh: break;
+            case TargetCheck::NonEmpty:
+                if (!o.force)
+                    plan.problem = "\"" + plan.target + "\" exists (--force replaces it)";
+                break;
+            case TargetCheck::Unusable: plan.problem = "\"" + plan.target + "\" cannot name a file here"; break;
+            case TargetCheck::Failed:
+                plan.problem = "cannot open \"" + check.error.path + "\": " + check.error.reason;
+                break;
+            }
+        }
+        plans.push_back(std::move(plan));
+    }
+    return plans;
+}
+
+// 0 when every file is done; 1 when some are; 3 when none could reach the level and none failed
+// otherwise; 2 when nothing could be done.
+int batchExitCode(const std::vector<FileOutcome>& outcomes, bool interrupted)
+{
+    if (interrupted)
+        return kExitInterrupted;
+    std::size_t done = 0;
+    std::size_t unreachable = 0;
+    for (const FileOutcome& outcome : outcomes) {
+        done += outcome.status == Status::Normalized || outcome.status == Status::NotRequired;
+        unreachable += outcome.status == Status::Unreachable;
+    }
+    if (done == outcomes.size())
+        return kExitDone;
+    if (done > 0)
+        return kExitSomeFailed;
+    if (unreachable == outcomes.size())
+        return kExitUnreachable;
+    return kExitUsage;
+}
+
+Action defineNormalize(CLI::App& command)
+{
+    auto o = std::make_shared<NormalizeOptions>();
+    const Settings defaults;
+    command.add_option("--peak", o->peak, "The larger peak's level, percent of full scale (as the window's field)")
+        ->type_name("PERCENT")
+        ->required();
+    command.add_option("FILE", o->files, "WAV files")->type_name("FILE")->required();
+    auto* output =
+        command.add_option("-o,--output", o->output, "The output file (one input only)")->type_name("OUTPUT");
+    auto* outputDir = command.add_option("--output-dir", o->outputDir, "A folder for the outputs, named as the inputs")
+                          ->type_name("DIR");
+    auto* inPlace = command.add_flag("--in-place", o->inPlace, "Replace each input by its normalized copy");
+    output->excludes(outputDir)->excludes(inPlace);
+    outputDir->excludes(inPlace);
+    command.add_flag("--force", o->force, "Replace an existing output");
+    command
+        .add_option("--tolerance", o->tolerance,
+                    "No pass when the amplification is within this many percent of 100 [default: " +
+                        plainText(defaults.Tolerance) + ", as the window]")
+        ->type_name("PERCENT");
+    command.add_flag("--single-buffer", o->singleBuffer, "Without the window's multi-buffering (4 MiB groups)");
+    command.add_option("-j,--jobs", o->jobs, "Files worked on at once [default: the processor's threads]")
+        ->type_name("N");
+    return [o](Session& session) {
+        const double percent = numberValue("--peak", o->peak);
+        if (!(percent > 0))
+            throw UsageError("--peak: '" + o->peak + "' must be above 0");
+        const float tolerance =
+            o->tolerance.empty() ? Settings{}.Tolerance
+                                 : static_cast<float>(numberInRange("--tolerance", o->tolerance, 0, kToleranceHighest));
+        const int jobs = o->jobs.empty() ? defaultWorkers() : static_cast<int>(wholeInRange("--jobs", o->jobs, 1, 256));
+        if (o->output.empty() && o->outputDir.empty() && !o->inPlace)
+            throw UsageError("where to write is missing: -o OUTPUT, --output-dir DIR or --in-place");
+        if (!o->output.empty() && o->files.size() > 1)
+            throw UsageError("-o names one output, but " + std::to_string(o->files.size()) +
+                             " files are given (use --output-dir)");
+        if (percent > 100) {
+            session.err << session.program << " normalize: --peak " << o->peak
+                        << ": the peaks would pass full scale (100 %); nothing written\n";
+            return static_cast<int>(kExitUnreachable);
+        }
+        if (!o->outputDir.empty()) {
+            std::error_code error;
+            std::filesystem::create_directories(pathFromUtf8(o->outputDir), error);
+            if (!std::filesystem::is_directory(pathFromUtf8(o->outputDir), error)) {
+                session.err << session.program << " normalize: cannot make the folder \"" << o->outputDir << "\"\n";
+                return static_cast<int>(kExitUsage);
+            }
+        }
+        const std::vector<FilePlan> plans = planFiles(*o);
+        std::vector<std::uint64_t> bytes;
+        std::size_t longest = 4;
+        for (const FilePlan& plan : plans) {
+            bytes.push_back(plan.bytes);
+            longest = std::max(longest, characterCount(plan.source));
+        }
+        std::vector<FileOutcome> outcomes(plans.size());
+        WavBatch batch(session, bytes, 2, jobs);
+        TextTable table({Align::Left, Align::Left, Align::Right, Align::Left});
+        table.reserve(0, longest);
+        table.reserve(1, 12);
+        table.reserve(2, 10);
+        const bool multiBuffer = !o->singleBuffer;
+        const bool finished = batch.run(
+            [&](std::size_t file, FileRun& run) {
+                outcomes[file] = normalizeOne(plans[file], percent, tolerance, multiBuffer, run);
+            },
+            [&](std::size_t file) {
+                FileOutcome& outcome = outcomes[file];
+                outcome.ended = true;
+                if (session.json)
+                    return;
+                std::string detail =
+                    outcome.status == Status::Normalized ? "-> " + outputName(plans[file]) : outcome.message;
+                const std::string amplification = outcome.scanned && outcome.decision.kind == GainDecision::Normalize
+                                                      ? patternText(outcome.decision.amplification, "#0.00") + " %"
+                                                      : "";
+                batch.writeLine(table.line({plans[file].source, statusText(outcome.status), amplification,
+                                            (outcome.scanned ? decibels(outcome) + "  " : "") + detail}));
+            });
+        for (FileOutcome& outcome : outcomes) {
+            if (!outcome.ended) {
+                outcome.status = Status::Interrupted;
+                outcome.message = "not started";
+            }
+        }
+        const int code = batchExitCode(outcomes, !finished);
+        std::map<Status, std::size_t> counts;
+        double totalBytes = 0;
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            ++counts[outcomes[i].status];
+            totalBytes += static_cast<double>(plans[i].bytes);
+        }
+        if (session.json) {
+            Json document = jsonDocument("normalize");
+            document["peak_percent"] = jsonNumber(percent);
+            document["tolerance_percent"] = jsonNumber(tolerance);
+            document["multi_buffer"] = multiBuffer;
+            document["jobs"] = jobs;
+            Json files = Json::array();
+            for (std::size_t i = 0; i < plans.size(); ++i)
+                files.push_back(fileJson(plans[i], outcomes[i]));
+            document["files"] = files;
+            Json summary;
+            for (const Status status :
+                 {Status::Normalized, Status::NotRequired, Status::Unreachable, Status::Failed, Status::Interrupted})
+                summary[statusName(status)] = counts[status];
+            summary["seconds"] = jsonNumber(batch.seconds());
+            summary["exit_code"] = code;
+            document["summary"] = summary;
+            session.out << document.dump(2) << "\n";
+        } else {
+            std::string summary = std::to_string(plans.size()) + (plans.size() == 1 ? " file: " : " files: ") +
+                                  std::to_string(counts[Status::Normalized]) + " normalized, " +
+                                  std::to_string(counts[Status::NotRequired]) + " not required, " +
+                                  std::to_string(counts[Status::Unreachable]) + " cannot reach the level, " +
+                                  std::to_string(counts[Status::Failed]) + " failed";
+            if (counts[Status::Interrupted] > 0)
+                summary += ", " + std::to_string(counts[Status::Interrupted]) + " interrupted";
+            const double seconds = batch.seconds();
+            summary += " in " + patternText(seconds, "#0.00") + " s";
+            if (seconds > 0)
+                summary += " (" + patternText(totalBytes / 1048576 / seconds, "#0.0") + " MB/s)";
+            session.out << summary << "\n";
+        }
+        if (!finished)
+            session.err << session.program << " normalize: interrupted; unfinished outputs removed\n";
+        return code;
+    };
+}
+
+} // namespace
+
+Subcommand normalizeSubcommand()
+{
+    return {"normalize", "Amplify WAV files to a peak level (the WAV normalizer's scan and pass)",
+            "quorvel normalize --peak 98 --output-dir out -j 8 *.wav", defineNormalize};
+}
+
+} // namespace cli

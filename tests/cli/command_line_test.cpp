@@ -1,0 +1,484 @@
+// The command line in the test's process: the strict reading of values, the aligned tables and the
+// progress bar, the usage errors (one line, exit code 2), and each subcommand's exit codes and
+// documents on real files: budget, info and normalize, the batch with several workers, and an
+// interruption before the batch starts (a signal during the passes is the process test's).
+#include "cli/option_values.h"
+#include "cli/subcommand.h"
+#include "cli/text_table.h"
+#include "cli/wav_batch.h"
+#include "cli_run.h"
+#include "temp_folder.h"
+#include "wav_files.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::size_t lineCount(const std::string& text)
+{
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+std::vector<std::string> namesIn(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(OptionValues, NumbersAreReadStrictlyWithAPeriod)
+{
+    struct Row {
+        const char* text;
+        bool accepted;
+        double value;
+    };
+    const Row rows[] = {
+        {"25", true, 25},  {"23.976", true, 23.976}, {"+3", true, 3},   {"-1.5", true, -1.5}, {"1e3", true, 1000},
+        {".5", true, 0.5}, {"abc", false, 0},        {"1,5", false, 0}, {"2x", false, 0},     {" 5", false, 0},
+        {"inf", false, 0}, {"nan", false, 0},        {"", false, 0},    {"0x10", false, 0},   {"1e999", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        if (row.accepted) {
+            EXPECT_EQ(cli::numberValue("--fps", row.text), row.value);
+            continue;
+        }
+        try {
+            cli::numberValue("--fps", row.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const cli::UsageError& error) {
+            EXPECT_EQ(std::string(error.what()), "--fps: '" + std::string(row.text) + "' is not a number");
+        }
+    }
+}
+
+TEST(OptionValues, RangesAndWholeNumbersNameTheirLimits)
+{
+    EXPECT_EQ(cli::wholeInRange("--parts", "3", 1, 99), 3);
+    EXPECT_EQ(cli::numberInRange("--margin", "50", 0, 50), 50);
+    const std::pair<std::function<void()>, const char*> refused[] = {
+        {[] { cli::wholeInRange("--parts", "1.5", 1, 99); }, "--parts: '1.5' must be a whole number from 1 to 99"},
+        {[] { cli::wholeInRange("--parts", "100", 1, 99); }, "--parts: '100' must be a whole number from 1 to 99"},
+        {[] { cli::numberInRange("--margin", "50.1", 0, 50); }, "--margin: '50.1' is out of range (0 to 50)"},
+    };
+    for (const auto& [call, message] : refused) {
+        SCOPED_TRACE(message);
+        try {
+            call();
+            ADD_FAILURE() << "accepted";
+        } catch (const cli::UsageError& error) {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+}
+
+TEST(OptionValues, RunningTimesAreClockTextsOrSeconds)
+{
+    struct Row {
+        const char* text;
+        bool accepted;
+        double hours, minutes, seconds;
+    };
+    const Row rows[] = {
+        {"1:40:00", true, 1, 40, 0},    {"100:00", true, 1, 40, 0},  {"6000", true, 1, 40, 0},
+        {"45:10.5", true, 0, 45, 10.5}, {"0:00:01", true, 0, 0, 1},  {"90061", true, 25, 1, 1},
+        {"1:60:00", false, 0, 0, 0},    {"1:2:3:4", false, 0, 0, 0}, {"a:b", false, 0, 0, 0},
+        {"0", false, 0, 0, 0},          {"-5", false, 0, 0, 0},      {"1.5:00:00", false, 0, 0, 0},
+        {"1000:00:00", false, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        if (!row.accepted) {
+            EXPECT_THROW(cli::runningTimeValue("--time", row.text), cli::UsageError);
+            continue;
+        }
+        const cli::RunningTime time = cli::runningTimeValue("--time", row.text);
+        EXPECT_EQ(time.hours, row.hours);
+        EXPECT_EQ(time.minutes, row.minutes);
+        EXPECT_DOUBLE_EQ(time.seconds, row.seconds);
+    }
+}
+
+TEST(TextTable, ColumnsLineUpByCharacters)
+{
+    cli::TextTable table({cli::Align::Left, cli::Align::Right, cli::Align::Left});
+    table.add({"file", "rate", "level"});
+    table.add({"Überspielung.wav", "44100Hz", "-0.4 dBFS"});
+    table.add({"a.wav", "8000Hz", "silent"});
+    EXPECT_EQ(table.text(), "file                 rate  level\n"
+                            "Überspielung.wav  44100Hz  -0.4 dBFS\n"
+                            "a.wav              8000Hz  silent\n");
+    table.reserve(0, 20);
+    EXPECT_EQ(table.line({"b.wav", "1Hz", "x"}), "b.wav                     1Hz  x");
+}
+
+TEST(ProgressBar, ShowsFilesBytesRateAndTimeLeft)
+{
+    struct Row {
+        const char* name;
+        cli::BatchProgress progress;
+        std::size_t width;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"half way",
+         {3, 8, 50.0 * 1048576, 100.0 * 1048576, 2},
+         79,
+         "[###############...............] 3/8 files  50.0/100.0 MB  25.0 MB/s  0:02 left"},
+        {"nothing done yet: no time left",
+         {0, 8, 0, 100.0 * 1048576, 0.5},
+         79,
+         "[..............................] 0/8 files  0.0/100.0 MB  0.0 MB/s"},
+        {"an hour left",
+         {0, 50, 1048576, 3601.0 * 1048576, 1},
+         79,
+         "[...........................] 0/50 files  1.0/3601.0 MB  1.0 MB/s  1:00:00 left"},
+        {"a narrow terminal cuts it",
+         {3, 8, 50.0 * 1048576, 100.0 * 1048576, 2},
+         40,
+         "[#####.....] 3/8 files  50.0/100.0 MB  2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(cli::progressBarText(row.progress, row.width), row.text);
+    }
+}
+
+TEST(CommandLine, UsageErrorsAreOneLineWithExitCodeTwo)
+{
+    struct Row {
+        std::vector<std::string> arguments;
+        const char* message; // the whole line
+    };
+    const std::string nine = "--audio=aac:64";
+    const Row rows[] = {
+        {{"--nonsense"}, "quorvel: unknown option '--nonsense' (see quorvel --help)"},
+        {{"nonsense"}, "quorvel: unknown subcommand 'nonsense' (see quorvel --help)"},
+        {{}, ""},
+        {{"budget", "--fps"}, "quorvel budget: option --fps needs a value (see quorvel budget --help)"},
+        {{"budget", "--fps", "abc"}, "quorvel budget: --fps: 'abc' is not a number (see quorvel budget --help)"},
+        {{"budget", "--fps", "0"},
+         "quorvel budget: --fps: '0' is out of range (1 to 1000) (see quorvel budget --help)"},
+        {{"budget", "--nonsense"}, "quorvel budget: unknown option '--nonsense' (see quorvel budget --help)"},
+        {{"budget", "extra"}, "quorvel budget: unexpected argument 'extra' (see quorvel budget --help)"},
+        {{"budget", "--container", "mov"},
+         "quorvel budget: --container: 'mov' is not one of mkv, mp4, fmp4, ts, m2ts, avi (see quorvel budget --help)"},
+        {{"budget", "--audio", "aac"},
+         "quorvel budget: --audio: 'aac' is not of the form CODEC:KBPS (see quorvel budget --help)"},
+        {{"budget", "--audio", "wma:128"},
+         "quorvel budget: --audio: 'wma' is not one of aac, ac3, eac3, dts, opus, mp3, flac, pcm (see quorvel budget "
+         "--help)"},
+        {{"budget", "--target", "7XB"},
+         "quorvel budget: --target: '7XB' has an unknown unit (MB, MiB, GB or GiB) (see quorvel budget --help)"},
+        {{"budget", "--time", "1:75:00"},
+         "quorvel budget: --time: '1:75:00' has minutes or seconds of 60 or more after a larger part (see quorvel "
+         "budget --help)"},
+        {{"budget", nine, nine, nine, nine, nine, nine, nine, nine, nine},
+         "quorvel budget: --audio: at most 8 audio tracks (see quorvel budget --help)"},
+        {{"normalize", "a.wav"}, "quorvel normalize: --peak is required (see quorvel normalize --help)"},
+        {{"normalize", "--peak", "98", "a.wav"},
+         "quorvel normalize: where to write is missing: -o OUTPUT, --output-dir DIR or --in-place (see quorvel "
+         "normalize --help)"},
+        {{"normalize", "--peak", "9 8", "--in-place", "a.wav"},
+         "quorvel normalize: --peak: '9 8' is not a number (see quorvel normalize --help)"},
+        {{"normalize", "--peak", "98", "-o", "x.wav", "a.wav", "b.wav"},
+         "quorvel normalize: -o names one output, but 2 files are given (use --output-dir) (see quorvel normalize "
+         "--help)"},
+        {{"normalize", "--peak", "98", "-j", "0", "--in-place", "a.wav"},
+         "quorvel normalize: --jobs: '0' must be a whole number from 1 to 256 (see quorvel normalize --help)"},
+        {{"normalize", "--peak", "98", "--tolerance", "31", "--in-place", "a.wav"},
+         "quorvel normalize: --tolerance: '31' is out of range (0 to 30) (see quorvel normalize --help)"},
+        {{"info"}, "quorvel info: FILE is required (see quorvel info --help)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.empty() ? "(none)" : row.arguments.front() + " ..." + row.arguments.back());
+        const CliResult result = runCli(row.arguments);
+        EXPECT_EQ(result.code, 2);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(lineCount(result.err), 1u) << result.err;
+        if (*row.message) {
+            EXPECT_EQ(result.err, std::string(row.message) + "\n");
+        }
+    }
+}
+
+TEST(CommandLine, EachSubcommandHasItsHelpWithAnExampleAndTheExitCodes)
+{
+    for (const char* name : {"budget", "info", "normalize"}) {
+        SCOPED_TRACE(name);
+        const CliResult result = runCli({name, "--help"});
+        EXPECT_EQ(result.code, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_NE(result.out.find(std::string("Example:\n  quorvel ") + name), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("130  interrupted"), std::string::npos);
+        EXPECT_NE(result.out.find("--json"), std::string::npos);
+    }
+    const CliResult top = runCli({"--help"});
+    for (const char* name : {"budget", "info", "normalize", "3    the target cannot be reached"})
+        EXPECT_NE(top.out.find(name), std::string::npos) << name;
+}
+
+TEST(Budget, TheIssuesExampleFitsAndItsDocumentHasEveryFigure)
+{
+    const CliResult result = runCli(
+        {"budget", "--target", "dvd5", "--time", "1:40:00", "--container", "mkv", "--audio", "aac:128", "--json"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const json document = result.json();
+    ASSERT_TRUE(document.is_object()) << result.out;
+    EXPECT_EQ(document["schema"], 1);
+    for (const char* key : {"video_kbps", "video_bytes", "audio_bytes", "overhead_bytes", "extras_bytes", "total_bytes",
+                            "bits_per_pixel"})
+        EXPECT_TRUE(document[key].is_number()) << key;
+    EXPECT_TRUE(document["video_kbps"].is_number_integer());
+    EXPECT_EQ(document["fits"], true);
+    EXPECT_TRUE(document["quality"].is_string());
+    EXPECT_EQ(document["audio_bytes"], 6000 * 128 * 125) << "100 minutes of 128 kbps";
+    EXPECT_EQ(document["total_bytes"].get<double>(),
+              document["video_bytes"].get<double>() + document["audio_bytes"].get<double>() +
+                  document["overhead_bytes"].get<double>() + document["extras_bytes"].get<double>());
+    EXPECT_NE(
+        document["command"].get<std::string>().find("-b:v " + std::to_string(document["video_kbps"].get<int>()) + "k"),
+        std::string::npos);
+    // The text of the document keeps its periods whatever the locale (the _de run).
+    EXPECT_EQ(result.out.find(','), result.out.find(",\n")) << "a comma outside the line ends";
+}
+
+TEST(Budget, ExitCodesAndNullsWhenTheTargetCannotBeReached)
+{
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        int code;
+        bool fits;
+    };
+    const Row rows[] = {
+        {"the window's defaults fit", {"budget", "--json"}, 0, true},
+        {"the audio alone is larger than the target",
+         {"budget", "--target", "upload8", "--audio", "pcm:1536", "--json"},
+         3,
+         false},
+        {"extras fill the disc", {"budget", "--target", "cd700", "--extras", "700MiB", "--json"}, 3, false},
+        {"a picture size of 0 leaves bits per pixel out", {"budget", "--width", "0", "--json"}, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliResult result = runCli(row.arguments);
+        EXPECT_EQ(result.code, row.code) << result.err;
+        const json document = result.json();
+        ASSERT_TRUE(document.is_object()) << result.out;
+        EXPECT_EQ(document["fits"], row.fits);
+        if (!row.fits) {
+            for (const char* key : {"video_kbps", "video_bytes", "bits_per_pixel", "quality", "command"})
+                EXPECT_TRUE(document[key].is_null()) << key;
+            EXPECT_TRUE(document["audio_bytes"].is_number());
+            EXPECT_NE(result.err.find("does not fit"), std::string::npos) << result.err;
+            EXPECT_EQ(lineCount(result.err), 1u);
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
+    }
+    EXPECT_TRUE(runCli({"budget", "--width", "0", "--json"}).json()["bits_per_pixel"].is_null());
+}
+
+TEST(Budget, TracksKeepTheirOrderAndBareSizesFollowTheTargetsUnit)
+{
+    // The copied track first, then the encoded one, whatever options come between.
+    const CliResult result = runCli({"budget", "--extras", "100", "--audio-copy", "dts:1500", "--fps", "24", "--audio",
+                                     "ac3:448", "--target", "4GiB", "--json"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const json document = result.json();
+    const std::string command = document["command"];
+    EXPECT_NE(command.find("-c:a:0 copy -c:a:1 ac3 -b:a:1 448k"), std::string::npos) << command;
+    EXPECT_EQ(document["extras_bytes"], 100 * 1048576) << "MiB, the unit family of GiB";
+    const json inMegabytes = runCli({"budget", "--extras", "100", "--json"}).json();
+    EXPECT_EQ(inMegabytes["extras_bytes"], 100 * 1000 * 1000);
+}
+
+TEST(Budget, TheTableShowsTheWindowsTexts)
+{
+    const CliResult result = runCli({"budget", "--target", "cd700", "--audio", "mp3:128"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const json document = runCli({"budget", "--target", "cd700", "--audio", "mp3:128", "--json"}).json();
+    EXPECT_NE(result.out.find("Video bitrate   " + std::to_string(document["video_kbps"].get<int>()) + " kbps\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Command         ffmpeg "), std::string::npos) << result.out;
+}
+
+class WavCommandTest : public ::testing::Test {
+protected:
+    std::string file(const std::string& name) const { return folder.file(name); }
+    // A stereo file of random samples up to `peak`.
+    std::string wav(const std::string& name, int peak, std::size_t samples = 200000, unsigned seed = 1)
+    {
+        const std::string path = file(name);
+        writeWav(path, randomSamples(samples, peak, seed));
+        return path;
+    }
+    TempFolder folder{"quorvel-cli-"};
+};
+
+TEST_F(WavCommandTest, InfoGivesFormatDurationAndPeaksWithNullForASilentFile)
+{
+    const std::string loud = wav("loud.wav", 16000);
+    const std::string silent = file("silent.wav");
+    writeWav(silent, std::vector<std::int16_t>(44100 * 2, 0));
+    const CliResult result = runCli({"info", "--peaks", "--json", loud, silent});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const json document = result.json();
+    ASSERT_EQ(document["files"].size(), 2u);
+    const json& first = document["files"][0];
+    EXPECT_EQ(first["sample_rate"], 44100);
+    EXPECT_EQ(first["channels"], 2);
+    EXPECT_EQ(first["bits"], 16);
+    EXPECT_EQ(first["data_bytes"], 400000);
+    EXPECT_DOUBLE_EQ(first["duration_seconds"].get<double>(), 100000.0 / 44100);
+    EXPECT_EQ(first["max_peak"], 16000);
+    EXPECT_NEAR(first["peak_dbfs"].get<double>(), 20 * std::log10(16000.0 / 32767), 1e-9);
+    const json& second = document["files"][1];
+    EXPECT_EQ(second["max_peak"], 0);
+    EXPECT_TRUE(second["peak_dbfs"].is_null());
+    EXPECT_DOUBLE_EQ(second["duration_seconds"].get<double>(), 1.0);
+
+    const CliResult table = runCli({"info", "--peaks", loud, silent});
+    EXPECT_NE(table.out.find("silent\n"), std::string::npos) << table.out;
+}
+
+TEST_F(WavCommandTest, InfoExitCodesForFilesThatCannotBeRead)
+{
+    const std::string good = wav("good.wav", 1000);
+    const std::string text = file("notes.wav");
+    std::ofstream(text) << "not a wave file";
+    struct Row {
+        const char* name;
+        std::vector<std::string> files;
+        int code;
+    };
+    const Row rows[] = {
+        {"all read", {good}, 0},
+        {"one missing", {good, file("missing.wav")}, 1},
+        {"none could be read", {text, file("missing.wav")}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments{"info", "--json"};
+        arguments.insert(arguments.end(), row.files.begin(), row.files.end());
+        const CliResult result = runCli(arguments);
+        EXPECT_EQ(result.code, row.code);
+        EXPECT_EQ(lineCount(result.err), static_cast<std::size_t>(row.code == 0 ? 0 : row.code == 1 ? 1 : 2));
+        EXPECT_TRUE(result.json().is_object());
+    }
+}
+
+TEST_F(WavCommandTest, NormalizeExitCodesOfEachCase)
+{
+    const std::string loud = wav("loud.wav", 16000);
+    const std::string full = wav("full.wav", 32767, 2000, 2);
+    const std::string silent = file("silent.wav");
+    writeWav(silent, std::vector<std::int16_t>(1000, 0));
+    const std::string out = file("out");
+    enum Output { Untouched, Replaced };
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        int code;
+        std::vector<std::string> written; // in out/, after the run
+        Output loudOutput = Untouched;    // out/loud.wav, when it was there before
+    };
+    const Row rows[] = {
+        {"one file", {"--peak", "98", "--output-dir", out, loud}, 0, {"loud.wav"}},
+        {"an existing output is kept without --force", {"--peak", "90", "--output-dir", out, loud}, 2, {"loud.wav"}},
+        {"and replaced with it", {"--peak", "90", "--output-dir", out, "--force", loud}, 0, {"loud.wav"}, Replaced},
+        {"already at the level: nothing to write", {"--peak", "100", "--output-dir", out, full}, 0, {"loud.wav"}},
+        {"a silent file cannot reach any level", {"--peak", "98", "--output-dir", out, silent}, 3, {"loud.wav"}},
+        {"a batch goes on past a missing file",
+         {"--peak", "98", "--output-dir", out, "--force", file("missing.wav"), loud},
+         1,
+         {"loud.wav"},
+         Replaced},
+        {"above full scale: nothing runs", {"--peak", "101", "--output-dir", out, "--force", loud}, 3, {"loud.wav"}},
+        {"only missing files", {"--peak", "98", "--output-dir", out, file("missing.wav")}, 2, {"loud.wav"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> arguments{"normalize", "--json"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        const std::string before = fs::exists(out) ? fileBytes(out + "/loud.wav") : "";
+        const CliResult result = runCli(arguments);
+        EXPECT_EQ(result.code, row.code) << result.err << result.out;
+        EXPECT_EQ(namesIn(out), row.written);
+        if (!before.empty()) {
+            EXPECT_EQ(fileBytes(out + "/loud.wav") == before, row.loudOutput == Untouched);
+        }
+    }
+    const json notRequired = runCli({"normalize", "--json", "--peak", "100", "--output-dir", out, full}).json();
+    EXPECT_EQ(notRequired["files"][0]["status"], "not_required");
+    EXPECT_TRUE(notRequired["files"][0]["output"].is_null());
+    const json unreachable = runCli({"normalize", "--json", "--peak", "98", "--output-dir", out, silent}).json();
+    EXPECT_EQ(unreachable["files"][0]["status"], "unreachable");
+    EXPECT_TRUE(unreachable["files"][0]["peak_dbfs"].is_null());
+}
+
+TEST_F(WavCommandTest, FourWorkersWriteTheSameBytesAsOneAndInPlaceTheSameAsATarget)
+{
+    std::vector<std::string> sources;
+    for (int i = 0; i < 8; ++i)
+        sources.push_back(wav("take" + std::to_string(i) + ".wav", 4000 + 3000 * i, 300000 + 7 * i, 10 + i));
+    auto normalize = [&](const std::string& jobs, const std::string& folderName) {
+        std::vector<std::string> arguments{"normalize", "--peak", "97", "-j", jobs, "--output-dir", file(folderName)};
+        arguments.insert(arguments.end(), sources.begin(), sources.end());
+        return runCli(arguments);
+    };
+    const CliResult one = normalize("1", "one");
+    const CliResult four = normalize("4", "four");
+    ASSERT_EQ(one.code, 0) << one.err;
+    ASSERT_EQ(four.code, 0) << four.err;
+    EXPECT_EQ(lineCount(four.out), 9u) << "a line per file and the summary";
+    EXPECT_NE(four.out.find("\n8 files: 8 normalized, 0 not required, 0 cannot reach the level, 0 failed in "),
+              std::string::npos)
+        << four.out;
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        const std::string name = "take" + std::to_string(i) + ".wav";
+        const std::string bytes = fileBytes(file("one/" + name));
+        EXPECT_TRUE(bytes == fileBytes(file("four/" + name)));
+        EXPECT_FALSE(bytes == fileBytes(sources[static_cast<std::size_t>(i)]));
+    }
+    std::vector<std::string> inPlace{"normalize", "--peak", "97", "-j", "3", "--in-place"};
+    inPlace.insert(inPlace.end(), sources.begin(), sources.end());
+    ASSERT_EQ(runCli(inPlace).code, 0);
+    for (int i = 0; i < 8; ++i) {
+        const std::string name = "take" + std::to_string(i) + ".wav";
+        EXPECT_TRUE(fileBytes(sources[static_cast<std::size_t>(i)]) == fileBytes(file("one/" + name))) << name;
+    }
+    std::vector<std::string> left = namesIn(folder.path());
+    EXPECT_EQ(left.size(), 10u) << "the eight files and two folders, no temporary";
+}
+
+TEST_F(WavCommandTest, AnInterruptionBeforeTheBatchStartsWritesNothing)
+{
+    const std::string source = wav("a.wav", 2000);
+    const std::string original = fileBytes(source);
+    std::ostringstream out;
+    std::ostringstream err;
+    cli::Interruption interruption;
+    cli::Session session{out, err, false, false, interruption};
+    interruption.raise();
+    const int code = cli::runCommandLine({"quorvel", "normalize", "--peak", "98", "--in-place", source}, session);
+    EXPECT_EQ(code, 130);
+    EXPECT_TRUE(fileBytes(source) == original);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"a.wav"});
+    EXPECT_NE(err.str().find("interrupted"), std::string::npos);
+}
+
+} // namespace
