@@ -771,6 +771,7 @@ LoudnessResult measureLoudness(ByteSource& source, const WavFormat& format, cons
     s.sums.assign(static_cast<std::size_t>(s.subBlocks), 0.0);
     result.frames = s.frames;
     result.sampleRate = s.rate;
+    result.format = format.sample;
 
     unsigned threads = options.threads != 0 ? options.threads : std::max(1u, std::thread::hardware_concurrency());
     // Stretches of whole 10 ms steps; the last one also takes the frames after the last whole step.
@@ -893,4 +894,48 @@ std::string loudnessFigureText(std::optional<double> value, const std::string& u
     if (!value)
         return absence == LoudnessAbsence::TooShort ? "too short" : "silent";
     return fixedOne(*value, decimal, minus) + " " + unit;
+}
+
+double shownReachable(double highest)
+{
+    // Rounded down, so that the figure shown, taken as the target, is reachable.
+    return std::floor(highest * 10 + 1e-9) / 10;
+}
+
+LoudnessGain planLoudnessGain(std::optional<double> integrated, std::optional<double> truePeak, double targetLufs,
+                              double ceilingDbtp)
+{
+    LoudnessGain plan;
+    if (!integrated)
+        return plan;
+    plan.gainDb = targetLufs - *integrated;
+    plan.gain = std::pow(10.0, plan.gainDb / 20);
+    plan.kind = LoudnessGain::Normalize;
+    if (truePeak) {
+        plan.truePeakAfter = *truePeak + plan.gainDb;
+        plan.highestReachable = *integrated + (ceilingDbtp - *truePeak);
+        // A hair of rounding room, so that the reachable loudness chosen as a target is accepted.
+        if (*plan.truePeakAfter > ceilingDbtp + 1e-9)
+            plan.kind = LoudnessGain::AboveCeiling;
+    }
+    return plan;
+}
+
+std::string loudnessGainMessage(const LoudnessGain& plan, double targetLufs, double ceilingDbtp,
+                                const std::string& decimal, const std::string& minus)
+{
+    auto signedText = [&](double value) {
+        const std::string text = fixedOne(value, decimal, minus);
+        return (text.rfind(minus, 0) == 0 || fixedOne(value, ".", "-") == "0.0") ? text : "+" + text;
+    };
+    if (plan.kind == LoudnessGain::NoLoudness)
+        return "The file has no loudness to start from (it is silent or shorter than 0.4 s), so no gain can "
+               "bring it to " +
+               fixedOne(targetLufs, decimal, minus) + " LUFS.";
+    if (plan.kind != LoudnessGain::AboveCeiling || !plan.truePeakAfter || !plan.highestReachable)
+        return {};
+    return "Reaching " + fixedOne(targetLufs, decimal, minus) + " LUFS takes a gain of " + signedText(plan.gainDb) +
+           " dB, which would put the true peak at " + signedText(*plan.truePeakAfter) + " dBTP, above the ceiling of " +
+           fixedOne(ceilingDbtp, decimal, minus) + " dBTP. The highest loudness reachable under the ceiling is " +
+           fixedOne(shownReachable(*plan.highestReachable), decimal, minus) + " LUFS.";
 }

@@ -94,6 +94,7 @@ struct LoudnessResult {
     std::optional<double> shortTermMax; // LUFS
     std::optional<double> truePeak;     // dBTP
     std::optional<double> samplePeak;   // dBFS, the largest magnitude against 2^(bits - 1) or 1.0
+    SampleFormat format;                // of the samples measured
     LoudnessBlocks blocks;
     std::uint64_t frames = 0;
     double sampleRate = 0;
@@ -121,3 +122,30 @@ LoudnessResult albumLoudness(const std::vector<LoudnessResult>& files);
 // "too short"). `minus` is the sign written before negative values.
 std::string loudnessFigureText(std::optional<double> value, const std::string& unit, LoudnessAbsence absence,
                                const std::string& decimal = ".", const std::string& minus = "-");
+
+// Normalizing to a loudness: one linear gain, target - integrated, as long as the true peak it gives
+// stays at or under the ceiling. Never anything dynamic: when the gain would pass the ceiling, the
+// caller is told the gain, the true peak it would give and the highest loudness reachable under the
+// ceiling, and may choose that loudness as its target.
+struct LoudnessGain {
+    enum Kind {
+        Normalize,    // run the pass with `gain`
+        AboveCeiling, // the gain would put the true peak above the ceiling
+        NoLoudness,   // silent or too short: no integrated loudness to start from
+    };
+    Kind kind = NoLoudness;
+    double gainDb = 0;
+    double gain = 1;                        // linear, output / input
+    std::optional<double> truePeakAfter;    // dBTP with the gain
+    std::optional<double> highestReachable; // LUFS under the ceiling
+};
+LoudnessGain planLoudnessGain(std::optional<double> integrated, std::optional<double> truePeak, double targetLufs,
+                              double ceilingDbtp);
+// The highest reachable loudness as messages show it: rounded down to one decimal, so that taken as
+// a target it is reachable.
+double shownReachable(double highest);
+// The message for AboveCeiling and NoLoudness: "Reaching -14.0 LUFS takes a gain of +6.3 dB, which
+// would put the true peak at +0.5 dBTP, above the ceiling of -1.0 dBTP. The highest loudness
+// reachable under the ceiling is -15.5 LUFS."
+std::string loudnessGainMessage(const LoudnessGain& plan, double targetLufs, double ceilingDbtp,
+                                const std::string& decimal = ".", const std::string& minus = "-");
