@@ -8,6 +8,7 @@ const std::vector<Subcommand>& subcommands()
     static const std::vector<Subcommand> list{
         budgetSubcommand(),
         infoSubcommand(),
+        loudnessSubcommand(),
         normalizeSubcommand(),
 #ifdef QUORVEL_MEDIA
         splitPlanSubcommand(),
