@@ -1013,7 +1013,7 @@ TEST_F(NormalizeInto, ALeftoverOfAKilledPassIsRemovedAndOneHeldByAnotherPassIsLe
 {
     writeBytes(source, makeTestWav(3 * kB, 5).bytes);
     const std::string partial = temporaryTargetPath(target);
-    EXPECT_EQ(partial, target + ".quorvel-partial");
+    EXPECT_EQ(partial, target + ".quorvel-partial.tmp");
 
     // What a killed pass leaves: the whole length, held by nobody.
     writeBytes(partial, Bytes(3 * kB, 0x77));
