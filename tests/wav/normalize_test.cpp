@@ -204,6 +204,8 @@ Bytes expectedOutput(const TestWav& wav, double gain)
     return out;
 }
 
+using Names = std::vector<std::string>;
+
 // Normalizing one source into a target (or in place) with a gain of 2, as most pass tests need.
 class NormalizeInto : public ::testing::Test {
 protected:
