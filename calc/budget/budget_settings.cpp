@@ -4,7 +4,6 @@
 #include "core/ini_lines.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace budget {
@@ -15,16 +14,11 @@ constexpr const char* kFileName = "SizeBudget.ini";
 constexpr int kFixedLines = 10; // the lines before the audio tracks
 constexpr int kLinesPerTrack = 3;
 
-// A numeric line is a whole number text in the period format (blanks around it allowed).
+// A numeric line is a number text in the period format (blanks around it allowed), read at the
+// digits a save writes.
 std::optional<double> lineNumber(const std::string& line)
 {
-    const std::string text = trimmedIniLine(line);
-    if (!isNumeric(text, periodFormat()))
-        return std::nullopt;
-    const double value = fieldNumber(text, periodFormat());
-    if (std::isnan(value))
-        return std::nullopt;
-    return value;
+    return keyed::numberValue(line);
 }
 
 std::string numberLine(double value)

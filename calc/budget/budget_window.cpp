@@ -32,14 +32,6 @@ using namespace budget;
 
 namespace {
 
-// Spin codes of the window's minus and plus buttons (HeldSpin).
-constexpr short kPartsPCode = 1;
-constexpr short kPartsMCode = 2;
-constexpr short kMarginPCode = 3;
-constexpr short kMarginMCode = 4;
-constexpr short kExtrasPCode = 5;
-constexpr short kExtrasMCode = 6;
-
 // Room for a list's drop-down arrow beside its text, in logical pixels.
 constexpr int kListArrowWidth = 24;
 
@@ -506,22 +498,22 @@ void BudgetWindow::bindEvents()
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeNow = [this] { recompute(); };
     m_spins->bind(
-        m_partsUp, kPartsPCode, m_parts, [](double v) { return stepUp(v, kPartsLimit); }, recomputeNow,
+        m_partsUp, m_parts, [](double v) { return stepUp(v, kPartsLimit); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_parts); });
     m_spins->bind(
-        m_partsDown, kPartsMCode, m_parts, [](double v) { return stepDown(v, 1.0); }, recomputeNow,
+        m_partsDown, m_parts, [](double v) { return stepDown(v, 1.0); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_parts); });
     m_spins->bind(
-        m_marginUp, kMarginPCode, m_margin, [](double v) { return stepUp(v, kMarginLimit); }, recomputeNow,
+        m_marginUp, m_margin, [](double v) { return stepUp(v, kMarginLimit); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_margin); });
     m_spins->bind(
-        m_marginDown, kMarginMCode, m_margin, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
+        m_marginDown, m_margin, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_margin); });
     m_spins->bind(
-        m_extrasUp, kExtrasPCode, m_extras, [](double v) { return stepUp(v, kSizeLimit); }, recomputeNow,
+        m_extrasUp, m_extras, [](double v) { return stepUp(v, kSizeLimit); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_extras); });
     m_spins->bind(
-        m_extrasDown, kExtrasMCode, m_extras, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
+        m_extrasDown, m_extras, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_extras); });
 }
 

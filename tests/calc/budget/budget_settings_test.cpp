@@ -181,6 +181,31 @@ TEST(BudgetSettingsFile, KeysOfAnotherVersionAreKeptAndAnUnreadableValueIsNamed)
         budgetSettingsText(load.settings, load.otherLines).ends_with("\r\nSubtitles(0)=eng\r\nPlan=3 parts\r\n"));
 }
 
+TEST(BudgetSettingsFile, AValueWithMoreDigitsThanTheFileKeepsIsReadAsItWillBeSaved)
+{
+    std::vector<std::string> positional = defaultLines();
+    positional[4] = "1.23456789012345678"; // margin
+    positional[11] = "96.000000000000014"; // the first track's rate
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"keyed", "Margin=1.23456789012345678\r\nARate(0)=96.000000000000014\r\nFrameRate=23.9760000000000019\r\n"},
+        {"the earlier form", joined(positional)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BudgetLoad load = parseBudgetSettings(row.bytes);
+        ASSERT_EQ(load.problem, std::nullopt);
+        EXPECT_EQ(load.settings.Margin, 1.23456789012346);
+        EXPECT_EQ(load.settings.ARate[0], 96);
+        const std::string saved = budgetSettingsText(load.settings);
+        const BudgetLoad again = parseBudgetSettings(saved);
+        EXPECT_EQ(again.settings, load.settings);
+        EXPECT_EQ(budgetSettingsText(again.settings), saved);
+    }
+}
+
 TEST(BudgetSettingsFile, KeyedValuesAreHeldInsideTheirRanges)
 {
     const std::string bytes = "FrameRate=5000\r\nTarget=12345678\r\nTargetUnit=7\r\nParts=2.5\r\nMargin=80\r\n"
