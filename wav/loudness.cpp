@@ -934,8 +934,9 @@ std::string loudnessGainMessage(const LoudnessGain& plan, double targetLufs, dou
                fixedOne(targetLufs, decimal, minus) + " LUFS.";
     if (plan.kind != LoudnessGain::AboveCeiling || !plan.truePeakAfter || !plan.highestReachable)
         return {};
-    return "Reaching " + fixedOne(targetLufs, decimal, minus) + " LUFS takes a gain of " + signedText(plan.gainDb) +
-           " dB, which would put the true peak at " + signedText(*plan.truePeakAfter) + " dBTP, above the ceiling of " +
-           fixedOne(ceilingDbtp, decimal, minus) + " dBTP. The highest loudness reachable under the ceiling is " +
+    return "Cannot reach " + fixedOne(targetLufs, decimal, minus) + " LUFS: it takes a gain of " +
+           signedText(plan.gainDb) + " dB, which would put the true peak at " + signedText(*plan.truePeakAfter) +
+           " dBTP, above the ceiling of " + fixedOne(ceilingDbtp, decimal, minus) +
+           " dBTP. The highest loudness reachable under the ceiling is " +
            fixedOne(shownReachable(*plan.highestReachable), decimal, minus) + " LUFS.";
 }
