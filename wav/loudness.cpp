@@ -70,6 +70,7 @@ struct Interpolator {
     int phases = 0;
     int halfTaps = 0;
     std::vector<double> taps; // phases * 2 * halfTaps
+    double tapMagnitudes = 1; // the largest sum of one phase's taps' magnitudes
     const double* phase(int k) const { return taps.data() + static_cast<std::size_t>(k) * 2 * halfTaps; }
 };
 
@@ -93,8 +94,12 @@ Interpolator makeInterpolator(int phases, int halfTaps, double beta)
             row[j] = sinc * window;
             sum += row[j];
         }
-        for (int j = 0; j < width; ++j)
+        double magnitudes = 0;
+        for (int j = 0; j < width; ++j) {
             row[j] /= sum;
+            magnitudes += std::abs(row[j]);
+        }
+        result.tapMagnitudes = std::max(result.tapMagnitudes, magnitudes);
     }
     return result;
 }
@@ -119,61 +124,75 @@ const Interpolator& fineInterpolator()
 #endif
 
 inline void coarseBody(const double* base, std::size_t count, const Interpolator& coarse, double* const* values,
-                       double* top)
+                       double* top, double skipBelow)
 {
     constexpr std::size_t kTurn = 8;
     constexpr int kWidth = 2 * kCoarseHalfTaps;
-    for (std::size_t i = 0; i < count; ++i)
-        top[i] = std::max(std::abs(base[i]), std::abs(base[i + 1]));
-    for (int k = 1; k < kCoarsePhases; ++k) {
-        const double* taps = coarse.phase(k);
-        double* v = values[k];
-        const double* x = base - (kCoarseHalfTaps - 1);
-        std::size_t i = 0;
-        for (; i + kTurn <= count; i += kTurn) {
-            double acc[kTurn] = {};
-            for (int j = 0; j < kWidth; ++j)
-                for (std::size_t t = 0; t < kTurn; ++t)
-                    acc[t] += taps[j] * x[i + t + static_cast<std::size_t>(j)];
-            for (std::size_t t = 0; t < kTurn; ++t) {
-                v[i + t] = acc[t];
-                top[i + t] = std::max(top[i + t], std::abs(acc[t]));
-            }
+    const double* x = base - (kCoarseHalfTaps - 1);
+    for (std::size_t i = 0; i < count; i += kTurn) {
+        const std::size_t n = std::min(kTurn, count - i);
+        // No point of these intervals can reach the sum of the taps' magnitudes times the largest
+        // sample they weigh: below the bar, none can be a candidate and the turn is skipped.
+        double largest = 0;
+        for (std::size_t j = 0; j < n + kWidth - 1; ++j)
+            largest = std::max(largest, std::abs(x[i + j]));
+        if (largest < skipBelow) {
+            for (std::size_t t = 0; t < n; ++t)
+                top[i + t] = 0;
+            continue;
         }
-        for (; i < count; ++i) {
-            double acc = 0;
-            for (int j = 0; j < kWidth; ++j)
-                acc += taps[j] * x[i + static_cast<std::size_t>(j)];
-            v[i] = acc;
-            top[i] = std::max(top[i], std::abs(acc));
+        for (std::size_t t = 0; t < n; ++t)
+            top[i + t] = std::max(std::abs(base[i + t]), std::abs(base[i + t + 1]));
+        for (int k = 1; k < kCoarsePhases; ++k) {
+            const double* taps = coarse.phase(k);
+            double* v = values[k];
+            if (n == kTurn) {
+                double acc[kTurn] = {};
+                for (int j = 0; j < kWidth; ++j)
+                    for (std::size_t t = 0; t < kTurn; ++t)
+                        acc[t] += taps[j] * x[i + t + static_cast<std::size_t>(j)];
+                for (std::size_t t = 0; t < kTurn; ++t) {
+                    v[i + t] = acc[t];
+                    top[i + t] = std::max(top[i + t], std::abs(acc[t]));
+                }
+                continue;
+            }
+            for (std::size_t t = 0; t < n; ++t) {
+                double acc = 0;
+                for (int j = 0; j < kWidth; ++j)
+                    acc += taps[j] * x[i + t + static_cast<std::size_t>(j)];
+                v[i + t] = acc;
+                top[i + t] = std::max(top[i + t], std::abs(acc));
+            }
         }
     }
 }
 
 void coarsePortable(const double* base, std::size_t count, const Interpolator& coarse, double* const* values,
-                    double* top)
+                    double* top, double skipBelow)
 {
-    coarseBody(base, count, coarse, values, top);
+    coarseBody(base, count, coarse, values, top, skipBelow);
 }
 
 #ifdef QUORVEL_LOUDNESS_AVX2
 __attribute__((target("avx2,fma"))) void coarseAvx2(const double* base, std::size_t count, const Interpolator& coarse,
-                                                    double* const* values, double* top)
+                                                    double* const* values, double* top, double skipBelow)
 {
-    coarseBody(base, count, coarse, values, top);
+    coarseBody(base, count, coarse, values, top, skipBelow);
 }
 #endif
 
-void coarseLook(const double* base, std::size_t count, const Interpolator& coarse, double* const* values, double* top)
+void coarseLook(const double* base, std::size_t count, const Interpolator& coarse, double* const* values, double* top,
+                double skipBelow)
 {
 #ifdef QUORVEL_LOUDNESS_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     if (avx2) {
-        coarseAvx2(base, count, coarse, values, top);
+        coarseAvx2(base, count, coarse, values, top, skipBelow);
         return;
     }
 #endif
-    coarsePortable(base, count, coarse, values, top);
+    coarsePortable(base, count, coarse, values, top, skipBelow);
 }
 
 // Samples of one format as fractions of full scale, channel by channel.
@@ -507,7 +526,8 @@ private:
             double* values[kCoarsePhases];
             for (int k = 0; k < kCoarsePhases; ++k)
                 values[k] = m_phaseValues[static_cast<std::size_t>(k)].data();
-            coarseLook(base, count, coarse, values, m_coarse.data());
+            coarseLook(base, count, coarse, values, m_coarse.data(),
+                       kCandidateFactor * m_truePeak / coarse.tapMagnitudes);
             for (std::size_t i = 0; i < count; ++i)
                 if (m_coarse[i] > 0 && m_coarse[i] >= kCandidateFactor * m_truePeak)
                     refine(base + i, i);
