@@ -41,6 +41,7 @@ struct NormalizeOptions {
     bool force = false;
     std::string tolerance;
     bool singleBuffer = false;
+    bool multiBuffer = false;
     std::string jobs;
 };
 
@@ -149,6 +150,13 @@ void writeNormalized(const FilePlan& plan, const SampleFormat& format, double ga
         BinaryFile file;
         if (const FileStatus status = createFileBeside(plan.source, file, copy)) {
             outcome.message = "cannot write beside \"" + status->path + "\": " + status->reason;
+            return;
+        }
+        // The copy takes the source's access now; the pass keeps it when it replaces the copy.
+        if (const FileStatus status = file.copyAccessFrom(plan.source, true)) {
+            file.close();
+            removeFile(copy);
+            outcome.message = "cannot give \"" + copy + "\" the access of the source: " + status->reason;
             return;
         }
         file.close();
@@ -492,10 +500,15 @@ Action defineNormalize(CLI::App& command)
     command.add_flag("--force", o->force, "Replace an existing output");
     command
         .add_option("--tolerance", o->tolerance,
-                    "No pass when the amplification is within this many percent of 100 [default: " +
-                        plainText(defaults.Tolerance) + ", as the window]")
+                    "No pass when the amplification is within this many percent of 100 [default: the "
+                    "normalizer window's setting, " +
+                        plainText(Settings{}.Tolerance) + " unless changed there]")
         ->type_name("PERCENT");
-    command.add_flag("--single-buffer", o->singleBuffer, "Without the window's multi-buffering (4 MiB groups)");
+    auto* single =
+        command.add_flag("--single-buffer", o->singleBuffer, "Blocks of 64 KiB one at a time [default: as the window]");
+    auto* multi = command.add_flag("--multi-buffer", o->multiBuffer,
+                                   "Groups of 64 blocks (4 MiB) at a time, the window's multi-buffering");
+    single->excludes(multi);
     command.add_option("-j,--jobs", o->jobs, "Files worked on at once [default: the processor's threads]")
         ->type_name("N");
     return [o](Session& session) {
@@ -506,8 +519,10 @@ Action defineNormalize(CLI::App& command)
         const double percent = numberValue("--peak", o->peak);
         if (!(percent > 0))
             throw UsageError("--peak: '" + o->peak + "' must be above 0");
+        // The window's options as the user left them, unless the line sets them.
+        const Settings window = session.windowSettings ? session.windowSettings() : Settings{};
         const float tolerance =
-            o->tolerance.empty() ? Settings{}.Tolerance
+            o->tolerance.empty() ? window.Tolerance
                                  : static_cast<float>(numberInRange("--tolerance", o->tolerance, 0, kToleranceHighest));
         const int jobs = o->jobs.empty() ? defaultWorkers() : static_cast<int>(wholeInRange("--jobs", o->jobs, 1, 256));
         checkOutputs(*o);
@@ -537,7 +552,7 @@ Action defineNormalize(CLI::App& command)
         table.reserve(0, longest);
         table.reserve(1, 12);
         table.reserve(2, 10);
-        const bool multiBuffer = !o->singleBuffer;
+        const bool multiBuffer = o->singleBuffer ? false : o->multiBuffer ? true : window.MultiBuffer;
         const bool finished = batch.run(
             [&](std::size_t file, FileRun& run) {
                 outcomes[file] = normalizeOne(plans[file], percent, tolerance, multiBuffer, run);

@@ -10,6 +10,9 @@ const std::vector<Subcommand>& subcommands()
         infoSubcommand(),
         loudnessSubcommand(),
         normalizeSubcommand(),
+#ifdef QUORVEL_MEDIA
+        splitPlanSubcommand(),
+#endif
     };
     return list;
 }

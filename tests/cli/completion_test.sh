@@ -31,7 +31,7 @@ expect() {
     fi
 }
 expect "normalize" quorvel no
-expect "budget info loudness normalize --help --version" quorvel ""
+expect "budget info loudness normalize split-plan --help --version" quorvel ""
 expect "--container --codec" quorvel budget --c
 expect "mkv mp4 m2ts" quorvel budget --container m
 expect "dvd5 dvd5-r dvd9" quorvel budget --target dvd
@@ -43,4 +43,7 @@ expect "--in-place" quorvel normalize --in
 expect "--peaks" quorvel info --pe
 expect "--album" quorvel loudness --al
 expect "--loudness" quorvel normalize --lo
+expect "ffmpeg" quorvel split-plan --tool f
+expect "--tool" quorvel split-plan --cap 4GiB --to
+expect "--source" quorvel budget --so
 [ "$failures" -eq 0 ]

@@ -204,6 +204,8 @@ Bytes expectedOutput(const TestWav& wav, double gain)
     return out;
 }
 
+using Names = std::vector<std::string>;
+
 // Normalizing one source into a target (or in place) with a gain of 2, as most pass tests need.
 class NormalizeInto : public ::testing::Test {
 protected:
@@ -1042,6 +1044,8 @@ TEST_F(NormalizeInto, ALeftoverOfAKilledPassIsRemovedAndOneHeldByAnotherPassIsLe
     EXPECT_EQ(namesIn(folder.path()), (Names{"out.wav", "source.wav"}));
 }
 
+// Only POSIX systems let another program replace a file that the pass holds open.
+#ifndef _WIN32
 TEST_F(NormalizeInto, TheSourceReplacedDuringAPassIntoATargetIsNamedInTheNotes)
 {
     writeBytes(source, slowWav(4 * kBlockBytes, 8));
@@ -1057,6 +1061,7 @@ TEST_F(NormalizeInto, TheSourceReplacedDuringAPassIntoATargetIsNamedInTheNotes)
                                 "of the file that was open when the pass began.");
     EXPECT_EQ(readBytes(target).size(), original.size()) << "the target is the file that was open";
 }
+#endif
 
 #ifndef _WIN32
 TEST_F(NormalizeInto, AReplacedTargetKeepsItsModeAndGroupAndANewOneTakesTheSourcesMode)

@@ -49,6 +49,8 @@ constexpr double kWaitSeconds = kWaitMilliseconds / 1000.0;
 constexpr std::size_t kMinimumPeakSample = 10;
 constexpr std::size_t kMinimumPeakAt = plainSampleAt(kMinimumPeakSample);
 
+using Names = std::vector<std::string>;
+
 // True when the folder holds the target's file under its temporary name.
 bool holdsTemporaryBeside(const std::filesystem::path& folder, const std::string& target)
 {
