@@ -97,12 +97,13 @@ protected:
         type("Time2", row.minutes);
         type("Time3", row.seconds);
         type("FrameRate", row.fps);
+        // The unit first: a unit switch converts a size already typed, keeping its bytes.
+        if (row.targetUnit)
+            choose(list("TargetUnit"), row.targetUnit);
         if (row.target && budget::presetBytes(row.target))
             choose(list("Target"), row.target);
         else
             type("Target", row.target);
-        if (row.targetUnit)
-            choose(list("TargetUnit"), row.targetUnit);
         type("Parts", row.parts);
         type("Margin", row.margin);
         if (row.container)
