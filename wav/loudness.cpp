@@ -606,15 +606,26 @@ private:
 };
 
 // The weighted mean square of each window of `length` steps starting every `step` steps.
-std::vector<double> windowPowers(const Shared& s, std::size_t length, std::size_t step)
+// The running total of the 10 ms sums, one more entry than there are steps. Extended precision, so
+// that a quiet window after an hour of loud ones keeps its digits; additions of values that are
+// not negative never decrease it, so no window comes out below 0.
+std::vector<long double> runningTotals(const Shared& s)
+{
+    std::vector<long double> totals(s.sums.size() + 1, 0.0L);
+    for (std::size_t k = 0; k < s.sums.size(); ++k)
+        totals[k + 1] = totals[k] + static_cast<long double>(s.sums[k]);
+    return totals;
+}
+
+std::vector<double> windowPowers(const Shared& s, const std::vector<long double>& totals, std::size_t length,
+                                 std::size_t step)
 {
     std::vector<double> powers;
     if (s.subBlocks < length)
         return powers;
     for (std::uint64_t k = 0; k + length <= s.subBlocks; k += step) {
-        double sum = 0;
-        for (std::size_t j = 0; j < length; ++j)
-            sum += s.sums[static_cast<std::size_t>(k + j)];
+        const auto sum =
+            static_cast<double>(totals[static_cast<std::size_t>(k + length)] - totals[static_cast<std::size_t>(k)]);
         const auto frames = static_cast<double>(subBlockStart(k + length, s.rate) - subBlockStart(k, s.rate));
         powers.push_back(sum / frames);
     }
@@ -856,12 +867,13 @@ LoudnessResult measureLoudness(ByteSource& source, const WavFormat& format, cons
     if (result.aborted)
         return result;
 
-    result.blocks.gatingBlocks = windowPowers(s, kMomentarySubBlocks, kGatingStepSubBlocks);
-    result.blocks.shortTermBlocks = windowPowers(s, kShortTermSubBlocks, kRangeStepSubBlocks);
+    const std::vector<long double> totals = runningTotals(s);
+    result.blocks.gatingBlocks = windowPowers(s, totals, kMomentarySubBlocks, kGatingStepSubBlocks);
+    result.blocks.shortTermBlocks = windowPowers(s, totals, kShortTermSubBlocks, kRangeStepSubBlocks);
     result.integrated = integratedLoudness(result.blocks.gatingBlocks);
     result.range = loudnessRange(result.blocks.shortTermBlocks);
-    result.momentaryMax = maxLoudness(windowPowers(s, kMomentarySubBlocks, 1));
-    result.shortTermMax = maxLoudness(windowPowers(s, kShortTermSubBlocks, 1));
+    result.momentaryMax = maxLoudness(windowPowers(s, totals, kMomentarySubBlocks, 1));
+    result.shortTermMax = maxLoudness(windowPowers(s, totals, kShortTermSubBlocks, 1));
     result.samplePeak = decibels(s.samplePeak);
     if (options.truePeak)
         result.truePeak = decibels(std::max(s.truePeakValue, s.samplePeak));
