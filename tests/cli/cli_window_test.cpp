@@ -200,7 +200,7 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
          nullptr,
          "MPEG-4 ASP"},
         {"M2TS on a BD-25 with three tracks",
-         {"--target", "BD-25", "--container", "m2ts", "--audio", "opus:160", "--audio-copy", "flac:2.5GB", "--audio",
+         {"--target", "BD-25", "--container", "m2ts", "--audio", "opus:160", "--audio-copy", "pcm:2.5GB", "--audio",
           "eac3:640", "--fps", "24", "--time", "9000"},
          "2",
          "30",
@@ -213,7 +213,7 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
          "M2TS",
          true,
          nullptr,
-         {{"Opus", "160", ""}, {"FLAC", "", "2500"}, {"E-AC-3", "640", ""}},
+         {{"Opus", "160", ""}, {"PCM", "", "2500"}, {"E-AC-3", "640", ""}},
          nullptr,
          nullptr,
          nullptr,
@@ -305,7 +305,8 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
                       document["command"].get<std::string>());
         } else {
             EXPECT_EQ(shown(window, "VBitrate"), "");
-            EXPECT_EQ(shown(window, "Quality"), "does not fit");
+            EXPECT_TRUE(shown(window, "Quality").startsWith("does not fit by "))
+                << shown(window, "Quality").toStdString();
             EXPECT_EQ(control<QPlainTextEdit>(window, "Command")->toPlainText(), "");
         }
         EXPECT_EQ(shown(window, "ATotal").toStdString(), sizeText(document["audio_bytes"], family, format));
