@@ -326,10 +326,8 @@ public:
             ++m_s.stretchesDone;
             m_s.wake.notify_all();
         }
+        pool();
         std::lock_guard lock(m_s.mutex);
-        m_s.bytesRead += m_bytesRead;
-        m_s.samplePeak = std::max(m_s.samplePeak, m_samplePeak);
-        m_s.truePeakValue = std::max(m_s.truePeakValue, m_truePeak);
         if (--m_s.running == 0)
             m_s.wake.notify_all();
     }
@@ -339,25 +337,14 @@ private:
         double s1 = 0, s2 = 0, t1 = 0, t2 = 0; // the two sections' memories
     };
 
+public:
     bool measure(const Stretch& stretch)
     {
         const auto warm = static_cast<std::uint64_t>(std::ceil(kWarmUpSeconds * m_s.rate));
         const std::uint64_t warmStart = stretch.firstFrame > warm ? stretch.firstFrame - warm : 0;
         const auto lookAhead = static_cast<std::uint64_t>(kContext);
         const std::uint64_t readEnd = std::min(m_s.frames, stretch.endFrame + (m_s.truePeak ? lookAhead : 0));
-        for (auto& state : m_state)
-            state = {};
-        m_sub = stretch.firstSub;
-        m_subEnd = stretch.firstSub < m_s.subBlocks ? subBlockStart(stretch.firstSub + 1, m_s.rate) : 0;
-        // The true-peak lines start with the samples before the stretch that its first intervals
-        // need (zeros before the file).
-        const auto history = static_cast<std::int64_t>(kContext);
-        m_nextInterval = static_cast<std::int64_t>(stretch.firstFrame);
-        m_lineStart = m_nextInterval - history;
-        const std::uint64_t trueStart = m_lineStart > 0 ? static_cast<std::uint64_t>(m_lineStart) : 0;
-        for (auto& line : m_lines)
-            line.assign(static_cast<std::size_t>(static_cast<std::int64_t>(trueStart) - m_lineStart), 0.0);
-
+        begin(stretch);
         const std::uint64_t frameBytes = static_cast<std::uint64_t>(m_s.channels) * m_s.format.containerBytes;
         for (std::uint64_t at = warmStart; at < readEnd;) {
             if (m_s.stop.load())
@@ -374,26 +361,61 @@ private:
                 return false;
             }
             m_bytesRead += want;
-            std::vector<double*> planes(m_planar.size());
-            for (std::size_t c = 0; c < planes.size(); ++c)
-                planes[c] = m_planar[c].data();
-            toFractions(m_s.format, m_s.channels, m_chunk.data(), count, planes.data());
-
-            const std::uint64_t filterEnd = std::min<std::uint64_t>(at + count, stretch.endFrame);
-            if (at < filterEnd)
-                weigh(at, static_cast<std::size_t>(filterEnd - at), stretch);
-            const std::uint64_t ownFirst = std::max(at, stretch.firstFrame);
-            if (ownFirst < filterEnd)
-                peakOf(static_cast<std::size_t>(ownFirst - at), static_cast<std::size_t>(filterEnd - at));
-            if (m_s.truePeak && at + count > trueStart) {
-                const std::uint64_t from = std::max(at, trueStart);
-                appendLines(static_cast<std::size_t>(from - at), count - static_cast<std::size_t>(from - at),
-                            static_cast<std::int64_t>(from), stretch);
-            }
-            if (ownFirst < filterEnd)
-                m_s.framesDone.fetch_add(filterEnd - ownFirst);
+            toFractions(m_s.format, m_s.channels, m_chunk.data(), count, planes().data());
+            take(at, count, stretch);
             at += count;
         }
+        end(stretch);
+        return true;
+    }
+
+    // Samples handed over one block after the other (one stretch from the first frame, whose end is
+    // known only at the end): each block of at most kChunkFrames frames goes through planes() and
+    // take(); end() once the last one is in.
+    void begin(const Stretch& stretch)
+    {
+        for (auto& state : m_state)
+            state = {};
+        m_sub = stretch.firstSub;
+        m_subEnd = stretch.firstSub < m_s.subBlocks ? subBlockStart(stretch.firstSub + 1, m_s.rate) : 0;
+        // The true-peak lines start with the samples before the stretch that its first intervals
+        // need (zeros before the file).
+        const auto history = static_cast<std::int64_t>(kContext);
+        m_nextInterval = static_cast<std::int64_t>(stretch.firstFrame);
+        m_lineStart = m_nextInterval - history;
+        m_trueStart = m_lineStart > 0 ? static_cast<std::uint64_t>(m_lineStart) : 0;
+        for (auto& line : m_lines)
+            line.assign(static_cast<std::size_t>(static_cast<std::int64_t>(m_trueStart) - m_lineStart), 0.0);
+    }
+
+    std::vector<double*> planes()
+    {
+        std::vector<double*> out(m_planar.size());
+        for (std::size_t c = 0; c < out.size(); ++c)
+            out[c] = m_planar[c].data();
+        return out;
+    }
+
+    // The `count` frames from frame `at` now in the planes.
+    void take(std::uint64_t at, std::size_t count, const Stretch& stretch)
+    {
+        const std::uint64_t filterEnd = std::min<std::uint64_t>(at + count, stretch.endFrame);
+        if (at < filterEnd)
+            weigh(at, static_cast<std::size_t>(filterEnd - at), stretch);
+        const std::uint64_t ownFirst = std::max(at, stretch.firstFrame);
+        if (ownFirst < filterEnd)
+            peakOf(static_cast<std::size_t>(ownFirst - at), static_cast<std::size_t>(filterEnd - at));
+        if (m_s.truePeak && at + count > m_trueStart) {
+            const std::uint64_t from = std::max(at, m_trueStart);
+            appendLines(static_cast<std::size_t>(from - at), count - static_cast<std::size_t>(from - at),
+                        static_cast<std::int64_t>(from), stretch);
+        }
+        if (ownFirst < filterEnd)
+            m_s.framesDone.fetch_add(filterEnd - ownFirst);
+    }
+
+    void end(const Stretch& stretch)
+    {
         if (m_s.truePeak) {
             // Zeros after the file for the last intervals.
             const auto have = static_cast<std::int64_t>(m_lines[0].size()) + m_lineStart;
@@ -404,9 +426,18 @@ private:
                 searchIntervals(stretch);
             }
         }
-        return true;
     }
 
+    // What a worker found, into the shared figures.
+    void pool()
+    {
+        std::lock_guard lock(m_s.mutex);
+        m_s.bytesRead += m_bytesRead;
+        m_s.samplePeak = std::max(m_s.samplePeak, m_samplePeak);
+        m_s.truePeakValue = std::max(m_s.truePeakValue, m_truePeak);
+    }
+
+private:
     void fail(std::string message)
     {
         std::lock_guard lock(m_s.mutex);
@@ -446,6 +477,8 @@ private:
                 total += m_s.weights[c] * squares[0];
             }
             if (owned) {
+                if (m_sub >= m_s.sums.size()) // handed-over samples: the steps grow with them
+                    m_s.sums.resize(static_cast<std::size_t>(m_sub) + 1, 0.0);
                 m_s.sums[static_cast<std::size_t>(m_sub)] += total;
                 if (frame + run == m_subEnd) {
                     ++m_sub;
@@ -600,6 +633,7 @@ private:
     std::int64_t m_nextInterval = 0; // the first interval not yet searched
     std::vector<double> m_coarse;
     std::array<std::vector<double>, kCoarsePhases> m_phaseValues; // the first look's points, by phase
+    std::uint64_t m_trueStart = 0;
     std::uint64_t m_bytesRead = 0;
     double m_samplePeak = 0;
     double m_truePeak = 0;
@@ -647,6 +681,21 @@ std::optional<double> decibels(double magnitude)
     if (!(magnitude > 0))
         return std::nullopt;
     return 20 * std::log10(magnitude);
+}
+
+// The figures from the 10 ms sums and the peaks.
+void addFigures(const Shared& s, LoudnessResult& result, const LoudnessOptions& options)
+{
+    const std::vector<long double> totals = runningTotals(s);
+    result.blocks.gatingBlocks = windowPowers(s, totals, kMomentarySubBlocks, kGatingStepSubBlocks);
+    result.blocks.shortTermBlocks = windowPowers(s, totals, kShortTermSubBlocks, kRangeStepSubBlocks);
+    result.integrated = integratedLoudness(result.blocks.gatingBlocks);
+    result.range = loudnessRange(result.blocks.shortTermBlocks);
+    result.momentaryMax = maxLoudness(windowPowers(s, totals, kMomentarySubBlocks, 1));
+    result.shortTermMax = maxLoudness(windowPowers(s, totals, kShortTermSubBlocks, 1));
+    result.samplePeak = decibels(s.samplePeak);
+    if (options.truePeak)
+        result.truePeak = decibels(std::max(s.truePeakValue, s.samplePeak));
 }
 
 std::string fixedOne(double value, const std::string& decimal, const std::string& minus)
@@ -867,16 +916,7 @@ LoudnessResult measureLoudness(ByteSource& source, const WavFormat& format, cons
     if (result.aborted)
         return result;
 
-    const std::vector<long double> totals = runningTotals(s);
-    result.blocks.gatingBlocks = windowPowers(s, totals, kMomentarySubBlocks, kGatingStepSubBlocks);
-    result.blocks.shortTermBlocks = windowPowers(s, totals, kShortTermSubBlocks, kRangeStepSubBlocks);
-    result.integrated = integratedLoudness(result.blocks.gatingBlocks);
-    result.range = loudnessRange(result.blocks.shortTermBlocks);
-    result.momentaryMax = maxLoudness(windowPowers(s, totals, kMomentarySubBlocks, 1));
-    result.shortTermMax = maxLoudness(windowPowers(s, totals, kShortTermSubBlocks, 1));
-    result.samplePeak = decibels(s.samplePeak);
-    if (options.truePeak)
-        result.truePeak = decibels(std::max(s.truePeakValue, s.samplePeak));
+    addFigures(s, result, options);
     return result;
 }
 
@@ -892,6 +932,114 @@ LoudnessResult measureLoudness(const std::string& path, const PassControl& contr
     file.adviseSequential();
     LoudnessResult result = measureLoudness(file, layout.format, layout.data, control, options);
     file.close();
+    return result;
+}
+
+// One stretch from frame 0 whose end is open until finish().
+constexpr std::uint64_t kOpenEnd = std::uint64_t(1) << 60;
+
+struct LoudnessStream::State {
+    Shared shared;
+    Stretch stretch;
+    LoudnessOptions options;
+    std::unique_ptr<StretchWorker> worker;
+    std::string error;
+    std::uint64_t frames = 0;
+    std::size_t pending = 0; // frames in the worker's planes not yet taken
+    bool finished = false;
+};
+
+LoudnessStream::LoudnessStream(int sampleRate, int channels, std::uint32_t channelMask, const LoudnessOptions& options)
+    : m_state(std::make_unique<State>())
+{
+    State& st = *m_state;
+    st.options = options;
+    Shared& s = st.shared;
+    if (sampleRate <= 0 || channels <= 0) {
+        st.error = "The samples have no channels or no sample rate.";
+        return;
+    }
+    s.format = SampleFormat{SampleEncoding::Float, 4, 32};
+    s.channels = channels;
+    s.rate = static_cast<std::uint32_t>(sampleRate);
+    s.frames = kOpenEnd;
+    s.subBlocks = kOpenEnd;
+    s.truePeak = options.truePeak;
+    s.filter = kWeightingFor(s.rate);
+    s.weights = channelWeights(channels, channelMask);
+    st.stretch = Stretch{0, kOpenEnd, 0, kOpenEnd};
+    st.worker = std::make_unique<StretchWorker>(s);
+    st.worker->begin(st.stretch);
+}
+
+LoudnessStream::~LoudnessStream() = default;
+
+void LoudnessStream::add(const float* interleaved, std::size_t frames)
+{
+    State& st = *m_state;
+    if (!st.worker || st.finished)
+        return;
+    const auto channels = static_cast<std::size_t>(st.shared.channels);
+    std::vector<double*> planes = st.worker->planes();
+    while (frames > 0) {
+        const std::size_t count = std::min(frames, kChunkFrames - st.pending);
+        for (std::size_t c = 0; c < channels; ++c) {
+            double* out = planes[c] + st.pending;
+            for (std::size_t i = 0; i < count; ++i) {
+                const double v = interleaved[i * channels + c];
+                out[i] = std::isfinite(v) ? v : 0.0;
+            }
+        }
+        st.pending += count;
+        interleaved += count * channels;
+        frames -= count;
+        if (st.pending == kChunkFrames)
+            flush();
+    }
+}
+
+void LoudnessStream::flush()
+{
+    State& st = *m_state;
+    if (st.pending == 0)
+        return;
+    st.worker->take(st.frames, st.pending, st.stretch);
+    st.frames += st.pending;
+    st.pending = 0;
+}
+
+std::uint64_t LoudnessStream::frames() const
+{
+    return m_state->frames + m_state->pending;
+}
+
+LoudnessResult LoudnessStream::finish()
+{
+    State& st = *m_state;
+    LoudnessResult result;
+    if (!st.worker) {
+        result.error = st.error;
+        return result;
+    }
+    if (!st.finished) {
+        flush();
+        st.finished = true;
+        Shared& s = st.shared;
+        s.frames = st.frames;
+        s.subBlocks = s.frames * kSubBlocksPerSecond / s.rate;
+        st.stretch.endFrame = s.frames;
+        st.stretch.endSub = s.subBlocks;
+        st.worker->end(st.stretch);
+        st.worker->pool();
+        // The last step that the samples do not fill is not a step.
+        s.sums.resize(static_cast<std::size_t>(s.subBlocks), 0.0);
+    }
+    const Shared& s = st.shared;
+    result.format = s.format;
+    result.frames = s.frames;
+    result.sampleRate = s.rate;
+    result.bytesRead = s.frames * static_cast<std::uint64_t>(s.channels) * 4;
+    addFigures(s, result, st.options);
     return result;
 }
 

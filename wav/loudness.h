@@ -29,7 +29,9 @@
 #include "wav/pass_progress.h"
 #include "wav/wav_reader.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -112,6 +114,29 @@ LoudnessResult measureLoudness(const std::string& path, const PassControl& contr
 // source is read from several threads at once.
 LoudnessResult measureLoudness(ByteSource& source, const WavFormat& format, const DataChunk& data,
                                const PassControl& control, const LoudnessOptions& options = {});
+
+// The same measurement on decoded samples that come from elsewhere (a movie's audio track), handed
+// over in blocks of interleaved floats of any length as full-scale fractions, on the caller's one
+// thread. The channel mask has the speaker bits of a WAV file's extensible header (0: the usual order).
+// The figures equal those of a 32-bit float WAV file of the same samples.
+class LoudnessStream {
+public:
+    LoudnessStream(int sampleRate, int channels, std::uint32_t channelMask, const LoudnessOptions& options = {});
+    ~LoudnessStream();
+    LoudnessStream(const LoudnessStream&) = delete;
+    LoudnessStream& operator=(const LoudnessStream&) = delete;
+
+    void add(const float* interleaved, std::size_t frames);
+    std::uint64_t frames() const; // handed over so far
+    // The figures of everything handed over; nothing may be added afterwards. An error (no channels
+    // or no sample rate) comes back in the result.
+    LoudnessResult finish();
+
+private:
+    void flush();
+    struct State;
+    std::unique_ptr<State> m_state;
+};
 
 // The figures of several files taken as one programme: integrated loudness and range from the
 // pooled blocks, the highest of the peaks and maxima.

@@ -392,3 +392,85 @@ TEST(Loudness, KWeightingIsTheSameCurveAtEveryRate)
 }
 
 } // namespace
+
+namespace {
+
+// Hands the signal to a stream in blocks of `block` frames, as float like an f32 file holds it.
+LoudnessResult measureStream(const Signal& signal, int rate, std::uint32_t mask, std::size_t block)
+{
+    LoudnessStream stream(rate, static_cast<int>(signal.size()), mask);
+    const std::size_t frames = signal.empty() ? 0 : signal[0].size();
+    std::vector<float> interleaved;
+    for (std::size_t at = 0; at < frames; at += block) {
+        const std::size_t count = std::min(block, frames - at);
+        interleaved.assign(count * signal.size(), 0.0f);
+        for (std::size_t i = 0; i < count; ++i)
+            for (std::size_t c = 0; c < signal.size(); ++c)
+                interleaved[i * signal.size() + c] = static_cast<float>(signal[c][at + i]);
+        stream.add(interleaved.data(), count);
+    }
+    EXPECT_EQ(stream.frames(), frames);
+    return stream.finish();
+}
+
+} // namespace
+
+TEST(Loudness, HandedOverSamplesGiveTheFiguresOfAFloatFile)
+{
+    struct Row {
+        const char* name;
+        Signal signal;
+        int rate;
+        std::uint32_t mask;
+    };
+    const Row rows[] = {
+        {"music_like", musicLikeSignal(48000, 12, 3), 48000, 0},
+        {"tone_5_1_side", toneSignal(44100, {{8, -20.0}}, {0, -3, -2, -6, -9, -9}), 44100, 0x60F},
+        {"noise_mono", noiseSignal(96000, 1, 5, -18, 4), 96000, 0},
+        {"shorter_than_a_window", toneSignal(48000, {{0.3, -20.0}}, {0, 0}), 48000, 0},
+    };
+    TempFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LoudnessOptions one;
+        one.threads = 1;
+        const LoudnessResult file = measureFile(folder, row.signal, row.rate, "f32", one, row.mask != 0, row.mask);
+        ASSERT_TRUE(file.ok()) << file.error;
+        // Blocks smaller than, equal to and larger than the engine's own, and one that does not divide it.
+        for (std::size_t block : {std::size_t{1000}, std::size_t{4096}, std::size_t{10007}}) {
+            SCOPED_TRACE(block);
+            const LoudnessResult stream = measureStream(row.signal, row.rate, row.mask, block);
+            ASSERT_TRUE(stream.ok()) << stream.error;
+            EXPECT_EQ(stream.frames, file.frames);
+            EXPECT_EQ(stream.integrated.has_value(), file.integrated.has_value());
+            EXPECT_EQ(stream.loudnessAbsence(), file.loudnessAbsence());
+            if (file.integrated) {
+                EXPECT_NEAR(*stream.integrated, *file.integrated, 1e-9);
+                EXPECT_NEAR(*stream.momentaryMax, *file.momentaryMax, 1e-9);
+            }
+            EXPECT_EQ(stream.range.has_value(), file.range.has_value());
+            if (file.range) {
+                EXPECT_NEAR(*stream.range, *file.range, 1e-9);
+            }
+            EXPECT_EQ(stream.shortTermMax.has_value(), file.shortTermMax.has_value());
+            ASSERT_TRUE(stream.truePeak && file.truePeak);
+            EXPECT_NEAR(*stream.truePeak, *file.truePeak, 1e-12);
+            EXPECT_NEAR(*stream.samplePeak, *file.samplePeak, 1e-12);
+            EXPECT_EQ(stream.blocks.gatingBlocks.size(), file.blocks.gatingBlocks.size());
+        }
+    }
+}
+
+TEST(Loudness, HandedOverSamplesWithoutRateOrChannelsSayWhy)
+{
+    for (const auto& [rate, channels] : {std::pair{0, 2}, std::pair{48000, 0}}) {
+        SCOPED_TRACE(rate);
+        LoudnessStream stream(rate, channels, 0);
+        const float none[2] = {0, 0};
+        stream.add(none, 1);
+        const LoudnessResult result = stream.finish();
+        EXPECT_FALSE(result.ok());
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_FALSE(result.integrated);
+    }
+}
