@@ -1,6 +1,7 @@
 // quorvel loudness: each WAV file's integrated loudness, loudness range, true peak, sample peak and
 // momentary and short-term maxima, and with --album the figures of all files as one programme.
-// Files are measured one after another, each by every worker thread (-j) side by side.
+// Files are measured one after another, each by every worker thread (-j) side by side. A movie file
+// (anything that is not a WAV file) has each audio track, or the one of --track, decoded and measured.
 #include "cli/json_values.h"
 #include "cli/loudness_values.h"
 #include "cli/option_values.h"
@@ -9,18 +10,51 @@
 #include "cli/wav_batch.h"
 #include "wav/loudness.h"
 
+#ifdef QUORVEL_MEDIA
+#include "media/audio_loudness.h"
+#endif
+
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace cli {
 
 namespace {
 
+#ifdef QUORVEL_MEDIA
+constexpr bool kMovies = true;
+#else
+constexpr bool kMovies = false;
+#endif
+
 struct LoudnessCommandOptions {
     std::vector<std::string> files;
     bool album = false;
     std::string jobs;
+    std::string track;
 };
+
+// One line of the result: a WAV file, or one audio track of a movie.
+struct Measured {
+    std::optional<int> track;
+    LoudnessResult figures;
+    std::string error; // empty: measured
+};
+
+bool isWavFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    const std::string head(magic, 4);
+    return head == "RIFF" || head == "RF64" || head == "BW64";
+}
+
+std::string lineName(const std::string& file, const Measured& m)
+{
+    return m.track ? file + " track " + std::to_string(*m.track) : file;
+}
 
 std::vector<std::string> figureRow(const std::string& name, const LoudnessResult& r)
 {
@@ -38,7 +72,14 @@ std::vector<std::string> figureRow(const std::string& name, const LoudnessResult
 Action defineLoudness(CLI::App& command)
 {
     auto o = std::make_shared<LoudnessCommandOptions>();
-    command.add_option("FILE", o->files, "WAV files")->type_name("FILE")->required();
+    command.add_option("FILE", o->files, kMovies ? "WAV files or movie files" : "WAV files")
+        ->type_name("FILE")
+        ->required();
+    if (kMovies)
+        command
+            .add_option("--track", o->track,
+                        "Only this audio track of a movie file (1 is the first) [default: every one]")
+            ->type_name("N");
     command.add_flag("--album", o->album, "Also the figures of all files taken as one programme (one album)");
     command.add_option("-j,--jobs", o->jobs, "Threads that measure each file side by side [default: the processor's]")
         ->type_name("N");
@@ -50,36 +91,76 @@ Action defineLoudness(CLI::App& command)
             const auto size = std::filesystem::file_size(path, error);
             bytes.push_back(error ? 0 : static_cast<std::uint64_t>(size));
         }
-        std::vector<LoudnessResult> results(o->files.size());
-        std::vector<std::string> errors(o->files.size());
-        std::vector<bool> measured(o->files.size(), false);
+        std::optional<int> track;
+        if (!o->track.empty())
+            track = static_cast<int>(wholeInRange("--track", o->track, 1, 9999));
+        std::vector<std::vector<Measured>> results(o->files.size());
         LoudnessOptions options;
         options.threads = static_cast<unsigned>(jobs);
         WavBatch batch(session, bytes, 1, 1);
         const bool finished = batch.run(
             [&](std::size_t file, FileRun& run) {
-                results[file] = measureLoudness(o->files[file], run.nextPass(), options);
-                if (!results[file].error.empty())
-                    errors[file] = results[file].error;
-                else if (results[file].aborted)
-                    errors[file] = "interrupted";
-                else
-                    measured[file] = true;
+                const std::string& path = o->files[file];
+                std::vector<Measured>& lines = results[file];
+                if (isWavFile(path) || !kMovies) {
+                    Measured m;
+                    if (track) {
+                        m.error = "--track is for the audio tracks of a movie file";
+                    } else {
+                        m.figures = measureLoudness(path, run.nextPass(), options);
+                        if (!m.figures.error.empty())
+                            m.error = m.figures.error;
+                        else if (m.figures.aborted)
+                            m.error = "interrupted";
+                    }
+                    lines.push_back(std::move(m));
+                    return;
+                }
+#ifdef QUORVEL_MEDIA
+                ProgressChecker checker(run.nextPass(), bytes[file]);
+                checker.start();
+                auto progress = [&](double share) {
+                    return !checker.check(static_cast<std::uint64_t>(share * static_cast<double>(bytes[file])),
+                                          kLoudnessCheckSeconds);
+                };
+                const media::AudioLoudnessResult movie = media::measureAudioLoudness(path, track, progress, options);
+                if (!movie.ok()) {
+                    Measured m;
+                    m.track = track;
+                    // The message names the file already; the line below names it again.
+                    const std::string prefix = path + ": ";
+                    m.error = movie.aborted                       ? "interrupted"
+                              : movie.error.rfind(prefix, 0) == 0 ? movie.error.substr(prefix.size())
+                                                                  : movie.error;
+                    lines.push_back(std::move(m));
+                    return;
+                }
+                for (const media::TrackLoudness& t : movie.tracks)
+                    lines.push_back({t.track, t.figures,
+                                     t.error.empty() ? "" : "audio track " + std::to_string(t.track) + ": " + t.error});
+#endif
             },
             [](std::size_t) {});
-        std::size_t failed = 0;
+        std::size_t failed = 0, lineCount = 0;
         std::vector<LoudnessResult> done;
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            failed += !measured[i];
-            if (measured[i])
-                done.push_back(results[i]);
-        }
+        for (const auto& lines : results)
+            for (const Measured& m : lines) {
+                ++lineCount;
+                failed += !m.error.empty();
+                if (m.error.empty())
+                    done.push_back(m.figures);
+            }
         const LoudnessResult album = albumLoudness(done);
         if (session.json) {
             Json document = jsonDocument("loudness");
             Json files = Json::array();
             for (std::size_t i = 0; i < results.size(); ++i)
-                files.push_back(loudnessJson(o->files[i], measured[i] ? &results[i] : nullptr));
+                for (const Measured& m : results[i]) {
+                    Json line = loudnessJson(o->files[i], m.error.empty() ? &m.figures : nullptr);
+                    if (m.track)
+                        line["track"] = *m.track;
+                    files.push_back(line);
+                }
             document["files"] = files;
             if (o->album)
                 document["album"] = loudnessJson(std::nullopt, done.empty() ? nullptr : &album);
@@ -88,25 +169,26 @@ Action defineLoudness(CLI::App& command)
             TextTable table(
                 {Align::Left, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right, Align::Right});
             table.add({"file", "integrated", "range", "true peak", "sample peak", "momentary max", "short-term max"});
-            for (std::size_t i = 0; i < results.size(); ++i) {
-                if (measured[i])
-                    table.add(figureRow(o->files[i], results[i]));
-                else
-                    table.add({o->files[i], "-", "-", "-", "-", "-", "-"}); // the reason is on standard error
-            }
+            for (std::size_t i = 0; i < results.size(); ++i)
+                for (const Measured& m : results[i]) {
+                    if (m.error.empty())
+                        table.add(figureRow(lineName(o->files[i], m), m.figures));
+                    else // the reason is on standard error
+                        table.add({lineName(o->files[i], m), "-", "-", "-", "-", "-", "-"});
+                }
             if (o->album && !done.empty())
                 table.add(figureRow("album", album));
             session.out << table.text();
         }
-        for (std::size_t i = 0; i < results.size(); ++i) {
-            if (!errors[i].empty())
-                session.err << session.program << " loudness: " << o->files[i] << ": " << errors[i] << "\n";
-        }
+        for (std::size_t i = 0; i < results.size(); ++i)
+            for (const Measured& m : results[i])
+                if (!m.error.empty())
+                    session.err << session.program << " loudness: " << o->files[i] << ": " << m.error << "\n";
         if (!finished)
             return static_cast<int>(kExitInterrupted);
         if (failed == 0)
             return static_cast<int>(kExitDone);
-        return static_cast<int>(failed == results.size() ? kExitUsage : kExitSomeFailed);
+        return static_cast<int>(failed == lineCount ? kExitUsage : kExitSomeFailed);
     };
 }
 
@@ -132,7 +214,9 @@ Json loudnessJson(const std::optional<std::string>& file, const LoudnessResult* 
 
 Subcommand loudnessSubcommand()
 {
-    return {"loudness", "Each WAV file's loudness: integrated, range, true peak, maxima (with --album as one)",
+    return {"loudness",
+            kMovies ? "Each WAV file's or movie audio track's loudness: integrated, range, true peak, maxima"
+                    : "Each WAV file's loudness: integrated, range, true peak, maxima (with --album as one)",
             "quorvel loudness --json --album track1.wav track2.wav", defineLoudness};
 }
 
