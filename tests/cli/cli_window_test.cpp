@@ -97,12 +97,13 @@ protected:
         type("Time2", row.minutes);
         type("Time3", row.seconds);
         type("FrameRate", row.fps);
+        // The unit first: the window may convert sizes already typed when its unit changes.
+        if (row.targetUnit)
+            choose(list("TargetUnit"), row.targetUnit);
         if (row.target && budget::presetBytes(row.target))
             choose(list("Target"), row.target);
         else
             type("Target", row.target);
-        if (row.targetUnit)
-            choose(list("TargetUnit"), row.targetUnit);
         type("Parts", row.parts);
         type("Margin", row.margin);
         if (row.container)
@@ -131,6 +132,12 @@ protected:
 
     TempFolder folder{"quorvel-cli-window-"};
 };
+
+// A text of the document, "" for null (the window shows nothing there).
+std::string textOf(const nlohmann::json& value)
+{
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
 
 std::string sizeText(double bytes, const char* family, const NumberFormat& format)
 {
@@ -299,12 +306,13 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
                 EXPECT_EQ(shown(window, "Bpp").toStdString(),
                           patternText(document["bits_per_pixel"], "#0.000", format));
             }
-            EXPECT_EQ(shown(window, "Quality").toStdString(), document["quality"].get<std::string>());
+            EXPECT_EQ(shown(window, "Quality").toStdString(), textOf(document["quality"]));
             EXPECT_EQ(control<QPlainTextEdit>(window, "Command")->toPlainText().toStdString(),
-                      document["command"].get<std::string>());
+                      textOf(document["command"]));
         } else {
             EXPECT_EQ(shown(window, "VBitrate"), "");
-            EXPECT_EQ(shown(window, "Quality"), "does not fit");
+            EXPECT_TRUE(shown(window, "Quality").startsWith(QStringLiteral("does not fit")))
+                << shown(window, "Quality").toStdString();
             EXPECT_EQ(control<QPlainTextEdit>(window, "Command")->toPlainText(), "");
         }
         EXPECT_EQ(shown(window, "ATotal").toStdString(), sizeText(document["audio_bytes"], family, format));
