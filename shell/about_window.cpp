@@ -50,6 +50,11 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
                                         "and bug reports."));
     m_credit->setWordWrap(true);
     showAsSecondaryText(m_credit);
+    m_licence = makeLabel(this, "License",
+                          QStringLiteral("Free software under the GNU General Public License, version 3 or later; it "
+                                         "comes with no warranty."));
+    m_licence->setWordWrap(true);
+    showAsSecondaryText(m_licence);
     m_emailCaption = makeLabel(this, "Label3", QStringLiteral("E-Mail :"));
     m_email = makeLabel(this, "email", kMakerMailAddress);
     m_websiteCaption = makeLabel(this, "Label2", QStringLiteral("URL :"));
@@ -71,6 +76,7 @@ AboutWindow::AboutWindow(AppContext& context, QWidget* parent, UrlOpener opener)
     text->addWidget(m_purpose);
     text->addWidget(m_version);
     text->addWidget(m_credit);
+    text->addWidget(m_licence);
     text->addStretch(1);
     text->addLayout(addresses);
 

@@ -40,6 +40,7 @@ private:
     QLabel* m_purpose = nullptr;      // Label9
     QLabel* m_version = nullptr;      // Label8
     QLabel* m_credit = nullptr;       // Label7
+    QLabel* m_licence = nullptr;      // License
     QLabel* m_emailCaption = nullptr; // Label3
     QLabel* m_email = nullptr;
     QLabel* m_websiteCaption = nullptr; // Label2

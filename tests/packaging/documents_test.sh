@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The documents that describe the program outside it say what it does now and under which licence:
 # the manual page, the software-centre description, the menu entry and the Debian package's
-# description name the size budget, its containers and its ffmpeg command line, and the normalizer's
-# formats; the manual page's FILES section names every settings file the program's sources name; the
-# licence is the GPL, version 3 or later, everywhere it is stated.
+# description name the size budget, its containers and its ffmpeg command line, the normalizer's
+# formats and the program's own command line; the manual page's FILES section names every settings
+# file the program's sources name; the licence is the GPL, version 3 or later, wherever it is stated.
 # Usage: documents_test.sh SOURCE_DIR BUILD_DIR APP_ID
 set -euo pipefail
 source_dir=$1 build=$2 id=$3
@@ -26,7 +26,7 @@ check() {
     if grep -qiF -- "$word" <<< "$text"; then pass "$name names $word"; else fail "$name does not name $word"; fi
   done
 }
-whole=("size budget" MKV MP4 M2TS AVI ffmpeg "audio tracks" WAV 32-bit float RF64)
+whole=("size budget" MKV MP4 M2TS AVI ffmpeg "audio tracks" WAV 32-bit float RF64 "command line" JSON)
 check "manual page" "$manual" "${whole[@]}"
 check "software-centre description" "$metainfo" "${whole[@]}"
 check "package description" "$package" "${whole[@]}"

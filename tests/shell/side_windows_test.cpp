@@ -165,6 +165,10 @@ TEST_F(SideWindows, AboutShowsVersionAndAddresses)
             {"Label9",
              "Morvane's VLR 2 is a collection of calculators for the various steps of most DVD-to-AVI/xVCD methods.",
              nullptr},
+            {"License",
+             "Free software under the GNU General Public License, version 3 or later; it comes with no "
+             "warranty.",
+             nullptr},
             {"Label3", "E-Mail :", nullptr},
             {"email", QUORVEL_MAKER_MAIL, nullptr},
             {"Label2", "URL :", nullptr},
