@@ -185,7 +185,8 @@ TEST(CommandLine, UsageErrorsAreOneLineWithExitCodeTwo)
          "budget --help)"},
         {{"budget", nine, nine, nine, nine, nine, nine, nine, nine, nine},
          "quorvel budget: --audio: at most 8 audio tracks (see quorvel budget --help)"},
-        {{"normalize", "a.wav"}, "quorvel normalize: --peak is required (see quorvel normalize --help)"},
+        {{"normalize", "a.wav"},
+         "quorvel normalize: the level is missing: --peak PERCENT or --loudness LUFS (see quorvel normalize --help)"},
         {{"normalize", "--peak", "98", "a.wav"},
          "quorvel normalize: where to write is missing: -o OUTPUT, --output-dir DIR or --in-place (see quorvel "
          "normalize --help)"},
@@ -214,7 +215,7 @@ TEST(CommandLine, UsageErrorsAreOneLineWithExitCodeTwo)
 
 TEST(CommandLine, EachSubcommandHasItsHelpWithAnExampleAndTheExitCodes)
 {
-    for (const char* name : {"budget", "info", "normalize"}) {
+    for (const char* name : {"budget", "info", "loudness", "normalize"}) {
         SCOPED_TRACE(name);
         const CliResult result = runCli({name, "--help"});
         EXPECT_EQ(result.code, 0);
@@ -224,7 +225,7 @@ TEST(CommandLine, EachSubcommandHasItsHelpWithAnExampleAndTheExitCodes)
         EXPECT_NE(result.out.find("--json"), std::string::npos);
     }
     const CliResult top = runCli({"--help"});
-    for (const char* name : {"budget", "info", "normalize", "3    the target cannot be reached"})
+    for (const char* name : {"budget", "info", "loudness", "normalize", "3    the target cannot be reached"})
         EXPECT_NE(top.out.find(name), std::string::npos) << name;
 }
 

@@ -71,16 +71,6 @@ inline void writeBytes(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The names of the files in a folder, sorted: a pass leaves no temporary file behind.
-inline std::vector<std::string> namesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-using Names = std::vector<std::string>;
 
 inline void put16(Bytes& b, std::uint16_t v)
 {
