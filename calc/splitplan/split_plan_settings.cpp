@@ -24,9 +24,9 @@ SplitFields fieldsFromSettings(const SplitSettings& r, const NumberFormat& forma
 
 std::optional<PlanRequest> requestFromFields(SplitFields& f, SplitSettings& r, const NumberFormat& format)
 {
-    f.SplitCap = budget::cleanTarget(f.SplitCap, format);
-    f.SplitParts = budget::cleanWhole(f.SplitParts, kPartsLimit, format);
     f.SplitCapUnit = std::clamp(f.SplitCapUnit, 0, budget::kSizeUnitCount - 1);
+    f.SplitCap = budget::cleanTarget(f.SplitCap, f.SplitCapUnit, format);
+    f.SplitParts = budget::cleanWhole(f.SplitParts, kPartsLimit, format);
     f.SplitMode = std::clamp(f.SplitMode, 0, 1);
     f.SplitTool = std::clamp(f.SplitTool, 0, kToolCount - 1);
     r.SplitCapUnit = static_cast<short>(f.SplitCapUnit);
