@@ -104,7 +104,7 @@ protected:
         type("Time2", row.minutes);
         type("Time3", row.seconds);
         type("FrameRate", row.fps);
-        // The unit first: the window may convert sizes already typed when its unit changes.
+        // The unit first: a unit switch converts a size already typed, keeping its bytes.
         if (row.targetUnit)
             choose(list("TargetUnit"), row.targetUnit);
         if (row.target && budget::presetBytes(row.target))
@@ -323,7 +323,6 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
         context.settings.MovieLength = 100; // each row starts from the defaults
         QWidget* window = openActive<BudgetWindow>("SizeBudget");
         ASSERT_TRUE(window);
-
         enter(window, row);
         const NumberFormat& format = context.format;
         const char* family = shown(window, "TargetUnit").contains(QStringLiteral("i")) ? "MiB" : "MB";

@@ -1658,4 +1658,37 @@ TEST_F(WavWindowTest, AHeaderThatGivesNoDataSaysSo)
     EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromUtf8(kNoDataText)}) << "not called silent";
 }
 
+TEST_F(WavWindowTest, TheStatisticsSayWhenALeftoverOfAKilledPassWasRemoved)
+{
+    context.settings.OverwriteSource = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    const std::string leftover = temporaryTargetPath(folder.file("out.wav"));
+    writeBytes(leftover, Bytes(70000, 0x55)); // what a killed pass leaves behind
+    const std::string source = halfScaleFile("source.wav", 2);
+    open();
+    openFile(source);
+    scan();
+    click("btnNorm");
+    finishPass();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.endsWith(
+        QString::fromStdString("\r\nThe unfinished file \"" + leftover + "\" of an earlier pass was removed.")))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(namesIn(folder.path()), (Names{"out.wav", "source.wav"}));
+}
+
+TEST_F(WavWindowTest, AFileCutShortInItsHeaderIsToldSo)
+{
+    WavSpec spec;
+    spec.region = samplesBytes({1, 2});
+    Bytes bytes = buildWav(spec);
+    bytes.resize(20);
+    writeBytes(folder.file("cut.wav"), bytes);
+    open();
+    openFile(folder.file("cut.wav"));
+    EXPECT_EQ(messageTexts(), std::vector<QString>{"This WAV file is cut short: it ends after 20 bytes, inside its "
+                                                   "format description, so it holds no sound."});
+    EXPECT_FALSE(shown("btnScan"));
+}
+
 } // namespace
