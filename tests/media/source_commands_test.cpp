@@ -25,7 +25,7 @@ Answer run(std::vector<std::string> arguments)
     std::ostringstream out;
     std::ostringstream err;
     cli::Interruption interruption;
-    cli::Session session(out, err, interruption);
+    cli::Session session{out, err, interruption};
     Answer answer;
     answer.exitCode = cli::runCommandLine(arguments, session);
     answer.out = out.str();
