@@ -217,7 +217,7 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
          nullptr,
          "MPEG-4 ASP"},
         {"M2TS on a BD-25 with three tracks",
-         {"--target", "BD-25", "--container", "m2ts", "--audio", "opus:160", "--audio-copy", "flac:2.5GB", "--audio",
+         {"--target", "BD-25", "--container", "m2ts", "--audio", "opus:160", "--audio-copy", "pcm:2.5GB", "--audio",
           "eac3:640", "--fps", "24", "--time", "9000"},
          "2",
          "30",
@@ -230,7 +230,7 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
          "M2TS",
          true,
          nullptr,
-         {{"Opus", "160", ""}, {"FLAC", "", "2500"}, {"E-AC-3", "640", ""}},
+         {{"Opus", "160", ""}, {"PCM", "", "2500"}, {"E-AC-3", "640", ""}},
          nullptr,
          nullptr,
          nullptr,
@@ -340,7 +340,7 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
                       textOf(document["command"]));
         } else {
             EXPECT_EQ(shown(window, "VBitrate"), "");
-            EXPECT_TRUE(shown(window, "Quality").startsWith(QStringLiteral("does not fit")))
+            EXPECT_TRUE(shown(window, "Quality").startsWith("does not fit by "))
                 << shown(window, "Quality").toStdString();
             EXPECT_EQ(control<QPlainTextEdit>(window, "Command")->toPlainText(), "");
         }
