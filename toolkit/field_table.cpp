@@ -61,6 +61,12 @@ void Binding::onRelease(std::size_t row, bool mouse) const
     }
     if (mouse && !rule.mouseUpRecomputes)
         return;
+    if (rule.store) {
+        const std::string stored = text(m_controls[row]);
+        if (stored.empty())
+            return;
+        rule.store(stored);
+    }
     if (rule.fillOthersOnEdit && !mouse)
         fillEmpty(m_controls[row]);
     if (rule.recomputes)
@@ -107,6 +113,14 @@ void Binding::fillEmpty(const QWidget* except) const
     for (const QWidget* control : m_controls) {
         if (control != except)
             fillIfEmpty(control);
+    }
+}
+
+void Binding::edited(const QWidget* control) const
+{
+    for (std::size_t row = 0; row < m_controls.size(); ++row) {
+        if (m_controls[row] == control)
+            onRelease(row, false);
     }
 }
 

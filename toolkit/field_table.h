@@ -82,7 +82,11 @@ struct FieldRule {
     bool mouseUpRecomputes = true;  // false: a mouse release runs only the clean-up chain
     OnLeave leave = OnLeave::Recompute;
     std::vector<CleanUpStep> leaveCleanUp = {}; // on the text when the focus leaves, before `leave`
-    bool bound = true;                          // false: the window binds the field's events itself
+    // For a window that keeps each value as it is typed: after the clean-up of a key release, a chosen
+    // item or a recomputing mouse release, the text when it is not empty. An emptied field then skips the recompute
+    // too, so the result stays that of the last value typed.
+    std::function<void(const std::string&)> store = {};
+    bool bound = true; // false: the window binds the field's events itself
 };
 
 template <class Fields>
@@ -104,6 +108,7 @@ public:
 
     void fillEmpty(const QWidget* except) const;
     void fillIfEmpty(const QWidget* control) const;
+    void edited(const QWidget* control) const;
     QWidget* control(std::size_t row) const { return m_controls[row]; }
 
     static std::string text(const QWidget* control);
@@ -179,6 +184,8 @@ public:
     void fillEmpty(const QWidget* except = nullptr) const { m_binding.fillEmpty(except); }
     // Only this control's refill (before a spin button steps an emptied field).
     void fillIfEmpty(const QWidget* control) const { m_binding.fillIfEmpty(control); }
+    // The control's key-release handling, for a change that is no key (a spin step).
+    void edited(const QWidget* control) const { m_binding.edited(control); }
 
 private:
     using Binding = field_table_detail::Binding;

@@ -323,4 +323,68 @@ TEST(FieldTable, AMousePressRefillsAndRecomputesAndTheReleaseOnlyCleansUp)
     EXPECT_EQ(form.recomputes, 1) << "leaving Size does nothing";
 }
 
+// A field whose value is kept as it is typed, as the disk space window keeps its bitrates.
+struct StoreForm {
+    QWidget window;
+    QLineEdit* rate = makeField(&window, "Rate", "", "");
+    QLineEdit* other = makeField(&window, "Other", "", "");
+    std::vector<std::string> stored;
+    int recomputes = 0;
+    std::unique_ptr<FieldTable<PairFields>> table;
+
+    StoreForm()
+    {
+        window.setObjectName("StoreForm");
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(rate);
+        layout->addWidget(other);
+        const CleanUpStep repair = [](std::string_view t) { return repairText(t, kPeriod); };
+        table = std::make_unique<FieldTable<PairFields>>(
+            &window,
+            std::vector<FieldRow<PairFields>>{
+                {"Rate",
+                 member(&PairFields::Size),
+                 {.cleanUp = {repair},
+                  .refill = "1",
+                  .leave = OnLeave::FillEmptyThenRecompute,
+                  .store = [this](const std::string& text) { stored.push_back(text); }}},
+            },
+            [this] { ++recomputes; });
+        window.show();
+        EXPECT_TRUE(activate(&window));
+        other->setFocus();
+        recomputes = 0;
+    }
+};
+
+TEST(FieldTable, AStoringFieldStoresEachCleanedTextAndAnEmptiedOneNeitherStoresNorRecomputes)
+{
+    StoreForm form;
+    pasteInto(form.rate, "96k");
+    EXPECT_EQ(form.stored, std::vector<std::string>{"96"});
+    EXPECT_EQ(form.recomputes, 1);
+
+    typeOver(form.rate, "");
+    EXPECT_EQ(form.rate->text(), "");
+    EXPECT_EQ(form.stored.size(), 1U) << "an emptied field keeps the stored value";
+    EXPECT_EQ(form.recomputes, 1) << "nor does it recompute";
+
+    form.other->setFocus();
+    EXPECT_EQ(form.rate->text(), "1");
+    EXPECT_EQ(form.stored.size(), 1U) << "the refill of a field left empty is no typed value";
+    EXPECT_EQ(form.recomputes, 2);
+}
+
+TEST(FieldTable, EditedRunsTheKeyReleaseOfTheFieldsRow)
+{
+    StoreForm form;
+    form.rate->setText("128x");
+    form.table->edited(form.rate);
+    EXPECT_EQ(form.rate->text(), "128");
+    EXPECT_EQ(form.stored, std::vector<std::string>{"128"});
+    EXPECT_EQ(form.recomputes, 1);
+    form.table->edited(form.other);
+    EXPECT_EQ(form.recomputes, 1) << "a control without a row has no key release";
+}
+
 } // namespace
