@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -143,6 +144,8 @@ std::string Binding::text(const QWidget* control)
         return fieldText(edit);
     if (auto* list = qobject_cast<const QComboBox*>(control))
         return fieldText(list);
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return toStd(label->text());
     return {};
 }
 
@@ -152,6 +155,18 @@ void Binding::setText(QWidget* control, const std::string& text)
         setFieldText(edit, text);
     else if (auto* list = qobject_cast<QComboBox*>(control))
         setFieldText(list, text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        setLabelText(label, text);
+}
+
+void Binding::setEditedText(QWidget* control, const std::string& text)
+{
+    const bool changed = Binding::text(control) != text;
+    setText(control, text);
+    auto* list = qobject_cast<QComboBox*>(control);
+    QLineEdit* edit = list ? list->lineEdit() : qobject_cast<QLineEdit*>(control);
+    if (changed && edit)
+        edit->setCursorPosition(static_cast<int>(edit->text().size()));
 }
 
 int Binding::index(const QWidget* control)

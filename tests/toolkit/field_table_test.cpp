@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -385,6 +386,54 @@ TEST(FieldTable, EditedRunsTheKeyReleaseOfTheFieldsRow)
     EXPECT_EQ(form.recomputes, 1);
     form.table->edited(form.other);
     EXPECT_EQ(form.recomputes, 1) << "a control without a row has no key release";
+}
+
+TEST(FieldTable, TheEditedFieldGetsTheCaretAtTheEndOfARewrittenTextAlsoAfterAMousePress)
+{
+    struct Row {
+        const char* name;
+        bool edited;
+        const char* text;
+        int caret;
+    };
+    const Row rows[] = {
+        {"the edited field, rewritten", true, "250", 3},
+        {"another field, rewritten", false, "250", 0},
+        {"the edited field, unchanged", true, "12345", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Form form;
+        form.count->setFocus();
+        form.count->setText("12345");
+        QTest::mouseClick(form.count, Qt::LeftButton); // no longer typing in it
+        form.count->setCursorPosition(2);
+        FormFields f = form.read();
+        f.Count = row.text;
+        form.table->write(f, row.edited ? form.count : form.note);
+        EXPECT_EQ(form.count->text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(form.count->cursorPosition(), row.caret);
+    }
+}
+
+// A label row is written and, when it says so, never read back.
+TEST(FieldTable, AWriteOnlyLabelRowIsShownButNotReadBack)
+{
+    QWidget window;
+    window.setObjectName("Labels");
+    makeField(&window, "Size", "", "");
+    QLabel* shown = makeLabel(&window, "Length", "");
+    FieldTable<PairFields> table(&window,
+                                 {{"Size", member(&PairFields::Size), {.bound = false}},
+                                  {"Length", member(&PairFields::Length), {.bound = false, .readBack = false}}},
+                                 [] {});
+    table.write({.Size = "3", .Length = "1:40"});
+    EXPECT_EQ(shown->text(), "1:40");
+    shown->setText("changed");
+    PairFields f{.Size = "", .Length = "state"};
+    table.read(f);
+    EXPECT_EQ(f.Size, "3");
+    EXPECT_EQ(f.Length, "state");
 }
 
 } // namespace
