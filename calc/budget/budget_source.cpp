@@ -46,7 +46,38 @@ std::string fileName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string channelsText(int channels)
+{
+    switch (channels) {
+    case 1: return "mono";
+    case 2: return "stereo";
+    case 6: return "5.1";
+    case 8: return "7.1";
+    default: return channels > 0 ? std::to_string(channels) + " channels" : std::string();
+    }
+}
+
 } // namespace
+
+std::vector<std::string> sourceTrackLabels(const media::MediaInfo& info)
+{
+    std::vector<std::string> labels;
+    for (const media::StreamInfo& stream : info.streams) {
+        if (stream.kind != media::StreamKind::Audio)
+            continue;
+        const bool known = stream.codec == "aac" || stream.codec == "ac3" || stream.codec == "eac3" ||
+                           stream.codec == "dts" || stream.codec == "opus" || stream.codec == "mp3" ||
+                           stream.codec == "flac" || stream.codec.rfind("pcm_", 0) == 0;
+        std::string label = std::to_string(labels.size() + 1) + ": ";
+        label += known ? audioCodecNames()[static_cast<std::size_t>(audioCodecOf(stream.codec))] : stream.codec;
+        if (const std::string channels = channelsText(stream.channels); !channels.empty())
+            label += " " + channels;
+        if (!stream.language.empty() && stream.language != "und")
+            label += " " + stream.language;
+        labels.push_back(std::move(label));
+    }
+    return labels;
+}
 
 void fillFromSource(BudgetFields& fields, double& movieLength, const media::MediaInfo& info, const NumberFormat& format)
 {

@@ -8,6 +8,7 @@
 #include "media/media_info.h"
 
 #include <string>
+#include <vector>
 
 namespace budget {
 
@@ -16,6 +17,9 @@ namespace budget {
 // more audio streams than the window has rows fills the rows it has.
 void fillFromSource(BudgetFields& fields, double& movieLength, const media::MediaInfo& info,
                     const NumberFormat& format);
+
+// The file's audio tracks as a row's source list names them: "1: AC-3 5.1 eng", "2: AAC stereo".
+std::vector<std::string> sourceTrackLabels(const media::MediaInfo& info);
 
 // "movie.mkv: 1:58:12, 23.976 fps, 1920×1080, 3 audio, 2 subtitles" (the file's name without its folder).
 std::string sourceInfoText(const media::MediaInfo& info);

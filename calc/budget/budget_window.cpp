@@ -10,6 +10,8 @@
 #include "toolkit/running_time_fields.h"
 #include "toolkit/spin_buttons.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -25,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QVBoxLayout>
 #ifdef QUORVEL_MEDIA
@@ -214,6 +217,24 @@ void BudgetWindow::OpenSource_Click()
         QStringLiteral("Movies (*.mkv *.webm *.mp4 *.mov *.m4v *.ts *.m2ts *.mts *.avi);;All files (*)"));
     if (!path.isEmpty())
         openSource(path);
+}
+
+void BudgetWindow::showSourceTracks(const std::vector<std::string>& labels, BudgetFields& fields)
+{
+    if (labels.empty())
+        return; // a file without audio leaves the plain numbers
+    QStringList items;
+    for (const std::string& label : labels)
+        items << toQt(label);
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        QComboBox* list = m_audioSources[static_cast<std::size_t>(i)];
+        const QSignalBlocker quiet(list);
+        list->clear();
+        list->addItems(items);
+        int& source = fields.ASource[static_cast<std::size_t>(i)];
+        source = std::clamp(source, 0, static_cast<int>(labels.size()) - 1);
+        list->setCurrentIndex(source);
+    }
 }
 
 void BudgetWindow::dragEnterEvent(QDragEnterEvent* event)
@@ -577,6 +598,7 @@ void BudgetWindow::bindEvents()
                         BudgetFields f = readFields();
                         double minutes = m_lengthMinutes;
                         fillFromSource(f, minutes, *shared->info, m_context.format);
+                        showSourceTracks(sourceTrackLabels(*shared->info), f);
                         m_lengthMinutes = minutes;
                         m_context.settings.MovieLength = minutes;
                         m_fields->write(f);

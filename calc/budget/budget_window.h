@@ -15,6 +15,8 @@
 
 #include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -80,6 +82,8 @@ private:
     void CopyCommand_Click();
 #ifdef QUORVEL_MEDIA
     void OpenSource_Click();
+    // Each row's source list becomes the file's audio tracks (a row past them takes the last one).
+    void showSourceTracks(const std::vector<std::string>& labels, budget::BudgetFields& fields);
     std::unique_ptr<media::ProbeWorker> m_probe; // reads the movie OpenSource chose
     QPushButton* m_openSource = nullptr;         // OpenSource
     QLabel* m_sourceInfo = nullptr;              // SourceInfo: what was read from the movie

@@ -115,6 +115,40 @@ TEST_F(BudgetSourceTest, ADroppedMovieFillsTheInputsAndItsCommandLandsWithinOneP
     EXPECT_NEAR(written, 4e6, 0.01 * 4e6) << command;
 }
 
+TEST_F(BudgetSourceTest, EachRowsSourceListHoldsTheFilesAudioTracks)
+{
+    media_test::MovieRecipe recipe;
+    recipe.seconds = 2;
+    recipe.secondAudio = "ac3 -b:a 384k -ac:a:1 6 -metadata:s:a:1 language=eng";
+    const std::string movie = media_test::writeMovie(folder, "tracks.mkv", recipe);
+
+    window = openActive<BudgetWindow>("SizeBudget");
+    ASSERT_EQ(list("ASource(0)")->count(), budget::kMaxAudioTracks); // plain numbers before a file is read
+    drop(movie);
+    const QStringList tracks{QStringLiteral("1: AAC stereo"), QStringLiteral("2: AC-3 5.1 eng")};
+    for (int i = 0; i < budget::kMaxAudioTracks; ++i) {
+        const QString name = QStringLiteral("ASource(%1)").arg(i);
+        SCOPED_TRACE(name.toStdString());
+        QComboBox* sources = list(name.toLatin1().constData());
+        QStringList items;
+        for (int k = 0; k < sources->count(); ++k)
+            items << sources->itemText(k);
+        EXPECT_EQ(items, tracks);
+        // The file's rows take their own track; rows past the file's tracks the last one.
+        EXPECT_EQ(sources->currentText(), tracks[std::min(i, 1)]);
+    }
+    // Choosing the first track for the second row maps it in the command.
+    QComboBox* second = list("ASource(1)");
+    second->setFocus();
+    QTest::keyClick(second, Qt::Key_Up);
+    EXPECT_EQ(second->currentText(), tracks[0]);
+    typeOver(field("ASize(1)"), QString());
+    typeOver(field("ARate(1)"), QStringLiteral("128"));
+    const std::string command = find<QPlainTextEdit>("Command")->toPlainText().toStdString();
+    EXPECT_EQ(command.find("-map 0:a:1"), std::string::npos) << command;
+    EXPECT_NE(command.find("-map 0:a:0"), std::string::npos) << command;
+}
+
 TEST_F(BudgetSourceTest, AFileThatIsNoMovieIsNamedAndTheInputsStay)
 {
     const std::string notes = folder.file("notes.mkv");
