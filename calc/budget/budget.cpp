@@ -343,6 +343,15 @@ std::string numberText(double value)
     return std::string(buffer, result.ptr);
 }
 
+// "+3.20dB", "-7.25dB": two decimals keep the level within 0.005 dB of the gain asked for.
+std::string gainText(double db)
+{
+    char buffer[64];
+    const double rounded = std::round(db * 100) / 100;
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::abs(rounded), std::chars_format::fixed, 2);
+    return std::string(rounded < 0 ? "-" : "+") + std::string(buffer, result.ptr) + "dB";
+}
+
 std::string kbpsText(double kbps)
 {
     return numberText(kbps) + "k";
@@ -452,6 +461,8 @@ std::string audioOptions(const BudgetInputs& in, const AudioTrack& track, std::s
         text += " -ac" + stream + " 2";
     else if (track.channels == Channels::Surround51)
         text += " -ac" + stream + " " + std::to_string(kSurroundChannels);
+    if (track.gainDb && std::isfinite(*track.gainDb))
+        text += " -filter" + stream + " volume=" + gainText(*track.gainDb);
     experimental = experimental || track.codec == AudioCodec::Dts; // ffmpeg's DTS encoder
     return text;
 }

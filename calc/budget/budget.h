@@ -80,6 +80,9 @@ struct AudioTrack {
     int sourceTrack = -1; // the source's audio track it is made from, from 0; -1: the same number as this
     Channels channels = Channels::AsSource; // for an encoded track
     SourceAudio source;
+    // A linear gain in dB for an encoded track (a loudness target reached by one volume change);
+    // a copied track cannot take one.
+    std::optional<double> gainDb;
 };
 
 // The channels an encoded track ends up with (the source's own when known, else stereo).

@@ -648,3 +648,38 @@ TEST(SizeBudget, NoCommandLineWhenTheBudgetDoesNotFit)
 }
 
 } // namespace
+
+TEST(SizeBudget, AGainBecomesTheVolumeFilterOfItsOutputTrack)
+{
+    struct Row {
+        const char* name;
+        std::optional<double> gainDb;
+        bool copied;
+        std::string expected; // in the command, or empty: no volume filter at all
+    };
+    const Row rows[] = {
+        {"raise", 3.2, false, " -c:a:1 aac -b:a:1 128k -filter:a:1 volume=+3.20dB "},
+        {"lower", -7.254, false, " -c:a:1 aac -b:a:1 128k -filter:a:1 volume=-7.25dB "},
+        {"tiny_cut_rounds_to_zero", -0.001, false, " -filter:a:1 volume=+0.00dB "},
+        {"no_gain", std::nullopt, false, ""},
+        {"copied_track_takes_none", 3.2, true, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BudgetInputs in = tenMegabytes(Container::Mkv);
+        in.targetBytes = 20e6;
+        in.audio = {passedThrough(AudioCodec::Ac3, 1e6),
+                    row.copied ? passedThrough(AudioCodec::Aac, 1e6) : encoded(AudioCodec::Aac, 128)};
+        in.audio[1].gainDb = row.gainDb;
+        const BudgetFigures figures = computeBudget(in);
+        ASSERT_EQ(figures.fit, Fit::Fits);
+        const std::string command = commandLine(in, figures, "/dev/null");
+        ASSERT_FALSE(command.empty());
+        if (row.expected.empty())
+            EXPECT_EQ(command.find("volume="), std::string::npos) << command;
+        else
+            EXPECT_NE(command.find(row.expected), std::string::npos) << command;
+        // The first track is copied and never filtered.
+        EXPECT_EQ(command.find("-filter:a:0"), std::string::npos) << command;
+    }
+}
