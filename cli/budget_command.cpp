@@ -9,6 +9,10 @@
 #include "cli/subcommands.h"
 #include "cli/text_table.h"
 #include "core/settings.h"
+#ifdef QUORVEL_MEDIA
+#include "calc/budget/budget_source.h"
+#include "media/media_probe.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -316,6 +320,21 @@ const std::vector<BudgetOption>& budgetOptions()
          [](BudgetLine& line, std::string_view option, const std::string& value) {
              line.fields.Codec = videoCodecIndex(option, value);
          }},
+#ifdef QUORVEL_MEDIA
+        {"--source", "FILE",
+         "A movie file that gives the running time, frame rate, picture size and codec, one passed-through "
+         "audio track per audio stream at its exact size and the subtitles' bytes as extras, as the window's "
+         "OpenSource does; the other options change what it gave",
+         [](const BudgetLine&) { return std::string("none"); },
+         [](BudgetLine& line, std::string_view option, const std::string& value) {
+             const media::ProbeResult probe = media::probeFile(value);
+             if (!probe.info)
+                 throw UsageError(std::string(option) + ": " + probe.error);
+             fillFromSource(line.fields, line.movieLength, *probe.info, periodFormat());
+             line.tracks = static_cast<int>(std::count_if(line.fields.ASize.begin(), line.fields.ASize.end(),
+                                                          [](const std::string& size) { return !size.empty(); }));
+         }},
+#endif
     };
     return options;
 }
@@ -409,11 +428,16 @@ Action defineBudget(CLI::App& command)
     }
     return [&command, values, flags, declared, defaults](Session& session) {
         BudgetLine line = defaults;
-        // The target first, whose unit sets the unit of the bare sizes; then each option in the order
-        // of the line, so that the audio tracks keep their order.
+        // The target first, whose unit sets the unit of the bare sizes; then the source file, whose
+        // figures the other options change; then each option in the order of the line, so that the
+        // audio tracks keep their order.
         std::vector<const CLI::Option*> order{declared[kTargetRow]};
+        const auto source = std::find_if(declared.begin(), declared.end(),
+                                         [](const CLI::Option* option) { return option->get_name() == "--source"; });
+        if (source != declared.end())
+            order.push_back(*source);
         for (const CLI::Option* parsed : command.parse_order()) {
-            if (parsed != declared[kTargetRow])
+            if (parsed != declared[kTargetRow] && (source == declared.end() || parsed != *source))
                 order.push_back(parsed);
         }
         std::vector<std::size_t> taken(declared.size(), 0);

@@ -217,10 +217,11 @@ int runCommandLine(const std::vector<std::string>& line, Session& session)
     }
 }
 
-int runProcessCommandLine(const std::vector<std::string>& arguments)
+int runProcessCommandLine(const std::vector<std::string>& arguments, std::function<Settings()> windowSettings)
 {
     Interruption interruption;
-    Session session{std::cout, std::cerr, false, standardErrorIsTerminal(), interruption};
+    Session session(std::cout, std::cerr, interruption, standardErrorIsTerminal());
+    session.windowSettings = std::move(windowSettings);
     int code = kExitUsage;
     {
         const InterruptWatch watch([&interruption] { interruption.raise(); });

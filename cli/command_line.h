@@ -25,7 +25,8 @@ int runCommandLine(const std::vector<std::string>& arguments, Session& session);
 
 // runCommandLine() on the process's own standard output and error, with Ctrl+C and SIGTERM caught
 // for the time it runs (the passes stop and the program exits with kExitInterrupted).
-int runProcessCommandLine(const std::vector<std::string>& arguments);
+// windowSettings reads the windows' settings when a subcommand asks for them (see Session).
+int runProcessCommandLine(const std::vector<std::string>& arguments, std::function<Settings()> windowSettings = {});
 
 // The exit codes as --help and the manual page list them.
 const char* exitCodeText();

@@ -4,6 +4,7 @@
 // In place, the pass writes a complete copy beside the source that is then renamed over it, so
 // that an interruption never leaves a file half normalized.
 #include "cli/json_values.h"
+#include "cli/loudness_values.h"
 #include "cli/option_values.h"
 #include "cli/subcommands.h"
 #include "cli/text_table.h"
@@ -11,6 +12,7 @@
 #include "core/settings.h"
 #include "platform/binary_file.h"
 #include "platform/path_text.h"
+#include "wav/loudness.h"
 #include "wav/normalize.h"
 #include "wav/peak_scan.h"
 #include "wav/samples.h"
@@ -25,8 +27,13 @@ namespace {
 
 constexpr double kToleranceHighest = 30; // the window's slider, percent
 
+constexpr double kDefaultCeilingDbtp = -1.0; // the window's true-peak ceiling
+
 struct NormalizeOptions {
     std::string peak;
+    std::string loudness;
+    std::string truePeak;
+    bool album = false;
     std::vector<std::string> files;
     std::string output;
     std::string outputDir;
@@ -34,6 +41,7 @@ struct NormalizeOptions {
     bool force = false;
     std::string tolerance;
     bool singleBuffer = false;
+    bool multiBuffer = false;
     std::string jobs;
 };
 
@@ -77,12 +85,19 @@ struct FileOutcome {
     ScanResult scan;
     GainDecision decision;
     bool ended = false;
+    // With --loudness: the measurement and the gain it gives.
+    bool measured = false;
+    LoudnessResult loudness;
+    LoudnessGain loudnessGain;
 };
 
 std::string outputName(const FilePlan& plan)
 {
     return plan.target.empty() ? plan.source : plan.target;
 }
+
+void writeNormalized(const FilePlan& plan, const SampleFormat& format, double gain, bool multiBuffer, FileRun& run,
+                     FileOutcome& outcome);
 
 FileOutcome normalizeOne(const FilePlan& plan, double percent, float tolerance, bool multiBuffer, FileRun& run)
 {
@@ -119,6 +134,15 @@ FileOutcome normalizeOne(const FilePlan& plan, double percent, float tolerance, 
     case GainDecision::Normalize: break;
     }
 
+    writeNormalized(plan, scan.format, outcome.decision.gain, multiBuffer, run, outcome);
+    return outcome;
+}
+
+// The pass with `gain` into the plan's target, or in place through a whole copy beside the source
+// renamed over it; the outcome's status and message say how it went.
+void writeNormalized(const FilePlan& plan, const SampleFormat& format, double gain, bool multiBuffer, FileRun& run,
+                     FileOutcome& outcome)
+{
     // In place: the whole normalized copy first, beside the source, then renamed over it.
     std::string target = plan.target;
     std::string copy;
@@ -126,12 +150,19 @@ FileOutcome normalizeOne(const FilePlan& plan, double percent, float tolerance, 
         BinaryFile file;
         if (const FileStatus status = createFileBeside(plan.source, file, copy)) {
             outcome.message = "cannot write beside \"" + status->path + "\": " + status->reason;
-            return outcome;
+            return;
+        }
+        // The copy takes the source's access now; the pass keeps it when it replaces the copy.
+        if (const FileStatus status = file.copyAccessFrom(plan.source, true)) {
+            file.close();
+            removeFile(copy);
+            outcome.message = "cannot give \"" + copy + "\" the access of the source: " + status->reason;
+            return;
         }
         file.close();
         target = copy;
     }
-    const SampleMapping mapping(scan.format, outcome.decision.gain);
+    const SampleMapping mapping(format, gain);
     NormalizeJob job{plan.source, target, multiBuffer};
     job.mapping = &mapping;
     const NormalizeResult result = normalizeFile(job, run.nextPass());
@@ -140,17 +171,37 @@ FileOutcome normalizeOne(const FilePlan& plan, double percent, float tolerance, 
             removeFile(copy);
         outcome.status = result.aborted ? Status::Interrupted : Status::Failed;
         outcome.message = result.error;
-        return outcome;
+        return;
     }
     if (!copy.empty()) {
         if (const FileStatus status = renameOver(copy, plan.source)) {
             removeFile(copy);
             outcome.message = "cannot replace \"" + plan.source + "\": " + status->reason;
-            return outcome;
+            return;
         }
     }
     outcome.status = Status::Normalized;
-    return outcome;
+}
+
+// With --loudness, the first step: the file measured (the gain is chosen once every file is).
+void measureOne(const FilePlan& plan, unsigned threads, FileRun& run, FileOutcome& outcome)
+{
+    if (!plan.problem.empty()) {
+        outcome.message = plan.problem;
+        return;
+    }
+    LoudnessOptions options;
+    options.threads = threads;
+    outcome.loudness = measureLoudness(plan.source, run.nextPass(), options);
+    if (!outcome.loudness.error.empty()) {
+        outcome.message = outcome.loudness.error;
+        return;
+    }
+    if (outcome.loudness.aborted || run.interrupted()) {
+        outcome.status = Status::Interrupted;
+        return;
+    }
+    outcome.measured = true;
 }
 
 std::string decibels(const FileOutcome& outcome)
@@ -177,6 +228,30 @@ Json fileJson(const FilePlan& plan, const FileOutcome& outcome)
     file["amplification_percent"] = gain ? jsonNumber(outcome.decision.amplification) : Json();
     file["bytes"] = jsonNumber(static_cast<double>(plan.bytes));
     return file;
+}
+
+Json loudnessFileJson(const FilePlan& plan, const FileOutcome& outcome)
+{
+    Json file;
+    file["file"] = plan.source;
+    file["output"] = outcome.status == Status::Normalized ? Json(outputName(plan)) : Json();
+    file["status"] = statusName(outcome.status);
+    file["message"] = outcome.message.empty() ? Json() : Json(outcome.message);
+    file["measured"] = loudnessJson(std::nullopt, outcome.measured ? &outcome.loudness : nullptr);
+    file["measured"].erase("file");
+    const LoudnessGain& g = outcome.loudnessGain;
+    const bool planned = outcome.measured && g.kind != LoudnessGain::NoLoudness;
+    auto rounded = [](double v) { return jsonNumber(std::round(v * 1000) / 1000); };
+    file["gain_db"] = planned ? rounded(g.gainDb) : Json();
+    file["true_peak_after_dbtp"] = planned && g.truePeakAfter ? rounded(*g.truePeakAfter) : Json();
+    file["highest_reachable_lufs"] = planned && g.highestReachable ? rounded(*g.highestReachable) : Json();
+    file["bytes"] = jsonNumber(static_cast<double>(plan.bytes));
+    return file;
+}
+
+std::string signedDb(double value)
+{
+    return (value > 0 ? "+" : "") + patternText(value, "#0.0") + " dB";
 }
 
 std::vector<FilePlan> planFiles(const NormalizeOptions& o)
@@ -240,13 +315,180 @@ int batchExitCode(const std::vector<FileOutcome>& outcomes, bool interrupted)
     return kExitUsage;
 }
 
+void checkOutputs(const NormalizeOptions& o)
+{
+    if (o.output.empty() && o.outputDir.empty() && !o.inPlace)
+        throw UsageError("where to write is missing: -o OUTPUT, --output-dir DIR or --in-place");
+    if (!o.output.empty() && o.files.size() > 1)
+        throw UsageError("-o names one output, but " + std::to_string(o.files.size()) +
+                         " files are given (use --output-dir)");
+}
+
+// --loudness: every file measured first; when any gain would put a true peak above the ceiling,
+// nothing is written and the exit code is 3; else each file is written with its gain (or, with
+// --album, all with the gain of the album).
+int runLoudness(const NormalizeOptions& o, Session& session)
+{
+    const double target = numberInRange("--loudness", o.loudness, -70, 0);
+    const double ceiling = o.truePeak.empty() ? kDefaultCeilingDbtp : numberInRange("--true-peak", o.truePeak, -60, 6);
+    const int jobs = o.jobs.empty() ? defaultWorkers() : static_cast<int>(wholeInRange("--jobs", o.jobs, 1, 256));
+    checkOutputs(o);
+    // The folder is made for the targets' checks and taken away again when nothing is written.
+    bool madeFolder = false;
+    if (!o.outputDir.empty()) {
+        std::error_code error;
+        madeFolder = std::filesystem::create_directories(pathFromUtf8(o.outputDir), error);
+        if (!std::filesystem::is_directory(pathFromUtf8(o.outputDir), error)) {
+            session.err << session.program << " normalize: cannot make the folder \"" << o.outputDir << "\"\n";
+            return static_cast<int>(kExitUsage);
+        }
+    }
+    const std::vector<FilePlan> plans = planFiles(o);
+    std::vector<std::uint64_t> bytes;
+    for (const FilePlan& plan : plans)
+        bytes.push_back(plan.bytes);
+    std::vector<FileOutcome> outcomes(plans.size());
+    const bool multiBuffer = !o.singleBuffer;
+    WavBatch measuring(session, bytes, 1, 1);
+    bool finished =
+        measuring.run([&](std::size_t file,
+                          FileRun& run) { measureOne(plans[file], static_cast<unsigned>(jobs), run, outcomes[file]); },
+                      [](std::size_t) {});
+    double seconds = measuring.seconds();
+
+    std::vector<LoudnessResult> measured;
+    for (const FileOutcome& outcome : outcomes)
+        if (outcome.measured)
+            measured.push_back(outcome.loudness);
+    const LoudnessResult album = albumLoudness(measured);
+    const LoudnessGain albumGain = planLoudnessGain(album.integrated, album.truePeak, target, ceiling);
+    bool aboveCeiling = false;
+    for (FileOutcome& outcome : outcomes) {
+        if (!outcome.measured)
+            continue;
+        outcome.loudnessGain =
+            o.album ? albumGain
+                    : planLoudnessGain(outcome.loudness.integrated, outcome.loudness.truePeak, target, ceiling);
+        if (outcome.loudnessGain.kind == LoudnessGain::AboveCeiling) {
+            aboveCeiling = true;
+            outcome.status = Status::Unreachable;
+            outcome.message = loudnessGainMessage(outcome.loudnessGain, target, ceiling);
+        } else if (outcome.loudnessGain.kind == LoudnessGain::NoLoudness) {
+            outcome.status = Status::Unreachable;
+            outcome.message = loudnessGainMessage(outcome.loudnessGain, target, ceiling);
+        }
+    }
+    if (aboveCeiling && madeFolder) {
+        std::error_code error;
+        std::filesystem::remove(pathFromUtf8(o.outputDir), error);
+    }
+    if (finished && !aboveCeiling) {
+        std::vector<std::size_t> toWrite;
+        std::vector<std::uint64_t> writeBytes;
+        for (std::size_t i = 0; i < outcomes.size(); ++i) {
+            if (outcomes[i].measured && outcomes[i].loudnessGain.kind == LoudnessGain::Normalize) {
+                toWrite.push_back(i);
+                writeBytes.push_back(plans[i].bytes);
+            }
+        }
+        WavBatch writing(session, writeBytes, 1, jobs);
+        finished = writing.run(
+            [&](std::size_t k, FileRun& run) {
+                const std::size_t i = toWrite[k];
+                writeNormalized(plans[i], outcomes[i].loudness.format, outcomes[i].loudnessGain.gain, multiBuffer, run,
+                                outcomes[i]);
+            },
+            [](std::size_t) {});
+        seconds += writing.seconds();
+    } else if (aboveCeiling) {
+        for (FileOutcome& outcome : outcomes)
+            if (outcome.measured && outcome.status == Status::Failed) {
+                outcome.status = Status::Unreachable;
+                outcome.message = "not written: another file's gain would pass the ceiling";
+            }
+    }
+    for (FileOutcome& outcome : outcomes) {
+        if (outcome.status == Status::Failed && outcome.message.empty() && !finished) {
+            outcome.status = Status::Interrupted;
+            outcome.message = "not started";
+        }
+    }
+    int code = batchExitCode(outcomes, !finished);
+    if (aboveCeiling && finished)
+        code = kExitUnreachable;
+    if (session.json) {
+        Json document = jsonDocument("normalize");
+        document["loudness_lufs"] = jsonNumber(target);
+        document["true_peak_ceiling_dbtp"] = jsonNumber(ceiling);
+        document["album"] = o.album;
+        document["jobs"] = jobs;
+        Json files = Json::array();
+        for (std::size_t i = 0; i < plans.size(); ++i)
+            files.push_back(loudnessFileJson(plans[i], outcomes[i]));
+        document["files"] = files;
+        if (o.album)
+            document["album_measured"] = loudnessJson(std::nullopt, measured.empty() ? nullptr : &album);
+        Json summary;
+        std::map<Status, std::size_t> counts;
+        for (const FileOutcome& outcome : outcomes)
+            ++counts[outcome.status];
+        for (const Status status :
+             {Status::Normalized, Status::NotRequired, Status::Unreachable, Status::Failed, Status::Interrupted})
+            summary[statusName(status)] = counts[status];
+        summary["seconds"] = jsonNumber(seconds);
+        summary["exit_code"] = code;
+        document["summary"] = summary;
+        session.out << document.dump(2) << "\n";
+    } else {
+        std::size_t longest = 4;
+        for (const FilePlan& plan : plans)
+            longest = std::max(longest, characterCount(plan.source));
+        TextTable table({Align::Left, Align::Left, Align::Right, Align::Left});
+        table.reserve(0, longest);
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            const FileOutcome& outcome = outcomes[i];
+            const bool planned = outcome.measured && outcome.loudnessGain.kind != LoudnessGain::NoLoudness;
+            const std::string from =
+                outcome.measured
+                    ? loudnessFigureText(outcome.loudness.integrated, "LUFS", outcome.loudness.loudnessAbsence()) +
+                          ", " + loudnessFigureText(outcome.loudness.truePeak, "dBTP", LoudnessAbsence::Silent)
+                    : "";
+            const std::string detail = outcome.status == Status::Normalized ? "-> " + outputName(plans[i]) : "";
+            table.add({plans[i].source, statusText(outcome.status),
+                       planned ? signedDb(outcome.loudnessGain.gainDb) : "",
+                       from + (detail.empty() ? "" : "  " + detail)});
+        }
+        session.out << table.text();
+    }
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        if (!outcomes[i].message.empty() && outcomes[i].status != Status::Normalized)
+            session.err << session.program << " normalize: " << plans[i].source << ": " << outcomes[i].message << "\n";
+    }
+    if (aboveCeiling && finished)
+        session.err << session.program << " normalize: nothing written (a gain would pass the true-peak ceiling)\n";
+    if (!finished)
+        session.err << session.program << " normalize: interrupted; unfinished outputs removed\n";
+    return code;
+}
+
 Action defineNormalize(CLI::App& command)
 {
     auto o = std::make_shared<NormalizeOptions>();
     const Settings defaults;
-    command.add_option("--peak", o->peak, "The larger peak's level, percent of full scale (as the window's field)")
-        ->type_name("PERCENT")
-        ->required();
+    auto* peak =
+        command.add_option("--peak", o->peak, "The larger peak's level, percent of full scale (as the window's field)")
+            ->type_name("PERCENT");
+    auto* loudness =
+        command.add_option("--loudness", o->loudness, "The integrated loudness to reach (one linear gain), LUFS")
+            ->type_name("LUFS");
+    peak->excludes(loudness);
+    command
+        .add_option("--true-peak", o->truePeak,
+                    "With --loudness: the true-peak ceiling the gain must keep to [default: -1.0], dBTP")
+        ->type_name("DBTP")
+        ->needs(loudness);
+    command.add_flag("--album", o->album, "With --loudness: one gain for all files, from their loudness as one")
+        ->needs(loudness);
     command.add_option("FILE", o->files, "WAV files")->type_name("FILE")->required();
     auto* output =
         command.add_option("-o,--output", o->output, "The output file (one input only)")->type_name("OUTPUT");
@@ -258,25 +500,32 @@ Action defineNormalize(CLI::App& command)
     command.add_flag("--force", o->force, "Replace an existing output");
     command
         .add_option("--tolerance", o->tolerance,
-                    "No pass when the amplification is within this many percent of 100 [default: " +
-                        plainText(defaults.Tolerance) + ", as the window]")
+                    "No pass when the amplification is within this many percent of 100 [default: the "
+                    "normalizer window's setting, " +
+                        plainText(Settings{}.Tolerance) + " unless changed there]")
         ->type_name("PERCENT");
-    command.add_flag("--single-buffer", o->singleBuffer, "Without the window's multi-buffering (4 MiB groups)");
+    auto* single =
+        command.add_flag("--single-buffer", o->singleBuffer, "Blocks of 64 KiB one at a time [default: as the window]");
+    auto* multi = command.add_flag("--multi-buffer", o->multiBuffer,
+                                   "Groups of 64 blocks (4 MiB) at a time, the window's multi-buffering");
+    single->excludes(multi);
     command.add_option("-j,--jobs", o->jobs, "Files worked on at once [default: the processor's threads]")
         ->type_name("N");
     return [o](Session& session) {
+        if (o->peak.empty() && o->loudness.empty())
+            throw UsageError("the level is missing: --peak PERCENT or --loudness LUFS");
+        if (!o->loudness.empty())
+            return runLoudness(*o, session);
         const double percent = numberValue("--peak", o->peak);
         if (!(percent > 0))
             throw UsageError("--peak: '" + o->peak + "' must be above 0");
+        // The window's options as the user left them, unless the line sets them.
+        const Settings window = session.windowSettings ? session.windowSettings() : Settings{};
         const float tolerance =
-            o->tolerance.empty() ? Settings{}.Tolerance
+            o->tolerance.empty() ? window.Tolerance
                                  : static_cast<float>(numberInRange("--tolerance", o->tolerance, 0, kToleranceHighest));
         const int jobs = o->jobs.empty() ? defaultWorkers() : static_cast<int>(wholeInRange("--jobs", o->jobs, 1, 256));
-        if (o->output.empty() && o->outputDir.empty() && !o->inPlace)
-            throw UsageError("where to write is missing: -o OUTPUT, --output-dir DIR or --in-place");
-        if (!o->output.empty() && o->files.size() > 1)
-            throw UsageError("-o names one output, but " + std::to_string(o->files.size()) +
-                             " files are given (use --output-dir)");
+        checkOutputs(*o);
         if (percent > 100) {
             session.err << session.program << " normalize: --peak " << o->peak
                         << ": the peaks would pass full scale (100 %); nothing written\n";
@@ -303,7 +552,7 @@ Action defineNormalize(CLI::App& command)
         table.reserve(0, longest);
         table.reserve(1, 12);
         table.reserve(2, 10);
-        const bool multiBuffer = !o->singleBuffer;
+        const bool multiBuffer = o->singleBuffer ? false : o->multiBuffer ? true : window.MultiBuffer;
         const bool finished = batch.run(
             [&](std::size_t file, FileRun& run) {
                 outcomes[file] = normalizeOne(plans[file], percent, tolerance, multiBuffer, run);
@@ -376,7 +625,7 @@ Action defineNormalize(CLI::App& command)
 
 Subcommand normalizeSubcommand()
 {
-    return {"normalize", "Amplify WAV files to a peak level (the WAV normalizer's scan and pass)",
+    return {"normalize", "Amplify WAV files to a peak level or a loudness (the WAV normalizer's scan and pass)",
             "quorvel normalize --peak 98 --output-dir out -j 8 *.wav", defineNormalize};
 }
 

@@ -9,6 +9,8 @@
 // in cli/subcommands.cpp and the file to cli/CMakeLists.txt. The help, the usage errors, the exit
 // codes and --json come from the frame.
 
+#include "core/settings.h"
+
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -61,6 +63,11 @@ private:
 
 // What an action runs with.
 struct Session {
+    Session(std::ostream& result, std::ostream& messages, Interruption& interrupt, bool messagesTerminal = false)
+        : out(result), err(messages), errTerminal(messagesTerminal), interruption(interrupt)
+    {
+    }
+
     std::ostream& out;        // the result only
     std::ostream& err;        // messages and progress
     bool json = false;        // --json: one JSON document on `out`
@@ -68,6 +75,10 @@ struct Session {
     Interruption& interruption;
     // The program's name as it was started, for messages ("quorvel").
     std::string program = "quorvel";
+    // The settings the windows keep (Quorvel.ini), read only, for the defaults that follow what the
+    // user chose in a window (the normalizer's tolerance and multi-buffering); empty: the program's
+    // defaults.
+    std::function<Settings()> windowSettings;
 };
 
 using Action = std::function<int(Session&)>;

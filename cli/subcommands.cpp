@@ -8,7 +8,11 @@ const std::vector<Subcommand>& subcommands()
     static const std::vector<Subcommand> list{
         budgetSubcommand(),
         infoSubcommand(),
+        loudnessSubcommand(),
         normalizeSubcommand(),
+#ifdef QUORVEL_MEDIA
+        splitPlanSubcommand(),
+#endif
     };
     return list;
 }

@@ -10,7 +10,11 @@ namespace cli {
 
 Subcommand budgetSubcommand();    // budget_command.cpp
 Subcommand infoSubcommand();      // info_command.cpp
+Subcommand loudnessSubcommand();  // loudness_command.cpp
 Subcommand normalizeSubcommand(); // normalize_command.cpp
+#ifdef QUORVEL_MEDIA
+Subcommand splitPlanSubcommand(); // split_plan_command.cpp
+#endif
 
 const std::vector<Subcommand>& subcommands();
 

@@ -8,7 +8,7 @@
 
 namespace keyed {
 
-std::optional<double> numberValue(const std::string& value)
+std::optional<double> numberValue(const std::string& value, int significantDigits)
 {
     const std::string text = trimmedIniLine(value);
     if (!isNumeric(text, periodFormat()))
@@ -16,7 +16,8 @@ std::optional<double> numberValue(const std::string& value)
     const double number = fieldNumber(text, periodFormat());
     if (std::isnan(number))
         return std::nullopt;
-    return number;
+    // At the digits a save writes: a file read and saved once then stays as it is.
+    return fieldNumber(numberText(number, significantDigits), periodFormat());
 }
 
 std::optional<bool> booleanValue(const std::string& value)

@@ -67,8 +67,9 @@ struct Row {
     std::function<bool(const std::string&, Record&)> read;
 };
 
-// The value readers and writers behind the rows.
-std::optional<double> numberValue(const std::string& value);
+// The value readers and writers behind the rows. A number is read at the significant digits it is
+// written with (15 for a double, 7 for a float), so that what was read is what a save keeps.
+std::optional<double> numberValue(const std::string& value, int significantDigits = 15);
 std::optional<bool> booleanValue(const std::string& value);
 std::string numberText(double value, int significantDigits = 15);
 std::string booleanText(bool value);
@@ -184,7 +185,7 @@ private:
     static bool readNumber(const std::string& text, T& field, double lowest, double highest, bool whole = false)
     {
         static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>, "a number row needs a number field");
-        std::optional<double> value = numberValue(text);
+        std::optional<double> value = numberValue(text, std::is_same_v<T, float> ? 7 : 15);
         if (!value)
             return false;
         double v = *value;

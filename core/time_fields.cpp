@@ -84,6 +84,16 @@ std::string secondsText(std::string_view text, const NumberFormat& format)
 
 void lengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& format)
 {
+    lengthFromTimeAsTyped(f, movieLength, format);
+    if (movieLength == 0) {
+        movieLength = 1;
+        f.Time2 = "1";
+        f.MLength = movieLengthText(1, format);
+    }
+}
+
+void lengthFromTimeAsTyped(TimeFields& f, double& movieLength, const NumberFormat& format)
+{
     if (!f.Time1.empty()) {
         f.Time1 = plainText(floorOf(std::fabs(leadingValue(f.Time1, format))), format);
         f.Time1 = limitAlways(f.Time1, kHoursLimit, format);
@@ -96,14 +106,8 @@ void lengthFromTime(TimeFields& f, double& movieLength, const NumberFormat& form
     if (!f.Time3.empty() && !endsInPoint(f.Time3, format))
         f.Time3 = plainText(leadingValue(f.Time3, format), format); // 05.50 becomes 5.5
 
-    double t = clockMinutes(f.Time1, f.Time2, f.Time3, format);
-    movieLength = t;
-    if (t == 0) {
-        movieLength = 1;
-        t = 1;
-        f.Time2 = "1";
-    }
-    f.MLength = movieLengthText(t, format);
+    movieLength = clockMinutes(f.Time1, f.Time2, f.Time3, format);
+    f.MLength = movieLengthText(movieLength, format);
 }
 
 void timeFromLength(TimeFields& f, double movieLength, bool secondsTyping, const NumberFormat& format)

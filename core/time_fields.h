@@ -49,6 +49,8 @@ std::string secondsText(std::string_view text, const NumberFormat& format);
 // Tidies the time fields, sets MovieLength to the exact running time they give and MLength to its
 // text; a running time of 0 becomes 1 minute. The caller recomputes the window afterwards.
 void lengthFromTime(TimeFields& fields, double& movieLength, const NumberFormat& format);
+// The same for a window that takes any running time: a time of 0 stays 0 and the fields as typed.
+void lengthFromTimeAsTyped(TimeFields& fields, double& minutes, const NumberFormat& format);
 
 // Rewrites hours and minutes from the length; reduces seconds of 60 or more modulo 60 (the minute is
 // already counted in the length); rewrites the seconds in "00.00" form unless they are being typed.

@@ -9,13 +9,14 @@ struct TvSystemEntry {
     double frameRate;        // frames per second, as this decimal number (23.976, not 24000/1001)
     const char* caption;     // the option's caption in the quick converter and the splitting calculator
     const char* description; // the option's tool tip there
+    const char* rateCaption; // the system with its frame rate: the overhead window's option caption
 };
 
 inline constexpr int kPalSystem = 0;
 inline constexpr std::array<TvSystemEntry, 3> kTvSystems{{
-    {25, "PAL", "European PAL - 25 fps"},
-    {23.976, "NTSC 23.976", "American NTSC DVD 23.976 fps"},
-    {29.97, "NTSC 29.97", "American NTSC TV-DVD 29.97 fps"},
+    {25, "PAL", "European PAL - 25 fps", "PAL 25 fps"},
+    {23.976, "NTSC 23.976", "American NTSC DVD 23.976 fps", "NTSC 23.976 fps"},
+    {29.97, "NTSC 29.97", "American NTSC TV-DVD 29.97 fps", "NTSC 29.97 fps"},
 }};
 
 // The code itself when it names a system, else PAL.

@@ -27,13 +27,23 @@ const std::string kVersion = QUORVEL_VERSION;
 
 } // namespace
 
-void describeApplication()
+namespace {
+
+// The names that choose the configuration folder, for a core application object too.
+void nameApplication()
 {
-    QApplication::setApplicationName(QStringLiteral("Quorvel"));
-    QApplication::setApplicationVersion(QString::fromStdString(kVersion));
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QCoreApplication::setApplicationVersion(QString::fromStdString(kVersion));
     // The organisation is named by its domain only: a name would put the configuration folder one
     // level deeper (~/.config/<name>/Quorvel).
-    QApplication::setOrganizationDomain(QUrl(QStringLiteral(QUORVEL_MAKER_SITE)).host());
+    QCoreApplication::setOrganizationDomain(QUrl(QStringLiteral(QUORVEL_MAKER_SITE)).host());
+}
+
+} // namespace
+
+void describeApplication()
+{
+    nameApplication();
     QApplication::setDesktopFileName(QString::fromLatin1(kApplicationId));
     QApplication::setWindowIcon(artworkIcon(QStringLiteral("icon")));
 }
@@ -78,4 +88,26 @@ SettingsPlaces runningProgramPlaces()
 std::filesystem::path runningProgramSettingsFolder()
 {
     return settingsFolderFor(runningProgramPlaces(), CanCreateFilesIn);
+}
+
+std::optional<std::filesystem::path> existingSettingsFolder(const SettingsPlaces& places)
+{
+    std::error_code error;
+    for (const std::filesystem::path& folder : {places.programFolder, places.configFolder}) {
+        if (!folder.empty() && std::filesystem::is_regular_file(settingsPath(folder), error))
+            return folder;
+    }
+    return std::nullopt;
+}
+
+Settings savedSettingsForCommandLine(int argc, char* argv[])
+{
+    const QCoreApplication core(argc, argv);
+    nameApplication();
+    Settings settings;
+    if (const auto folder = existingSettingsFolder(runningProgramPlaces())) {
+        if (loadSettings(settings, *folder).error)
+            resetSettings(settings);
+    }
+    return settings;
 }

@@ -18,6 +18,7 @@
 
 class MainWindow;
 struct AppContext;
+struct Settings;
 
 // The name of the desktop file and of the icon, "org.quorvel.Quorvel".
 extern const char* const kApplicationId;
@@ -48,3 +49,13 @@ SettingsPlaces runningProgramPlaces();
 
 // settingsFolderFor() for the running program, asking the operating system about its folder.
 std::filesystem::path runningProgramSettingsFolder();
+
+// The folder whose "Quorvel.ini" the windows would read, found without creating or probing
+// anything: the program's folder when the file is there, else the configuration folder when it is
+// there; nothing when neither holds one.
+std::optional<std::filesystem::path> existingSettingsFolder(const SettingsPlaces& places);
+
+// The settings the windows would start with, for the command line: read from the file
+// existingSettingsFolder() finds, the defaults when there is none or it cannot be read. Makes a
+// QCoreApplication for the program's folder while it runs; no window system is opened.
+Settings savedSettingsForCommandLine(int argc, char* argv[]);

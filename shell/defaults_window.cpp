@@ -50,21 +50,16 @@ DefaultsWindow::DefaultsWindow(AppContext& context, std::function<void()> onYes,
 
 void DefaultsWindow::bindEvents()
 {
-    connect(m_yesButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
-    connect(m_noButton, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(m_yesButton, &QPushButton::clicked, this, [this] { loadDefaultsAndClose(); });
+    connect(m_noButton, &QPushButton::clicked, this, [this] { close(); });
     // Escape answers "No"; Enter presses the focused button, "Yes" when neither has the focus.
     bindWindowKeys(
-        this, [this] { Command2_Click(); }, m_yesButton);
+        this, [this] { close(); }, m_yesButton);
 }
 
-void DefaultsWindow::Command1_Click()
+void DefaultsWindow::loadDefaultsAndClose()
 {
     if (m_onYes)
         m_onYes();
-    close();
-}
-
-void DefaultsWindow::Command2_Click()
-{
     close();
 }

@@ -20,9 +20,7 @@ public:
 private:
     void bindEvents();
 
-    // Handlers, in control-list order.
-    void Command1_Click();
-    void Command2_Click();
+    void loadDefaultsAndClose(); // Command1, "Yes"; "No" (Command2) only closes
 
     [[maybe_unused]] AppContext& m_context;
     std::function<void()> m_onYes;

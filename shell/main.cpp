@@ -3,6 +3,7 @@
 // other line is for the command line, which runs before any window system is opened, so that it
 // works without a display.
 #include "cli/command_line.h"
+#include "core/settings.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
 #include "toolkit/app_context.h"
@@ -17,7 +18,7 @@ int main(int argc, char* argv[])
 {
     const std::vector<std::string> arguments(argv, argv + argc);
     if (cli::startsCommandLine(arguments))
-        return cli::runProcessCommandLine(arguments);
+        return cli::runProcessCommandLine(arguments, [argc, argv] { return savedSettingsForCommandLine(argc, argv); });
     QApplication app(argc, argv); // takes Qt's own options (-platform, -style, ...) out of argv
     describeApplication();
     QApplication::setQuitOnLastWindowClosed(false); // the main window ends the program itself

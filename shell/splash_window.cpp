@@ -102,7 +102,7 @@ void SplashWindow::centreOnScreen()
 
 void SplashWindow::keyPressEvent(QKeyEvent* event)
 {
-    Form_KeyDown();
+    userEndsWait();
     event->accept();
 }
 
@@ -112,14 +112,7 @@ bool SplashWindow::eventFilter(QObject* watched, QEvent* event)
         auto* label = static_cast<QLabel*>(watched);
         // A click: the button goes up over the control it went down on.
         if (label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
-            if (label == m_picture)
-                Image1_Click();
-            else if (label == m_version)
-                Label1_Click();
-            else if (label == m_website)
-                Label2_Click();
-            else if (label == m_credit)
-                Label3_Click();
+            userEndsWait();
             return true;
         }
     }
@@ -131,27 +124,6 @@ void SplashWindow::closeEvent(QCloseEvent* event)
     // Closed from outside (the window manager): the program must still go on to the main window.
     endWait(false);
     event->accept();
-}
-
-void SplashWindow::Form_KeyDown()
-{
-    userEndsWait();
-}
-void SplashWindow::Image1_Click()
-{
-    userEndsWait();
-}
-void SplashWindow::Label1_Click()
-{
-    userEndsWait();
-}
-void SplashWindow::Label2_Click()
-{
-    userEndsWait();
-}
-void SplashWindow::Label3_Click()
-{
-    userEndsWait();
 }
 
 void SplashWindow::runPendingWait()

@@ -37,13 +37,7 @@ private:
     void bindEvents();
     void centreOnScreen();
 
-    // Handlers, in control-list order.
-    void Form_KeyDown();
-    void Image1_Click();
-    void Label1_Click();
-    void Label2_Click();
-    void Label3_Click();
-
+    // A key pressed anywhere, or a click on the picture (Image1) or any label (Label1 to Label3).
     void userEndsWait();
     void waitIsOver();
     void endWait(bool closeWindow);

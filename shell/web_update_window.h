@@ -1,8 +1,8 @@
 #pragma once
-// The web update panel: shows the maker's update page, loaded from UpdatePageAddress as soon as
-// the panel opens. Links in the page load in the panel; other kinds of link (mail) go to the
-// platform. Without a network the panel says that the page could not be loaded, naming the address
-// and the reason. It keeps nothing in Settings and recomputes nothing.
+// The web update panel: shows the maker's update page, loaded from its address (the build's
+// QUORVEL_UPDATE_PAGE unless one is given) as soon as the panel opens. Links in the page load in the
+// panel; other kinds of link (mail) go to the platform. Without a network the panel says that the
+// page could not be loaded, naming the address and the reason. It keeps nothing in Settings and recomputes nothing.
 
 #include "shell/build_info.h"
 

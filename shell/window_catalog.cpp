@@ -6,6 +6,9 @@
 #include "calc/quick/quick_window.h"
 #include "calc/resolution/resolution_window.h"
 #include "calc/split/split_window.h"
+#ifdef QUORVEL_MEDIA
+#include "calc/splitplan/split_plan_window.h"
+#endif
 #include "calc/video/video_window.h"
 #include "toolkit/app_context.h"
 #include "wav/wav_window.h"
@@ -41,6 +44,11 @@ const std::vector<WindowEntry>& windowCatalog()
         {"SizeBudget", "SizeBudgetC", Calculators, "budget",
          "Calculate the video bitrate that fills a disc or a size limit in MKV, MP4, TS or AVI.", "",
          "Size budget calculator", false, make<BudgetWindow>},
+#ifdef QUORVEL_MEDIA
+        {"SplitPlan", "SplitPlanC", Calculators, "splitplan",
+         "Plan where to cut a movie at its key frames so that every part fits a size cap.", "", "Split planner", false,
+         make<SplitPlanWindow>},
+#endif
         {"QuickC", "QuickCon", Calculators, nullptr, "Quick Converter", "", "", false, make<QuickWindow>},
         {"WavNorm", "Normalize", Tools, "normalize", "", "Easily normalize any 16bit PCM WAV file", "WAV normalizer",
          true, make<WavWindow>},

@@ -4,10 +4,12 @@
 
 #include "platform/path_text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class TempFolder {
 public:
@@ -43,3 +45,13 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The names of the files in a folder, sorted: what a test sees left behind (no temporary file).
+inline std::vector<std::string> namesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}

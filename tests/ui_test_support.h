@@ -185,6 +185,14 @@ inline void runSpinTicks(const QWidget* window, int ticks)
         spins->runPendingTick();
 }
 
+// Makes the spin buttons' waits ten minutes long, so that a held button repeats by runSpinTicks
+// alone: the clock's waits never end within a test.
+inline void stopSpinClock(AppContext& context)
+{
+    context.spinRepeatDelay = 600; // seconds
+    context.spinRepeatInterval = 600;
+}
+
 // A window test: a context of its own on the default settings, and every window opened through the
 // registry closed after the test.
 class WindowTest : public ::testing::Test {

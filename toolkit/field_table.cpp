@@ -89,6 +89,12 @@ void Binding::onEnter(std::size_t row) const
 
 void Binding::onLeave(std::size_t row) const
 {
+    if (!m_rules[row].leaveCleanUp.empty()) {
+        std::string cleaned = text(m_controls[row]);
+        for (const CleanUpStep& step : m_rules[row].leaveCleanUp)
+            cleaned = step(cleaned);
+        setText(m_controls[row], cleaned);
+    }
     switch (m_rules[row].leave) {
     case OnLeave::FillEmptyThenRecompute: fillEmpty(nullptr); [[fallthrough]];
     case OnLeave::Recompute: m_recompute(); break;

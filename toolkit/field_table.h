@@ -81,7 +81,8 @@ struct FieldRule {
     bool recomputes = true;         // on a key or mouse release, a chosen item, a change of state
     bool mouseUpRecomputes = true;  // false: a mouse release runs only the clean-up chain
     OnLeave leave = OnLeave::Recompute;
-    bool bound = true; // false: the window binds the field's events itself
+    std::vector<CleanUpStep> leaveCleanUp = {}; // on the text when the focus leaves, before `leave`
+    bool bound = true;                          // false: the window binds the field's events itself
 };
 
 template <class Fields>

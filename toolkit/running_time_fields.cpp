@@ -48,10 +48,24 @@ void RunningTimeFields::writeTime(const TimeFields& time)
     setFieldText(m_seconds, time.Time3);
 }
 
+void RunningTimeFields::keepOwnLength(std::function<void(double minutes)> store, double shortestShared)
+{
+    m_storeOwnLength = std::move(store);
+    m_shortestShared = shortestShared;
+}
+
 void RunningTimeFields::lengthFromTime()
 {
     TimeFields time = readTime();
-    ::lengthFromTime(time, m_context.settings.MovieLength, m_context.format);
+    if (m_storeOwnLength) {
+        double minutes = 0;
+        lengthFromTimeAsTyped(time, minutes, m_context.format);
+        m_storeOwnLength(minutes);
+        if (minutes >= m_shortestShared)
+            m_context.settings.MovieLength = minutes;
+    } else {
+        ::lengthFromTime(time, m_context.settings.MovieLength, m_context.format);
+    }
     writeTime(time);
     m_recompute();
 }

@@ -28,6 +28,11 @@ public:
     // seconds as typed.
     bool secondsTyping() const { return m_secondsTyping; }
 
+    // For a window that keeps a running time of its own (any length, zero included while the
+    // fields are typed): each edit hands the length in minutes to `store` instead of rewriting a
+    // time of zero, and the shared MovieLength takes only a length of at least `shortestShared`.
+    void keepOwnLength(std::function<void(double minutes)> store, double shortestShared);
+
 private:
     TimeFields readTime() const;
     void writeTime(const TimeFields& time);
@@ -60,5 +65,7 @@ private:
     QLineEdit* m_length;  // MLength, or nullptr
     std::function<void()> m_fillOtherFields;
     std::function<void()> m_recompute;
+    std::function<void(double)> m_storeOwnLength; // empty: the length is MovieLength
+    double m_shortestShared = 0;
     bool m_secondsTyping = false;
 };

@@ -113,10 +113,10 @@ SpinButtons::SpinButtons(AppContext& context, QObject* parent) : QObject(parent)
     connect(&m_timer, &QTimer::timeout, this, &SpinButtons::repeatTick);
 }
 
-void SpinButtons::bind(QAbstractButton* button, short code, QLineEdit* field, std::function<double(double)> step,
+void SpinButtons::bind(QAbstractButton* button, QLineEdit* field, std::function<double(double)> step,
                        std::function<void()> recompute, std::function<void()> prepare, int selection)
 {
-    m_spins.push_back({button, code, field, std::move(step), std::move(recompute), std::move(prepare), selection});
+    m_spins.push_back({button, field, std::move(step), std::move(recompute), std::move(prepare), selection});
     const std::size_t index = m_spins.size() - 1;
     button->setFocusPolicy(Qt::StrongFocus);
     button->installEventFilter(new SpinEventFilter(
@@ -145,17 +145,17 @@ void SpinButtons::bindArrowKey(std::size_t index)
 
 void SpinButtons::keyStep(const Spin& spin)
 {
-    if (m_heldSpin != 0 || m_active)
+    if (m_held || m_active)
         return;
-    // A press and its release at once: HeldSpin is set while the step and the recompute run.
-    m_heldSpin = spin.code;
+    // A press and its release at once: the spin counts as held while the step and the recompute run.
+    m_held = &spin;
     stepOnce(spin);
     spin.recompute();
-    m_heldSpin = 0;
+    m_held = nullptr;
 }
 
-void SpinButtons::bindMovieLength(QAbstractButton* minus, short minusCode, QAbstractButton* plus, short plusCode,
-                                  QLineEdit* field, std::function<void()> recompute, std::function<void()> prepare)
+void SpinButtons::bindMovieLength(QAbstractButton* minus, QAbstractButton* plus, QLineEdit* field,
+                                  std::function<void()> recompute, std::function<void()> prepare)
 {
     const auto stepper = [this, field](bool up) {
         return [this, field, up](double) {
@@ -163,8 +163,8 @@ void SpinButtons::bindMovieLength(QAbstractButton* minus, short minusCode, QAbst
                               up ? SpinBound{} : SpinBound{kShortestMovieMinutes}, m_context.format);
         };
     };
-    bind(plus, plusCode, field, stepper(true), recompute, prepare);
-    bind(minus, minusCode, field, stepper(false), std::move(recompute), std::move(prepare));
+    bind(plus, field, stepper(true), recompute, prepare);
+    bind(minus, field, stepper(false), std::move(recompute), std::move(prepare));
 }
 
 void SpinButtons::stepOnce(const Spin& spin)
@@ -177,20 +177,20 @@ void SpinButtons::stepOnce(const Spin& spin)
 
 void SpinButtons::press(const Spin& spin)
 {
-    m_heldSpin = spin.code;
+    m_held = &spin;
     m_active = &spin;
     m_repeating = false;
     stepOnce(spin);
     spin.recompute();
     // The release may already have arrived while the recompute ran.
-    if (m_heldSpin != spin.code)
+    if (m_held != &spin)
         return;
     m_timer.start(milliseconds(m_context.spinRepeatDelay));
 }
 
 void SpinButtons::release(const Spin& spin)
 {
-    m_heldSpin = 0;
+    m_held = nullptr;
     // Released during the first wait: the press is over. Released while repeating: the step at the
     // end of the current wait still happens (repeatTick), then the recompute.
     if (!m_repeating) {
@@ -214,7 +214,7 @@ void SpinButtons::repeatTick()
         return;
     }
     if (!m_repeating) {
-        if (m_heldSpin != spin->code) {
+        if (m_held != spin) {
             m_timer.stop();
             m_active = nullptr;
             return;
@@ -224,7 +224,7 @@ void SpinButtons::repeatTick()
         return;
     }
     stepOnce(*spin);
-    if (m_heldSpin != spin->code) {
+    if (m_held != spin) {
         m_timer.stop();
         m_repeating = false;
         m_active = nullptr;

@@ -1,7 +1,7 @@
 #pragma once
 // The minus and plus buttons of a window. A press steps the field once and recomputes at once; held
-// for SpinRepeatDelay it steps every SpinRepeatInterval until the release, recomputing once after
-// the last step and giving the field the focus; the release clears HeldSpin and focuses the field.
+// for the context's spinRepeatDelay it steps every spinRepeatInterval until the release, recomputing
+// once after the last step and giving the field the focus; while a button is held no other step runs.
 // From the keyboard: Space on a button steps once as a click does (the focus stays on the button,
 // so that Space can be pressed again), and Up and Down in the field step it as the "+" and the "-"
 // button beside it do (same bound, same recompute), once per key press or auto-repeat.
@@ -12,8 +12,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
-#include <vector>
 
 class QAbstractButton;
 class QLineEdit;
@@ -29,16 +29,14 @@ public:
     // field (a window refills an empty field there). selection: the field's focus selection length,
     // applied when the repeat ends and the field already has the focus.
     // A button captioned "+" also takes the field's Up key, one captioned "-" its Down key.
-    void bind(QAbstractButton* button, short code, QLineEdit* field, std::function<double(double)> step,
+    void bind(QAbstractButton* button, QLineEdit* field, std::function<double(double)> step,
               std::function<void()> recompute, std::function<void()> prepare = {}, int selection = 10);
 
     // The minus and plus buttons of a movie-length field: they step the length the field stands for
     // (stepLength on the shared MovieLength), so that an exact running time moves by whole minutes and
     // keeps its seconds; the minus stops at kShortestMovieMinutes.
-    void bindMovieLength(QAbstractButton* minus, short minusCode, QAbstractButton* plus, short plusCode,
-                         QLineEdit* field, std::function<void()> recompute, std::function<void()> prepare);
-
-    short heldSpin() const { return m_heldSpin; }
+    void bindMovieLength(QAbstractButton* minus, QAbstractButton* plus, QLineEdit* field,
+                         std::function<void()> recompute, std::function<void()> prepare);
 
     // Runs the tick the repeat timer waits for at once, as if its wait had passed: tests drive a
     // held button with it instead of sleeping. Does nothing while no tick is pending.
@@ -50,7 +48,6 @@ public:
 private:
     struct Spin {
         QAbstractButton* button;
-        short code;
         QLineEdit* field;
         std::function<double(double)> step;
         std::function<void()> recompute;
@@ -66,10 +63,10 @@ private:
     void repeatTick();
 
     AppContext& m_context;
-    std::vector<Spin> m_spins;
+    std::deque<Spin> m_spins;                   // a deque: a bound spin stays where it is while more are bound
     QHash<QLineEdit*, QObject*> m_arrowFilters; // a field's Up and Down keys, owned by the field
-    short m_heldSpin = 0;
-    const Spin* m_active = nullptr;
+    const Spin* m_held = nullptr;               // the spin whose button is down, or whose key step runs
+    const Spin* m_active = nullptr;             // the spin the repeat timer steps
     QTimer m_timer;
     bool m_repeating = false;
 };

@@ -2,8 +2,7 @@
 // The peak scan: reads every sample of a WAV file's data region and finds its most negative and
 // most positive value, in the file's own sample format, and collects on the way the picture of the
 // whole track (the extremes of each of up to 4096 equal stretches). The extremes come from
-// comparisons that run as vector instructions over each block (wav/samples.h); they are exactly
-// the values a presence table of every sample would give.
+// comparisons that run as vector instructions over each block (wav/samples.h).
 //
 // Blocks (65536 bytes, rounded down to whole samples) are scanned in file order, with a progress
 // check (threshold 0.5 s) after each; they are fetched up to four to a read, which saves system

@@ -21,6 +21,8 @@ struct SampleCodec {
     double (*unitScale)(const SampleFormat& format); // a stored value times this: a fraction of full scale
     // The extremes of `count` whole samples as stored (8-bit counted from 128); count > 0.
     SpanPeaks (*extremes)(const unsigned char* bytes, std::size_t count);
+    // How many of `count` whole samples lie at or past full scale.
+    std::uint64_t (*countAtFullScale)(const SampleFormat& format, const unsigned char* bytes, std::size_t count);
     // Once per pass: what mapping needs beside the gain (a table); may be null.
     void (*prepare)(SampleMapping::State& state);
     // Replaces `count` whole samples in place.

@@ -108,16 +108,7 @@ SpanPeaks peaksOfSamples(const SampleFormat& format, const unsigned char* bytes,
 
 std::uint64_t countAtFullScale(const SampleFormat& format, const unsigned char* bytes, std::size_t count)
 {
-    const SampleCodec& codec = sampleCodecOf(format);
-    const FullScale scale = codec.fullScale(format);
-    const auto size = static_cast<std::size_t>(format.containerBytes);
-    std::uint64_t at = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        const SpanPeaks one = codec.extremes(bytes + i * size, 1);
-        if (one.minimum <= scale.minimum || one.maximum >= scale.maximum)
-            ++at;
-    }
-    return at;
+    return count == 0 ? 0 : sampleCodecOf(format).countAtFullScale(format, bytes, count);
 }
 
 SampleMapping::SampleMapping(const SampleFormat& format, double gain) : m_codec(&sampleCodecOf(format))

@@ -91,6 +91,32 @@ template <typename Value, std::size_t kStride, typename Load>
     }
 }
 
+// How many of a run of values read by `load(bytes + i * stride)` lie at or beyond `lowest` or
+// `highest`: kLanes counters side by side, so that the loop becomes vector instructions. At most
+// 2^32 - 1 samples a run.
+template <typename Value, std::size_t kStride, typename Load>
+[[gnu::always_inline]] inline std::uint64_t countOutside(const unsigned char* bytes, std::size_t count, Load load,
+                                                         Value lowest, Value highest)
+{
+    std::uint32_t lanes[kLanes] = {};
+    std::size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        const unsigned char* at = bytes + i * kStride;
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            const Value v = load(at + j * kStride);
+            lanes[j] += static_cast<std::uint32_t>((v <= lowest) | (v >= highest));
+        }
+    }
+    std::uint64_t n = 0;
+    for (std::size_t j = 0; j < kLanes; ++j)
+        n += lanes[j];
+    for (; i < count; ++i) {
+        const Value v = load(bytes + i * kStride);
+        n += static_cast<std::uint64_t>((v <= lowest) | (v >= highest));
+    }
+    return n;
+}
+
 // The integer rule on a stored value: the product with the gain in steps of the valid bits, held
 // inside their range, rounded to the nearest step (a tie to the even one), back in stored units.
 // The clamps are written as the processor's minimum and maximum instructions read.

@@ -54,23 +54,37 @@ void mapFloat(const SampleMapping::State& state, unsigned char* bytes, std::size
     }
 }
 
+template <typename Value, typename Raw>
+std::uint64_t countFloat(const SampleFormat&, const unsigned char* bytes, std::size_t count)
+{
+    return countOutside<Value, sizeof(Value)>(
+        bytes, count, [](const unsigned char* p) { return levelOf(std::bit_cast<Value>(loadLittle<Raw>(p))); },
+        Value(-1), Value(1));
+}
+
 } // namespace
 
-const SampleCodec kFloat32Codec{kFormatFloat,
-                                32,
-                                SampleEncoding::Float,
-                                floatDepthText,
-                                floatFullScale,
-                                floatUnitScale,
-                                extremesFloat<float, std::uint32_t>,
-                                nullptr,
-                                mapFloat<float, std::uint32_t>};
-const SampleCodec kFloat64Codec{kFormatFloat,
-                                64,
-                                SampleEncoding::Float,
-                                floatDepthText,
-                                floatFullScale,
-                                floatUnitScale,
-                                extremesFloat<double, std::uint64_t>,
-                                nullptr,
-                                mapFloat<double, std::uint64_t>};
+const SampleCodec kFloat32Codec{
+    .code = kFormatFloat,
+    .bits = 32,
+    .encoding = SampleEncoding::Float,
+    .depthText = floatDepthText,
+    .fullScale = floatFullScale,
+    .unitScale = floatUnitScale,
+    .extremes = extremesFloat<float, std::uint32_t>,
+    .countAtFullScale = countFloat<float, std::uint32_t>,
+    .prepare = nullptr,
+    .map = mapFloat<float, std::uint32_t>,
+};
+const SampleCodec kFloat64Codec{
+    .code = kFormatFloat,
+    .bits = 64,
+    .encoding = SampleEncoding::Float,
+    .depthText = floatDepthText,
+    .fullScale = floatFullScale,
+    .unitScale = floatUnitScale,
+    .extremes = extremesFloat<double, std::uint64_t>,
+    .countAtFullScale = countFloat<double, std::uint64_t>,
+    .prepare = nullptr,
+    .map = mapFloat<double, std::uint64_t>,
+};

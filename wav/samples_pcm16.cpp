@@ -56,8 +56,24 @@ void map16(const SampleMapping::State& state, unsigned char* bytes, std::size_t 
         mapSamples(*state.table16, bytes, count);
 }
 
+std::uint64_t count16(const SampleFormat& format, const unsigned char* bytes, std::size_t count)
+{
+    const FullScale scale = integerFullScale(format);
+    return countOutside<std::int16_t, 2>(bytes, count, loadSample, static_cast<std::int16_t>(scale.minimum),
+                                         static_cast<std::int16_t>(scale.maximum));
+}
+
 } // namespace
 
 const SampleCodec kPcm16Codec{
-    kFormatPcm, 16,   SampleEncoding::Signed, integerDepthText, integerFullScale, integerUnitScale, extremes16,
-    prepare16,  map16};
+    .code = kFormatPcm,
+    .bits = 16,
+    .encoding = SampleEncoding::Signed,
+    .depthText = integerDepthText,
+    .fullScale = integerFullScale,
+    .unitScale = integerUnitScale,
+    .extremes = extremes16,
+    .countAtFullScale = count16,
+    .prepare = prepare16,
+    .map = map16,
+};

@@ -157,8 +157,24 @@ void map24(const SampleMapping::State& state, unsigned char* bytes, std::size_t 
     mapPortable(rule, bytes, count);
 }
 
+std::uint64_t count24(const SampleFormat& format, const unsigned char* bytes, std::size_t count)
+{
+    const FullScale scale = integerFullScale(format);
+    return countOutside<std::int32_t, 3>(bytes, count, load24, static_cast<std::int32_t>(scale.minimum),
+                                         static_cast<std::int32_t>(scale.maximum));
+}
+
 } // namespace
 
 const SampleCodec kPcm24Codec{
-    kFormatPcm, 24,   SampleEncoding::Signed, integerDepthText, integerFullScale, integerUnitScale, extremes24,
-    nullptr,    map24};
+    .code = kFormatPcm,
+    .bits = 24,
+    .encoding = SampleEncoding::Signed,
+    .depthText = integerDepthText,
+    .fullScale = integerFullScale,
+    .unitScale = integerUnitScale,
+    .extremes = extremes24,
+    .countAtFullScale = count24,
+    .prepare = nullptr,
+    .map = map24,
+};

@@ -54,8 +54,25 @@ void map32(const SampleMapping::State& state, unsigned char* bytes, std::size_t 
     mapBody(rule, bytes, count);
 }
 
+std::uint64_t count32(const SampleFormat& format, const unsigned char* bytes, std::size_t count)
+{
+    const FullScale scale = integerFullScale(format);
+    return countOutside<std::int32_t, 4>(
+        bytes, count, [](const unsigned char* p) { return static_cast<std::int32_t>(loadLittle<std::uint32_t>(p)); },
+        static_cast<std::int32_t>(scale.minimum), static_cast<std::int32_t>(scale.maximum));
+}
+
 } // namespace
 
 const SampleCodec kPcm32Codec{
-    kFormatPcm, 32,   SampleEncoding::Signed, integerDepthText, integerFullScale, integerUnitScale, extremes32,
-    nullptr,    map32};
+    .code = kFormatPcm,
+    .bits = 32,
+    .encoding = SampleEncoding::Signed,
+    .depthText = integerDepthText,
+    .fullScale = integerFullScale,
+    .unitScale = integerUnitScale,
+    .extremes = extremes32,
+    .countAtFullScale = count32,
+    .prepare = nullptr,
+    .map = map32,
+};

@@ -30,8 +30,25 @@ void map8(const SampleMapping::State& state, unsigned char* bytes, std::size_t c
         bytes[i] = state.table8[bytes[i]];
 }
 
+std::uint64_t count8(const SampleFormat& format, const unsigned char* bytes, std::size_t count)
+{
+    const FullScale scale = integerFullScale(format);
+    return countOutside<int, 1>(
+        bytes, count, [](const unsigned char* p) { return static_cast<int>(*p) - 128; },
+        static_cast<int>(scale.minimum), static_cast<int>(scale.maximum));
+}
+
 } // namespace
 
 const SampleCodec kPcm8Codec{
-    kFormatPcm, 8,   SampleEncoding::Unsigned, integerDepthText, integerFullScale, integerUnitScale, extremes8,
-    prepare8,   map8};
+    .code = kFormatPcm,
+    .bits = 8,
+    .encoding = SampleEncoding::Unsigned,
+    .depthText = integerDepthText,
+    .fullScale = integerFullScale,
+    .unitScale = integerUnitScale,
+    .extremes = extremes8,
+    .countAtFullScale = count8,
+    .prepare = prepare8,
+    .map = map8,
+};

@@ -131,6 +131,7 @@ void readFormatBlock(const unsigned char* block, std::uint64_t offset, WavFormat
     format.bitsPerSample = bytesToInteger(block + 22);
     if (format.formatTag == kFormatExtensible && format.chunkSize >= kExtensibleChunkSize) {
         format.validBits = static_cast<std::uint16_t>(bytesToInteger(block + 26));
+        format.channelMask = bytesToUnsigned(block + 28);
         format.subFormat = static_cast<std::uint16_t>(bytesToInteger(block + 32));
         format.knownSubFormat = std::memcmp(block + 34, kSubFormatTail, sizeof kSubFormatTail) == 0;
     }

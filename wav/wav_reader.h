@@ -100,9 +100,10 @@ struct WavFormat {
     short bitsPerSample = 0;
     // Extensible format only.
     std::uint16_t validBits = 0;
-    std::uint16_t subFormat = 0; // the format code of a sub-format GUID with the standard tail
-    bool knownSubFormat = false; // the GUID ends with the standard tail
-    SampleFormat sample;         // valid from UnsupportedDepth on
+    std::uint32_t channelMask = 0; // the speaker positions of the channels in order, one bit each
+    std::uint16_t subFormat = 0;   // the format code of a sub-format GUID with the standard tail
+    bool knownSubFormat = false;   // the GUID ends with the standard tail
+    SampleFormat sample;           // valid from UnsupportedDepth on
 };
 
 // The data chunk: its region is the `length` bytes from `dataStart`.

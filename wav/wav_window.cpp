@@ -317,18 +317,18 @@ void WavWindow::layOut()
 void WavWindow::bindEvents()
 {
     m_options = std::make_unique<FieldTable<WavOptions>>(this, optionRows(), [this] { storeOptions(); });
-    connect(m_tolerance, &QSlider::valueChanged, this, [this] { Toler_Change(); });
-    bindOption(m_outputMode[0], [this] { Output_Click(0); });
-    bindOption(m_outputMode[1], [this] { Output_Click(1); });
-    connect(m_browseTarget, &QPushButton::clicked, this, [this] { Target_Click(); });
+    connect(m_tolerance, &QSlider::valueChanged, this, [this] { toleranceMoved(); });
+    bindOption(m_outputMode[0], [this] { outputChosen(0); });
+    bindOption(m_outputMode[1], [this] { outputChosen(1); });
+    connect(m_browseTarget, &QPushButton::clicked, this, [this] { chooseTarget(); });
     FieldHandlers percent;
-    percent.change = [this] { PercNorm_Change(); };
+    percent.change = [this] { percentageChanged(); };
     bindField(m_percent, std::move(percent));
-    connect(m_scanButton, &QPushButton::clicked, this, [this] { btnScan_Click(); });
-    connect(m_openButton, &QPushButton::clicked, this, [this] { btnOpen_Click(); });
+    connect(m_scanButton, &QPushButton::clicked, this, [this] { scanForPeaks(); });
+    connect(m_openButton, &QPushButton::clicked, this, [this] { openWav(); });
     setAcceptDrops(true);
-    connect(m_normalizeButton, &QPushButton::clicked, this, [this] { btnNorm_Click(); });
-    connect(m_abortButton, &QPushButton::clicked, this, [this] { Cancel_Click(); });
+    connect(m_normalizeButton, &QPushButton::clicked, this, [this] { normalize(); });
+    connect(m_abortButton, &QPushButton::clicked, this, [this] { abortPass(); });
 }
 
 void WavWindow::load()
@@ -379,23 +379,18 @@ void WavWindow::storeOptions()
     settings.RemFolders = options.RemFolders;
 }
 
-void WavWindow::Toler_Change()
+void WavWindow::toleranceMoved()
 {
     m_context.settings.Tolerance = static_cast<float>(m_tolerance->value());
     setLabelText(m_toleranceValue, std::to_string(m_tolerance->value()) + "%");
 }
 
-void WavWindow::Output_Click(int)
+void WavWindow::outputChosen(int)
 {
     const bool overwrite = m_outputMode[0]->isChecked();
     m_context.settings.OverwriteSource = overwrite;
     m_browseTarget->setEnabled(!overwrite && !passRunning());
     m_targetFile->setEnabled(!overwrite);
-}
-
-void WavWindow::Target_Click()
-{
-    chooseTarget();
 }
 
 bool WavWindow::chooseTarget()
@@ -421,7 +416,7 @@ bool WavWindow::chooseTarget()
     return true;
 }
 
-void WavWindow::PercNorm_Change()
+void WavWindow::percentageChanged()
 {
     const std::string text = fieldText(m_percent);
     if (text.empty())
@@ -479,7 +474,7 @@ bool WavWindow::question(const QString& text)
 // ---------------------------------------------------------------------------------------------
 // Open WAV
 
-void WavWindow::btnOpen_Click()
+void WavWindow::openWav()
 {
     if (passRunning())
         return; // a running pass keeps its file
@@ -672,7 +667,7 @@ void WavWindow::passEnded()
 // ---------------------------------------------------------------------------------------------
 // Scan for Peaks
 
-void WavWindow::btnScan_Click()
+void WavWindow::scanForPeaks()
 {
     if (passRunning())
         return;
@@ -718,13 +713,13 @@ void WavWindow::scanEnded(const ScanResult& result)
     m_peaksOfWholeFile = true;
     m_normalizeButton->show();
     if (m_context.settings.AutoNorm)
-        btnNorm_Click();
+        normalize();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Normalize
 
-void WavWindow::btnNorm_Click()
+void WavWindow::normalize()
 {
     if (passRunning() || !m_peaksOfWholeFile)
         return;
@@ -841,7 +836,7 @@ void WavWindow::cleanUpNormalize(bool keepScan)
 // ---------------------------------------------------------------------------------------------
 // Abort
 
-void WavWindow::Cancel_Click()
+void WavWindow::abortPass()
 {
     if (m_runner.running() == WavPassRunner::Pass::Normalize)
         askAbortQuestion();

@@ -93,20 +93,20 @@ private:
     // stores all three.
     void storeOptions();
 
-    // The event table, in the order of the controls.
-    void Toler_Change();
-    void Output_Click(int index);
-    void Target_Click();
-    // Its own rule: repaired at once on every change, the sign kept, held at 100 (not a table row).
-    void PercNorm_Change();
-    void btnScan_Click();
-    void btnOpen_Click();
-    void openChosenFile(const QString& path); // Open WAV after its dialog: inspect and show the file
-    void btnNorm_Click();
+    // The handlers, in the order of the controls (objectName and event after each).
+    void toleranceMoved();                    // Toler moved
+    void outputChosen(int index);             // Output(index) clicked
+    bool chooseTarget();                      // Target clicked: the save dialog; true when a path was chosen
+    void percentageChanged();                 // PercNorm changed: its own rule, so no table row (repaired at
+                                              // once, the sign kept, held at 100)
+    void scanForPeaks();                      // btnScan clicked
+    void openWav();                           // btnOpen clicked
+    void openChosenFile(const QString& path); // after Open WAV's dialog or a drop: inspect and show
+    void normalize();                         // btnNorm clicked
     // The normalization with a gain already chosen (the peaks' one, or another rule's): the
     // tolerance notice, the target and in-place questions, then the pass.
     void normalizeWithGain(const GainDecision& decision);
-    void Cancel_Click();
+    void abortPass(); // Cancel clicked
 
     // The steps shared by the passes.
     void showFileControls(bool visible);
@@ -118,7 +118,6 @@ private:
     void beginPass(const QString& status); // Status, Abort with the focus, progress shown, buttons off
     void endPass();                        // progress reset, Abort hidden, Status empty, buttons on
     void cleanUpNormalize(bool keepScan);  // keepScan: the peaks and Normalize stay
-    bool chooseTarget();                   // the save dialog; true when a path was chosen
     QString askDialog(const WavDialogRequest& request);
     void notice(const QString& text);   // an OK box, counted as open
     bool question(const QString& text); // a Yes/No box, counted as open; true for Yes

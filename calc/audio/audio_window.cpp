@@ -29,12 +29,6 @@ namespace {
 
 constexpr int kTypedCharacters = 8; // the three inputs take at most 8 typed characters
 
-constexpr short kMLengthPCode = 1;
-constexpr short kMLengthMCode = 2;
-constexpr short kSourcePCode = 3;
-constexpr short kSourceMCode = 4;
-constexpr short kTargetPCode = 5;
-constexpr short kTargetMCode = 6;
 constexpr double kLowestStep = 1; // the minus button of the source stops at 1 MB
 
 const char* const kInterleavingTip = "Indicates whether Interleaving is being calculated (Advanced)";
@@ -187,21 +181,21 @@ void AudioWindow::bindEvents()
 
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeWindow = [this] { recompute(); };
-    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes,
-                             recomputeWindow, [this] { tidyField(m_lengthMinutes); });
+    m_spins->bindMovieLength(m_lengthMinus, m_lengthPlus, m_lengthMinutes, recomputeWindow,
+                             [this] { tidyField(m_lengthMinutes); });
     // The video-only size is not stepped above the target, nor the target below the video-only size.
     m_spins->bind(
-        m_sourcePlus, kSourcePCode, m_sourceSize,
+        m_sourcePlus, m_sourceSize,
         [this](double v) { return stepUp(v, sizeBound(fieldText(m_targetSize), m_context.format)); }, recomputeWindow,
         [this] { tidyField(m_sourceSize); });
     m_spins->bind(
-        m_sourceMinus, kSourceMCode, m_sourceSize, [](double v) { return stepDown(v, kLowestStep); }, recomputeWindow,
+        m_sourceMinus, m_sourceSize, [](double v) { return stepDown(v, kLowestStep); }, recomputeWindow,
         [this] { tidyField(m_sourceSize); });
     m_spins->bind(
-        m_targetPlus, kTargetPCode, m_targetSize, [](double v) { return stepUp(v, std::nullopt); }, recomputeWindow,
+        m_targetPlus, m_targetSize, [](double v) { return stepUp(v, std::nullopt); }, recomputeWindow,
         [this] { tidyField(m_targetSize); });
     m_spins->bind(
-        m_targetMinus, kTargetMCode, m_targetSize,
+        m_targetMinus, m_targetSize,
         [this](double v) { return stepDown(v, sizeBound(fieldText(m_sourceSize), m_context.format)); }, recomputeWindow,
         [this] { tidyField(m_targetSize); });
 

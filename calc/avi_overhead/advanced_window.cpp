@@ -18,9 +18,24 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
 
 const char* const kPeriodTip = "Choose the same setting you are using when creating your AVIs";
+
+// Per video system, in the order of kTvSystems: where its period is kept and where the overhead
+// computation reads it.
+constexpr std::array<double Settings::*, kTvSystems.size()> kStoredFrames{
+    &Settings::InterlFrames1, &Settings::InterlFrames2, &Settings::InterlFrames3};
+constexpr std::array<double OverheadControls::*, kTvSystems.size()> kControlFrames{
+    &OverheadControls::Iframe1, &OverheadControls::Iframe2, &OverheadControls::Iframe3};
+
+// The interleave option of a video system's frame period.
+int frameOption(std::size_t system)
+{
+    return kInterlPal + static_cast<int>(system);
+}
 
 } // namespace
 
@@ -52,33 +67,30 @@ void AdvancedWindow::buildControls()
                                 QStringLiteral("Enable this if you are encoding to AVI format"));
     m_interleaveOverhead = makeCheck(m_interleavingFrame, "AOver", QStringLiteral("Calc. A/V interleaving overhead"),
                                      QStringLiteral("Enable this if you are encoding to AVI format with audio"));
-    const char* const captions[5] = {nullptr, "Time (ms)", "PAL 25 fps", "NTSC 23.976 fps", "NTSC 29.97 fps"};
-    for (int i = 1; i <= 4; ++i) {
-        m_periodOptions[i] = makeOption(m_interleavingFrame, indexedName("InterlOpt", i),
-                                        QString::fromLatin1(captions[i]), QString::fromLatin1(kPeriodTip));
+    const QString tip = QString::fromLatin1(kPeriodTip);
+    m_periodOptions[kInterlByTime] =
+        makeOption(m_interleavingFrame, indexedName("InterlOpt", kInterlByTime), QStringLiteral("Time (ms)"), tip);
+    m_periodTime = makeField(m_interleavingFrame, "Itime", QStringLiteral("400"), tip);
+    for (std::size_t system = 0; system < kTvSystems.size(); ++system) {
+        const int option = frameOption(system);
+        m_periodOptions[option] = makeOption(m_interleavingFrame, indexedName("InterlOpt", option),
+                                             QString::fromLatin1(kTvSystems[system].rateCaption), tip);
+        const QByteArray name = QByteArrayLiteral("Iframe") + QByteArray::number(static_cast<int>(system) + 1);
+        m_periodFrames[system] = makeField(m_interleavingFrame, name.constData(), QStringLiteral("1"), tip);
     }
-    m_periodTime = makeField(m_interleavingFrame, "Itime", QStringLiteral("400"), QString::fromLatin1(kPeriodTip));
-    m_periodPalFrames = makeField(m_interleavingFrame, "Iframe1", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
-    m_periodFilmFrames =
-        makeField(m_interleavingFrame, "Iframe2", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
-    m_periodNtscFrames =
-        makeField(m_interleavingFrame, "Iframe3", QStringLiteral("1"), QString::fromLatin1(kPeriodTip));
     const int width = fieldWidthForDigits(m_periodTime, 7);
     for (int i = 1; i <= 4; ++i)
         periodField(i)->setFixedWidth(width);
     m_okButton = makeButton(this, "Command1", QStringLiteral("OK"));
     m_okButton->setAutoDefault(false);
 
-    setTabOrder(m_frameOverhead, m_interleaveOverhead);
-    setTabOrder(m_interleaveOverhead, m_periodOptions[1]);
-    setTabOrder(m_periodOptions[1], m_periodTime);
-    setTabOrder(m_periodTime, m_periodOptions[2]);
-    setTabOrder(m_periodOptions[2], m_periodPalFrames);
-    setTabOrder(m_periodPalFrames, m_periodOptions[3]);
-    setTabOrder(m_periodOptions[3], m_periodFilmFrames);
-    setTabOrder(m_periodFilmFrames, m_periodOptions[4]);
-    setTabOrder(m_periodOptions[4], m_periodNtscFrames);
-    setTabOrder(m_periodNtscFrames, m_okButton);
+    // Tab order: the boxes, each option followed by its field, OK.
+    std::vector<QWidget*> order{m_frameOverhead, m_interleaveOverhead};
+    for (int option = kInterlByTime; option <= kInterlNtscVideo; ++option)
+        order.insert(order.end(), {m_periodOptions[option], periodField(option)});
+    order.push_back(m_okButton);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void AdvancedWindow::layOut()
@@ -117,9 +129,8 @@ void AdvancedWindow::load()
     m_interleaveOverhead->setChecked(s.AOverOn == 1);
     m_periodOptions[s.InterlMode]->setChecked(true);
     setFieldText(m_periodTime, plainText(s.InterlTime, m_context.format));
-    setFieldText(m_periodPalFrames, plainText(s.InterlFrames1, m_context.format));
-    setFieldText(m_periodFilmFrames, plainText(s.InterlFrames2, m_context.format));
-    setFieldText(m_periodNtscFrames, plainText(s.InterlFrames3, m_context.format));
+    for (std::size_t system = 0; system < kTvSystems.size(); ++system)
+        setFieldText(m_periodFrames[system], plainText(s.*kStoredFrames[system], m_context.format));
     for (int i = 1; i <= 4; ++i)
         periodField(i)->setEnabled(false);
     if (s.AOverOn == 1)
@@ -134,23 +145,22 @@ void AdvancedWindow::bindEvents()
     bindCheck(m_interleaveOverhead, [this] { AOver_Click(); });
     for (int i = 1; i <= 4; ++i)
         bindOption(m_periodOptions[i], [this] { InterlOpt_Click(); });
-    bindField(m_periodTime, {.gotFocus = [this] { Itime_GotFocus(); }});
-    for (QLineEdit* field : {m_periodPalFrames, m_periodFilmFrames, m_periodNtscFrames})
-        bindField(field, {.gotFocus = [this, field] { Iframe_GotFocus(field); }});
-    connect(m_okButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    for (int option = kInterlByTime; option <= kInterlNtscVideo; ++option) {
+        QLineEdit* field = periodField(option);
+        bindField(field, {.gotFocus = [field] { focusSelect(field); }});
+    }
+    connect(m_okButton, &QPushButton::clicked, this, [this] { applyAndClose(); });
     // Escape closes the window as its close box does, without applying; Enter presses OK.
     bindWindowKeys(this, {}, m_okButton);
 }
 
 QLineEdit* AdvancedWindow::periodField(int option) const
 {
-    switch (option) {
-    case kInterlByTime: return m_periodTime;
-    case kInterlPal: return m_periodPalFrames;
-    case kInterlNtscFilm: return m_periodFilmFrames;
-    case kInterlNtscVideo: return m_periodNtscFrames;
-    default: return nullptr;
-    }
+    if (option == kInterlByTime)
+        return m_periodTime;
+    if (option >= kInterlPal && option <= kInterlNtscVideo)
+        return m_periodFrames[static_cast<std::size_t>(tvSystemOfMode(static_cast<short>(option)))];
+    return nullptr;
 }
 
 int AdvancedWindow::chosenOption() const
@@ -166,7 +176,7 @@ void AdvancedWindow::cleanUpPeriods()
 {
     const NumberFormat& format = m_context.format;
     setFieldText(m_periodTime, cleanInterlTime(fieldText(m_periodTime), format));
-    for (QLineEdit* field : {m_periodPalFrames, m_periodFilmFrames, m_periodNtscFrames})
+    for (QLineEdit* field : m_periodFrames)
         setFieldText(field, cleanInterlFrames(fieldText(field), format));
 }
 
@@ -180,9 +190,8 @@ void AdvancedWindow::computeOverheads(bool testInterleaveBox)
     controls.AOver = m_interleaveOverhead->isChecked();
     controls.option = static_cast<short>(chosenOption());
     controls.Itime = fieldNumber(fieldText(m_periodTime), format);
-    controls.Iframe1 = fieldNumber(fieldText(m_periodPalFrames), format);
-    controls.Iframe2 = fieldNumber(fieldText(m_periodFilmFrames), format);
-    controls.Iframe3 = fieldNumber(fieldText(m_periodNtscFrames), format);
+    for (std::size_t system = 0; system < kTvSystems.size(); ++system)
+        controls.*kControlFrames[system] = fieldNumber(fieldText(m_periodFrames[system]), format);
     ::computeOverheads(m_context.settings, controls, testInterleaveBox);
     if ((!testInterleaveBox || controls.AOver) && periodField(controls.option))
         periodField(controls.option)->setEnabled(true);
@@ -230,25 +239,14 @@ void AdvancedWindow::InterlOpt_Click()
     computeOverheads(false);
 }
 
-void AdvancedWindow::Itime_GotFocus()
-{
-    focusSelect(m_periodTime);
-}
-
-void AdvancedWindow::Iframe_GotFocus(QLineEdit* field)
-{
-    focusSelect(field);
-}
-
-void AdvancedWindow::Command1_Click()
+void AdvancedWindow::applyAndClose()
 {
     Settings& s = m_context.settings;
     const NumberFormat& format = m_context.format;
     cleanUpPeriods();
     s.InterlTime = fieldNumber(fieldText(m_periodTime), format);
-    s.InterlFrames1 = fieldNumber(fieldText(m_periodPalFrames), format);
-    s.InterlFrames2 = fieldNumber(fieldText(m_periodFilmFrames), format);
-    s.InterlFrames3 = fieldNumber(fieldText(m_periodNtscFrames), format);
+    for (std::size_t system = 0; system < kTvSystems.size(); ++system)
+        s.*kStoredFrames[system] = fieldNumber(fieldText(m_periodFrames[system]), format);
     computeOverheads();
 
     // Only an open opener is refreshed: a closed one reads the new overheads from Settings when it

@@ -5,6 +5,8 @@
 // InterlTime, InterlFrames1..3, TvSystem, VideoOverhead and InterleaveOverhead in Settings;
 // computeOverheads recomputes the overheads, and OK recomputes the window that opened this one.
 
+#include "core/tv_systems.h"
+
 #include <QWidget>
 
 #include <array>
@@ -47,9 +49,7 @@ private:
     void VOver_Click();
     void AOver_Click();
     void InterlOpt_Click();
-    void Itime_GotFocus();
-    void Iframe_GotFocus(QLineEdit* field);
-    void Command1_Click();
+    void applyAndClose(); // Command1: stores the periods, recomputes the opener
 
     AppContext& m_context;
     QString m_openerKind;
@@ -60,8 +60,6 @@ private:
     QCheckBox* m_interleaveOverhead = nullptr;      // AOver
     std::array<QRadioButton*, 5> m_periodOptions{}; // InterlOpt(i): InterlOpt(1) to InterlOpt(4); index 0 unused
     QLineEdit* m_periodTime = nullptr;              // Itime
-    QLineEdit* m_periodPalFrames = nullptr;         // Iframe1
-    QLineEdit* m_periodFilmFrames = nullptr;        // Iframe2
-    QLineEdit* m_periodNtscFrames = nullptr;        // Iframe3
-    QPushButton* m_okButton = nullptr;              // Command1
+    std::array<QLineEdit*, kTvSystems.size()> m_periodFrames{}; // Iframe1 to Iframe3, in the order of kTvSystems
+    QPushButton* m_okButton = nullptr;                          // Command1
 };

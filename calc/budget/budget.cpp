@@ -13,6 +13,12 @@ constexpr double kBitsPerByte = 8;
 constexpr double kBitsPerKilobit = 1000; // ffmpeg's "k"
 constexpr double kBytesPerKbpsSecond = kBitsPerKilobit / kBitsPerByte;
 constexpr double kAudioSampleRate = 48000; // every codec's frame length is taken at 48 kHz
+// What an uncompressed track is assumed to carry when its source is not known.
+constexpr int kAssumedChannels = 2;
+constexpr int kAssumedBitsPerSample = 16;
+constexpr int kSurroundChannels = 6;          // 5.1
+constexpr double kSvtAv1HighestKbps = 100000; // the encoder's own limit
+constexpr double kShortestSeconds = 1 - 1e-9; // one second, whatever the minutes it came from
 
 // --- Matroska (ffmpeg's muxer; the fixed part also holds the room mkvmerge reserves) ---------------
 // A SimpleBlock: its ID (1 byte) and size (1 to 8 bytes), then track number, time code and flags (4).
@@ -37,7 +43,7 @@ constexpr double kMp4ChunkOffset64Bytes = 8;       // co64, once a file passes 4
 constexpr double kMp4SampleToChunkBytes = 12;      // stsc, an entry wherever the samples per chunk change
 constexpr double kMp4FileBytes = 512;              // ftyp, mdat header, moov, mvhd, udta
 constexpr double kMp4TrackBytes = 384;             // trak down to stsd, with the codec's configuration
-constexpr double k32BitOffsetLimit = 4294967296.0; // 2^32 bytes
+constexpr double k32BitOffsetLimit = 4294967296.0; // 2^32 bytes: an offset past it needs co64
 
 // --- Fragmented MP4 (ffmpeg's frag_keyframe: one fragment per video key frame) -------------------
 constexpr double kFragmentBytes = 32;           // moof 8, mfhd 16, mdat header 8
@@ -93,7 +99,8 @@ constexpr std::array<const char*, kContainerCount> kContainerNames{"MKV",     "M
 constexpr std::array<const char*, kAudioCodecCount> kAudioCodecNames{"AAC",  "AC-3", "E-AC-3", "DTS",
                                                                      "Opus", "MP3",  "FLAC",   "PCM"};
 constexpr std::array<const char*, kVideoCodecCount> kVideoCodecNames{"MPEG-4 ASP", "H.264", "HEVC", "AV1"};
-constexpr std::array<const char*, kSizeUnitCount> kSizeUnitNames{"MB", "MiB", "GB", "GiB"};
+constexpr std::array<const char*, kSizeUnitCount> kSizeUnitNames{"MB", "MiB", "GB", "GiB", "B"};
+constexpr std::array<const char*, kChannelChoiceCount> kChannelChoiceNames{"as source", "stereo", "5.1"};
 
 // CDs count 2048-byte sectors (74, 80 and 90 minutes); the DVD-9 preset is the smaller of the two
 // dual-layer formats; upload caps count MB of 10^6 bytes, the smaller reading of a cap.
@@ -179,9 +186,8 @@ double sampleToChunkEntries(double samples, double chunks)
     return 1 + chunks * 2 * std::min(fraction, 1 - fraction);
 }
 
-double mp4Overhead(const StreamLayout& s)
+double mp4Overhead(const StreamLayout& s, double offsetBytes)
 {
-    const double offsetBytes = s.partBytes >= k32BitOffsetLimit ? kMp4ChunkOffset64Bytes : kMp4ChunkOffsetBytes;
     const bool reordered = s.bFrames && s.codec != VideoCodec::Av1;
     double bytes = s.videoFrames * (kMp4SampleSizeBytes + (reordered ? kMp4CompositionBytes : 0));
     bytes += s.keyFrames * kMp4SyncSampleBytes;
@@ -200,6 +206,16 @@ double mp4Overhead(const StreamLayout& s)
     }
     bytes += s.parts * (kMp4FileBytes + streamCount(s) * kMp4TrackBytes);
     return bytes;
+}
+
+// The muxer turns to 64-bit chunk offsets once the file it writes passes 4 GiB: the file with its
+// tables, not the target it was meant for.
+double mp4Overhead(const StreamLayout& s)
+{
+    const double narrow = mp4Overhead(s, kMp4ChunkOffsetBytes);
+    if (s.partBytes + narrow / s.parts < k32BitOffsetLimit)
+        return narrow;
+    return mp4Overhead(s, kMp4ChunkOffset64Bytes);
 }
 
 double fragmentedMp4Overhead(const StreamLayout& s)
@@ -266,8 +282,10 @@ double aviOverhead(const StreamLayout& s)
     double bytes = chunks * (kAviChunkHeaderBytes + kAviMeanPadBytes);
     const double riffsPerPart = std::max(1.0, wholeCount(s.partBytes / kAviRiffBytes));
     if (riffsPerPart > 1) {
-        // The old index covers the first RIFF only; the OpenDML index covers every chunk.
-        bytes += chunks * (kAviIndexEntryBytes / riffsPerPart + kAviOpenDmlEntryBytes);
+        // The old index covers the chunks of the first RIFF only (its share of the part's bytes);
+        // the OpenDML index covers every chunk.
+        const double firstRiffShare = kAviRiffBytes / s.partBytes;
+        bytes += chunks * (kAviIndexEntryBytes * firstRiffShare + kAviOpenDmlEntryBytes);
         bytes += s.parts * riffsPerPart * (kAviRiffHeaderBytes + streamCount(s) * kAviRiffStreamIndexBytes);
     } else {
         bytes += chunks * kAviIndexEntryBytes;
@@ -287,7 +305,7 @@ bool sensible(const BudgetInputs& in)
     if (!positive(in.seconds) || !positive(in.frameRate) || !positive(in.targetBytes) || !positive(in.parts) ||
         !positive(in.keyFrameInterval))
         return false;
-    if (!(in.seconds * in.frameRate >= 1)) // not even one frame
+    if (!(in.seconds >= kShortestSeconds) || !(in.seconds * in.frameRate >= 1)) // not even one frame
         return false;
     if (!finite(in.marginPercent) || in.marginPercent < 0 || in.marginPercent >= 100)
         return false;
@@ -299,6 +317,9 @@ bool sensible(const BudgetInputs& in)
         const double amount = track.passthroughBytes ? *track.passthroughBytes : track.kbps;
         if (!finite(amount) || amount < 0)
             return false;
+        if (track.sourceTrack < -1 || !finite(track.source.sampleRate) || track.source.sampleRate < 0 ||
+            track.source.channels < 0 || track.source.bitsPerSample < 0)
+            return false;
     }
     return true;
 }
@@ -307,6 +328,10 @@ double trackBytes(const AudioTrack& track, double seconds)
 {
     if (track.passthroughBytes)
         return *track.passthroughBytes;
+    if (track.codec == AudioCodec::Pcm)
+        return pcmBytes(track, seconds);
+    if (track.codec == AudioCodec::Flac)
+        return 0; // unknown: missingInput says so and the budget stays empty
     return track.kbps * kBytesPerKbpsSecond * seconds;
 }
 
@@ -329,7 +354,7 @@ const char* encoderName(VideoCodec codec)
     case VideoCodec::Mpeg4Asp: return "mpeg4";
     case VideoCodec::H264: return "libx264";
     case VideoCodec::Hevc: return "libx265";
-    case VideoCodec::Av1: return "libaom-av1";
+    case VideoCodec::Av1: return "libsvtav1";
     }
     return "libx264";
 }
@@ -349,6 +374,30 @@ const char* audioEncoderName(AudioCodec codec)
     return "aac";
 }
 
+// Uncompressed sound as the container stores it: big-endian Blu-ray PCM in M2TS, little-endian
+// elsewhere, at the source's depth when it has more than 16 bits.
+std::string pcmEncoderName(Container container, const AudioTrack& track)
+{
+    if (container == Container::M2ts)
+        return "pcm_bluray";
+    return track.source.bitsPerSample > kAssumedBitsPerSample ? "pcm_s24le" : "pcm_s16le";
+}
+
+bool isMp4(Container container)
+{
+    return container == Container::Mp4 || container == Container::Mp4Fragmented;
+}
+
+bool isTransportStream(Container container)
+{
+    return container == Container::MpegTs || container == Container::M2ts;
+}
+
+const char* containerName(Container container)
+{
+    return kContainerNames[static_cast<std::size_t>(container)];
+}
+
 const char* outputName(Container container)
 {
     switch (container) {
@@ -363,6 +412,7 @@ const char* outputName(Container container)
 }
 
 // The video options shared by both passes.
+// pass is 0 for the single pass of an encoder without two-pass statistics.
 std::string videoOptions(const BudgetInputs& in, double kbps, int pass)
 {
     std::string text = std::string("-c:v ") + encoderName(in.codec) + " -b:v " + kbpsText(kbps);
@@ -373,10 +423,36 @@ std::string videoOptions(const BudgetInputs& in, double kbps, int pass)
         else if (in.codec == VideoCodec::Mpeg4Asp)
             text += " -bf 2"; // ffmpeg's MPEG-4 encoder makes none unless asked
     }
+    if (pass == 0)
+        return text;
     if (in.codec == VideoCodec::Hevc)
         text += " -x265-params pass=" + std::to_string(pass); // libx265 ignores -pass
     else
         text += " -pass " + std::to_string(pass);
+    return text;
+}
+
+// The options of audio track index of the output.
+std::string audioOptions(const BudgetInputs& in, const AudioTrack& track, std::size_t index, bool& experimental)
+{
+    const std::string stream = ":a:" + std::to_string(index);
+    // FLAC in MP4 is still experimental to ffmpeg's muxer, copied or encoded.
+    experimental = experimental || (track.codec == AudioCodec::Flac && isMp4(in.container));
+    // Uncompressed sound is always written in the container's own form (no loss), never copied.
+    if (track.passthroughBytes && track.codec != AudioCodec::Pcm)
+        return " -c" + stream + " copy";
+    std::string text = " -c" + stream + " ";
+    text += track.codec == AudioCodec::Pcm ? pcmEncoderName(in.container, track) : audioEncoderName(track.codec);
+    if (!isLossless(track.codec))
+        text += " -b" + stream + " " + kbpsText(track.kbps);
+    // Free VBR lets libopus land far under the rate on easy material; constrained keeps to it.
+    if (track.codec == AudioCodec::Opus)
+        text += " -vbr" + stream + " constrained";
+    if (track.channels == Channels::Stereo)
+        text += " -ac" + stream + " 2";
+    else if (track.channels == Channels::Surround51)
+        text += " -ac" + stream + " " + std::to_string(kSurroundChannels);
+    experimental = experimental || track.codec == AudioCodec::Dts; // ffmpeg's DTS encoder
     return text;
 }
 
@@ -402,6 +478,35 @@ const std::array<const char*, kSizeUnitCount>& sizeUnitNames()
     return kSizeUnitNames;
 }
 
+const std::array<const char*, kChannelChoiceCount>& channelChoiceNames()
+{
+    return kChannelChoiceNames;
+}
+
+bool isLossless(AudioCodec codec)
+{
+    return codec == AudioCodec::Flac || codec == AudioCodec::Pcm;
+}
+
+int outputChannels(const AudioTrack& track)
+{
+    switch (track.channels) {
+    case Channels::Stereo: return 2;
+    case Channels::Surround51: return kSurroundChannels;
+    case Channels::AsSource: break;
+    }
+    return track.source.channels > 0 ? track.source.channels : kAssumedChannels;
+}
+
+double pcmBytes(const AudioTrack& track, double seconds)
+{
+    const double rate = track.source.sampleRate > 0 ? track.source.sampleRate : kAudioSampleRate;
+    // Deeper sources are written as 24 bits (pcm_s24le; Blu-ray PCM pads 24 bits to 32 in memory
+    // only, not in the file).
+    const int bits = track.source.bitsPerSample > kAssumedBitsPerSample ? 24 : kAssumedBitsPerSample;
+    return seconds * rate * outputChannels(track) * (bits / kBitsPerByte);
+}
+
 double unitBytes(SizeUnit unit)
 {
     switch (unit) {
@@ -409,6 +514,7 @@ double unitBytes(SizeUnit unit)
     case SizeUnit::MiB: return 1048576.0; // 2^20
     case SizeUnit::GB: return 1e9;
     case SizeUnit::GiB: return 1073741824.0; // 2^30
+    case SizeUnit::B: return 1;
     }
     return 1e6;
 }
@@ -464,13 +570,18 @@ StreamLayout layoutFor(const BudgetInputs& in, double videoBytes)
     layout.videoFrames = wholeCount(in.seconds * in.frameRate);
     layout.keyFrames = std::max(1.0, wholeCount(layout.videoFrames / std::max(1.0, std::floor(in.keyFrameInterval))));
     layout.videoBytes = videoBytes;
-    layout.partBytes = in.targetBytes;
     layout.parts = std::floor(in.parts);
     layout.bFrames = in.bFrames;
     layout.codec = in.codec;
-    for (const auto& track : in.audio)
-        layout.audio.push_back(
-            {track.codec, wholeCount(in.seconds / audioFrameSeconds(track.codec)), trackBytes(track, in.seconds)});
+    double streamBytes = videoBytes + in.extrasBytes;
+    for (const auto& track : in.audio) {
+        const double bytes = trackBytes(track, in.seconds);
+        layout.audio.push_back({track.codec, wholeCount(in.seconds / audioFrameSeconds(track.codec)), bytes});
+        streamBytes += bytes;
+    }
+    // The file as it will be, not the target: the overhead must follow the video alone, or a
+    // larger target could give a smaller video.
+    layout.partBytes = layout.parts >= 1 ? streamBytes / layout.parts : streamBytes;
     return layout;
 }
 
@@ -489,50 +600,103 @@ double containerOverhead(Container container, const StreamLayout& layout)
 
 BudgetFigures computeBudget(const BudgetInputs& in)
 {
-    if (!sensible(in) || std::floor(in.parts) < 1)
+    if (!sensible(in) || std::floor(in.parts) < 1 || !missingInput(in).empty())
         return {};
     BudgetFigures figures;
     for (const auto& track : in.audio)
         figures.audioBytes += trackBytes(track, in.seconds);
     const double usable = in.targetBytes * std::floor(in.parts) * (1 - in.marginPercent / 100);
-    const double room = usable - in.extrasBytes - figures.audioBytes;
-    if (!finite(room))
+    const double besideVideo = figures.audioBytes + in.extrasBytes;
+    if (!finite(usable) || !finite(besideVideo))
         return {};
     const auto overhead = [&](double videoBytes) { return containerOverhead(in.container, layoutFor(in, videoBytes)); };
-
-    // The overhead grows a little with the video (TS packets, longer block sizes), so the video is
-    // found by a few rounds of "what is left once the overhead of this much video is taken off";
-    // only a size whose overhead still fits is kept.
-    double video = 0;
-    double candidate = room;
-    for (int round = 0; round < 6 && candidate > 0; ++round) {
-        const double next = room - overhead(candidate);
-        if (next > 0 && next + overhead(next) <= room)
-            video = std::max(video, next);
-        candidate = next;
-    }
+    // The whole file for this much video, summed the same way wherever it is compared or shown.
+    const auto total = [&](double videoBytes, double overheadBytes) {
+        return videoBytes + overheadBytes + besideVideo;
+    };
     const double secondsKbps = in.seconds * kBytesPerKbpsSecond;
-    const double kbps = std::floor(video / secondsKbps);
+    const auto fits = [&](double kbps) {
+        const double video = kbps * secondsKbps;
+        return total(video, overhead(video)) <= usable;
+    };
+
+    // The file grows with every kbps (the overhead never shrinks faster than the video grows), so
+    // the largest whole kbps that fits is found by halving the range of whole numbers: the answer
+    // depends only on which bitrates fit, and a larger target lets at least the same ones fit.
+    double low = 0;                                                     // fits, or 0
+    double high = std::floor((usable - besideVideo) / secondsKbps) + 1; // does not fit
+    if (!(high > 1) || !finite(high))
+        high = 1;
+    while (high - low > 1) {
+        const double middle = std::floor(low + (high - low) / 2);
+        if (fits(middle))
+            low = middle;
+        else
+            high = middle;
+    }
+    // SVT-AV1 refuses a target above its highest rate: the budget stops there (the file then stays
+    // under the target).
+    const double kbps = in.codec == VideoCodec::Av1 ? std::min(low, kSvtAv1HighestKbps) : low;
     if (!(kbps >= 1)) {
         figures.fit = Fit::DoesNotFit;
         figures.overheadBytes = overhead(0);
-        figures.totalBytes = figures.audioBytes + in.extrasBytes + figures.overheadBytes;
+        figures.totalBytes = total(0, figures.overheadBytes);
+        figures.shortfallBytes = std::max(0.0, total(secondsKbps, overhead(secondsKbps)) - usable);
     } else {
         figures.fit = Fit::Fits;
         figures.videoKbps = kbps;
         figures.videoBytes = kbps * secondsKbps;
         figures.overheadBytes = overhead(figures.videoBytes);
-        figures.totalBytes = figures.videoBytes + figures.audioBytes + in.extrasBytes + figures.overheadBytes;
+        figures.totalBytes = total(figures.videoBytes, figures.overheadBytes);
         const double pixelsPerSecond = in.width * in.height * in.frameRate;
         if (pixelsPerSecond > 0)
             figures.bitsPerPixel = kbps * kBitsPerKilobit / pixelsPerSecond;
     }
     for (double value : {figures.videoKbps, figures.videoBytes, figures.audioBytes, figures.overheadBytes,
-                         figures.totalBytes, figures.bitsPerPixel}) {
+                         figures.totalBytes, figures.bitsPerPixel, figures.shortfallBytes}) {
         if (!finite(value))
             return {};
     }
     return figures;
+}
+
+std::string missingInput(const BudgetInputs& in)
+{
+    for (std::size_t i = 0; i < in.audio.size(); ++i) {
+        const AudioTrack& track = in.audio[i];
+        if (track.codec == AudioCodec::Flac && !track.passthroughBytes)
+            return "FLAC's size depends on the material: give the size of audio track " + std::to_string(i + 1);
+    }
+    return {};
+}
+
+std::string pairingProblem(const BudgetInputs& in)
+{
+    const std::string container = containerName(in.container);
+    const auto problem = [&](const char* codec, const char* choices) {
+        return std::string(codec) + " cannot go in " + container + ": choose " + choices;
+    };
+    // ffmpeg writes HEVC into AVI without a codec tag (it reads back as raw video) and AV1 into a
+    // transport stream as private data.
+    if (in.codec == VideoCodec::Hevc && in.container == Container::Avi)
+        return problem("HEVC", "MPEG-4 ASP or H.264");
+    if (in.codec == VideoCodec::Av1 && isTransportStream(in.container))
+        return problem("AV1", "H.264 or HEVC");
+    for (const auto& track : in.audio) {
+        // AVI has no tag for Opus; MP4 no PCM that ffmpeg 5.1 writes; a transport stream carries
+        // FLAC, and PCM other than Blu-ray's in M2TS, only as private data no reader recognises.
+        if (track.codec == AudioCodec::Opus && in.container == Container::Avi)
+            return problem("Opus", "MP3 or AC-3");
+        if (track.codec == AudioCodec::Pcm && isMp4(in.container))
+            return problem("PCM", "FLAC or AAC");
+        if (track.codec == AudioCodec::Pcm && in.container == Container::MpegTs)
+            return problem("PCM", "AC-3 or AAC");
+        if (track.codec == AudioCodec::Flac && in.container == Container::MpegTs)
+            return problem("FLAC", "AC-3 or AAC");
+        if (track.codec == AudioCodec::Flac && in.container == Container::M2ts)
+            return problem("FLAC", "PCM or AC-3");
+    }
+    return {};
 }
 
 std::string qualityWord(VideoCodec codec, double bitsPerPixel)
@@ -553,37 +717,35 @@ std::string qualityWord(VideoCodec codec, double bitsPerPixel)
 
 std::string commandLine(const BudgetInputs& in, const BudgetFigures& figures, std::string_view nullDevice)
 {
-    if (figures.fit != Fit::Fits)
+    if (figures.fit != Fit::Fits || !pairingProblem(in).empty())
         return {};
     const std::string input = "ffmpeg -y -i input.mkv ";
-    std::string first =
-        input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, 1) + " -an -f null " + std::string(nullDevice);
-
-    std::string second = input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, 2);
+    const bool twoPass = in.codec != VideoCodec::Av1;
+    std::string second = input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, twoPass ? 2 : 0);
+    if (in.codec == VideoCodec::Hevc && isMp4(in.container))
+        second += " -tag:v hvc1"; // the tag Apple's players and upload sites look for
     bool experimental = false;
-    for (std::size_t i = 0; i < in.audio.size(); ++i)
-        second += " -map 0:a:" + std::to_string(i);
     for (std::size_t i = 0; i < in.audio.size(); ++i) {
-        const auto& track = in.audio[i];
-        const std::string index = std::to_string(i);
-        if (track.passthroughBytes) {
-            second += " -c:a:" + index + " copy";
-            continue;
-        }
-        second += " -c:a:" + index + " " + audioEncoderName(track.codec);
-        if (track.codec != AudioCodec::Flac && track.codec != AudioCodec::Pcm)
-            second += " -b:a:" + index + " " + kbpsText(track.kbps);
-        experimental = experimental || track.codec == AudioCodec::Dts; // ffmpeg's DTS encoder
+        const int source = in.audio[i].sourceTrack;
+        second += " -map 0:a:" + (source >= 0 ? std::to_string(source) : std::to_string(i));
     }
+    for (std::size_t i = 0; i < in.audio.size(); ++i)
+        second += audioOptions(in, in.audio[i], i, experimental);
     if (in.audio.empty())
         second += " -an";
     if (experimental)
         second += " -strict -2";
+    if (in.container == Container::Mp4)
+        second += " -movflags +faststart"; // the index before the data: playback starts at once
     if (in.container == Container::Mp4Fragmented)
         // delay_moov: AC-3 and E-AC-3 tracks need their first packet before the header is written.
         second += " -movflags +frag_keyframe+empty_moov+delay_moov+default_base_moof";
     second += " ";
     second += outputName(in.container);
+    if (!twoPass)
+        return second;
+    const std::string first =
+        input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, 1) + " -an -f null " + std::string(nullDevice);
     return first + " && " + second;
 }
 

@@ -10,7 +10,7 @@ namespace budget {
 
 namespace {
 
-const char* const kDoesNotFit = "does not fit";
+const char* const kDoesNotFit = "does not fit by ";
 
 std::string cleanRate(std::string_view text, const NumberFormat& format)
 {
@@ -39,6 +39,57 @@ int clampIndex(int index, int count)
 std::string sizeText(double bytes, SizeUnit family, const NumberFormat& format)
 {
     return patternText(bytes / unitBytes(family), "#0.00", format) + " " + sizeUnitNames()[static_cast<int>(family)];
+}
+
+// A shortfall is never shown as nothing: 0.004 MB over is "0.01 MB".
+std::string shortfallText(double bytes, SizeUnit family, const NumberFormat& format)
+{
+    const double hundredths = std::ceil(bytes / unitBytes(family) * 100);
+    return sizeText(std::max(1.0, hundredths) / 100 * unitBytes(family), family, format);
+}
+
+// The number of a text beyond the limit is the limit; a text within it stays as it is.
+std::string limitedText(std::string_view text, double limit, const NumberFormat& format)
+{
+    if (text.empty())
+        return {};
+    const double value = fieldNumber(text, format);
+    if (value > limit)
+        return plainText(limit, format);
+    return std::string(text);
+}
+
+SizeUnit unitOf(int targetUnit)
+{
+    return static_cast<SizeUnit>(clampIndex(targetUnit, kSizeUnitCount));
+}
+
+// A size text of one unit in another, keeping its bytes; an empty text or one that is no number stays.
+std::string convertedSize(const std::string& text, SizeUnit from, SizeUnit to, const NumberFormat& format)
+{
+    if (text.empty() || from == to || !isNumeric(text, format))
+        return text;
+    return plainText(fieldNumber(text, format) * unitBytes(from) / unitBytes(to), format);
+}
+
+// A fraction's two sides: "24000/1001" as "24000" and "1001" (either may be empty while typed).
+struct Fraction {
+    std::string numerator;
+    std::string denominator;
+};
+
+std::optional<Fraction> fractionOf(std::string_view text)
+{
+    const auto slash = text.find('/');
+    if (slash == std::string_view::npos)
+        return std::nullopt;
+    return Fraction{std::string(text.substr(0, slash)), std::string(text.substr(slash + 1))};
+}
+
+// A whole number of digits only: while typed, it may still become a fraction's numerator.
+bool digitsOnly(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 } // namespace
@@ -78,7 +129,7 @@ void fillEmptyFields(BudgetFields& f, std::optional<Refill> exempt)
 
 std::string cleanDecimal(std::string_view text, double limit, const NumberFormat& format)
 {
-    return limitWhenOver(signFix(repairText(text, format), format), limit, format);
+    return limitedText(signFix(repairText(text, format), format), limit, format);
 }
 
 std::string cleanWhole(std::string_view text, double limit, const NumberFormat& format)
@@ -87,11 +138,83 @@ std::string cleanWhole(std::string_view text, double limit, const NumberFormat& 
     return wholeText(limited, format);
 }
 
-std::string cleanTarget(std::string_view text, const NumberFormat& format)
+double targetLimit(int targetUnit)
+{
+    return unitOf(targetUnit) == SizeUnit::B ? kTargetBytesLimit : kTargetLimit;
+}
+
+std::string cleanTarget(std::string_view text, int targetUnit, const NumberFormat& format)
 {
     if (presetBytes(text))
         return std::string(text);
-    return cleanDecimal(text, kTargetLimit, format);
+    return cleanDecimal(text, targetLimit(targetUnit), format);
+}
+
+std::string cleanFrameRate(std::string_view text, const NumberFormat& format)
+{
+    if (const auto fraction = fractionOf(text)) {
+        // Each side keeps only its number (no sign, no letters); the value is held within the limit
+        // once both sides are there.
+        const std::string numerator = signFix(repairText(fraction->numerator, format), format);
+        const std::string denominator =
+            fraction->denominator.empty() ? std::string() : signFix(repairText(fraction->denominator, format), format);
+        const std::string cleaned = numerator + "/" + denominator;
+        const auto value = frameRateValue(cleaned, format);
+        if (!denominator.empty() && fieldNumber(denominator, format) > 0 && !value)
+            return plainText(kHighestFrameRate, format);
+        return cleaned;
+    }
+    const std::string repaired = signFix(repairText(text, format), format);
+    if (digitsOnly(repaired))
+        return repaired;
+    return limitedText(repaired, kHighestFrameRate, format);
+}
+
+std::string frameRateLeftText(std::string_view text, const NumberFormat& format)
+{
+    const std::string cleaned = cleanFrameRate(text, format);
+    if (cleaned.empty() || frameRateValue(cleaned, format))
+        return cleaned;
+    if (const auto fraction = fractionOf(cleaned)) {
+        // "24000/" or "24000/0": the numerator alone is the rate.
+        return limitedText(fraction->numerator.empty() ? std::string("0") : fraction->numerator, kHighestFrameRate,
+                           format);
+    }
+    return limitedText(cleaned, kHighestFrameRate, format);
+}
+
+std::optional<double> frameRateValue(std::string_view text, const NumberFormat& format)
+{
+    if (text.empty())
+        return std::nullopt;
+    double value = 0;
+    if (const auto fraction = fractionOf(text)) {
+        if (fraction->numerator.empty() || fraction->denominator.empty())
+            return std::nullopt;
+        const double denominator = fieldNumber(fraction->denominator, format);
+        if (!(denominator > 0))
+            return std::nullopt;
+        value = fieldNumber(fraction->numerator, format) / denominator;
+    } else {
+        value = fieldNumber(text, format);
+    }
+    if (!std::isfinite(value) || value > kHighestFrameRate)
+        return std::nullopt;
+    return value;
+}
+
+void switchTargetUnit(BudgetFields& f, int newUnit, const NumberFormat& format)
+{
+    const SizeUnit from = unitOf(f.TargetUnit);
+    const SizeUnit to = unitOf(newUnit);
+    if (!presetBytes(f.Target))
+        f.Target = convertedSize(f.Target, from, to, format);
+    const SizeUnit fromFamily = sizeFamily(from);
+    const SizeUnit toFamily = sizeFamily(to);
+    for (std::string& size : f.ASize)
+        size = convertedSize(size, fromFamily, toFamily, format);
+    f.Extras = convertedSize(f.Extras, fromFamily, toFamily, format);
+    f.TargetUnit = static_cast<int>(to);
 }
 
 const char* sizeFamilyName(int targetUnit)
@@ -106,7 +229,10 @@ BudgetFields fieldsFromSettings(const BudgetSettings& r, double movieLength, dou
     BudgetFields f;
     f.time.MLength = movieLengthText(movieLength, format);
     timeFromLength(f.time, movieLength, false, format);
-    f.FrameRate = plainText(r.FrameRate, format);
+    const auto typedRate = frameRateValue(r.FrameRateText, format);
+    // The file keeps the rate to 15 digits: the fraction still names it.
+    const bool fractionNamesRate = typedRate && std::fabs(*typedRate - r.FrameRate) <= 1e-12 * r.FrameRate;
+    f.FrameRate = fractionNamesRate ? r.FrameRateText : plainText(r.FrameRate, format);
     // A typed size is kept with a period; it is shown in the user's format.
     f.Target = presetBytes(r.Target) ? r.Target : plainText(leadingValue(r.Target), format);
     f.TargetUnit = clampIndex(r.TargetUnit, kSizeUnitCount);
@@ -117,12 +243,14 @@ BudgetFields fieldsFromSettings(const BudgetSettings& r, double movieLength, dou
     f.KeyInt = plainText(r.KeyInt, format);
     for (int i = 0; i < kMaxAudioTracks; ++i) {
         f.ACodec[i] = clampIndex(r.ACodec[i], kAudioCodecCount);
+        f.ASource[i] = clampIndex(r.ASource[i], kMaxAudioTracks);
+        f.AChannels[i] = clampIndex(r.AChannels[i], kChannelChoiceCount);
         f.ARate[i] = r.ARate[i] ? plainText(*r.ARate[i], format) : std::string();
         f.ASize[i] = r.ASize[i] ? plainText(*r.ASize[i], format) : std::string();
     }
     f.Extras = plainText(r.Extras, format);
-    f.Width = plainText(width, format);
-    f.Height = plainText(height, format);
+    f.Width = plainText(r.Width > 0 ? r.Width : width, format);
+    f.Height = plainText(r.Height > 0 ? r.Height : height, format);
     f.Codec = clampIndex(r.Codec, kVideoCodecCount);
     return f;
 }
@@ -134,7 +262,7 @@ BudgetInputs inputsFromFields(const BudgetFields& f, double movieLength, const N
     const double familyBytes = unitBytes(sizeFamily(unit));
     BudgetInputs in;
     in.seconds = movieLength * kSecondsPerMinute;
-    in.frameRate = number(f.FrameRate);
+    in.frameRate = frameRateValue(f.FrameRate, format).value_or(0);
     const std::optional<double> preset = presetBytes(f.Target);
     in.targetBytes = preset ? *preset : number(f.Target) * unitBytes(unit);
     in.parts = number(f.Parts);
@@ -145,12 +273,15 @@ BudgetInputs inputsFromFields(const BudgetFields& f, double movieLength, const N
     for (int i = 0; i < kMaxAudioTracks; ++i) {
         AudioTrack track;
         track.codec = static_cast<AudioCodec>(clampIndex(f.ACodec[i], kAudioCodecCount));
-        // A size given wins over the rate: the track is copied from the source.
+        track.sourceTrack = clampIndex(f.ASource[i], kMaxAudioTracks);
+        track.channels = static_cast<Channels>(clampIndex(f.AChannels[i], kChannelChoiceCount));
+        // A size given wins over the rate: the track is copied from the source. A lossless row is
+        // a track without a rate too: PCM is sized from its channels, FLAC must be given its size.
         if (const auto size = fieldValue(f.ASize[i], format)) {
             if (!(*size > 0))
                 continue;
             track.passthroughBytes = *size * familyBytes;
-        } else {
+        } else if (!isLossless(track.codec)) {
             const double kbps = number(f.ARate[i]);
             if (!(kbps > 0))
                 continue;
@@ -168,8 +299,8 @@ BudgetInputs inputsFromFields(const BudgetFields& f, double movieLength, const N
 void recomputeBudget(BudgetFields& f, BudgetSettings& r, double movieLength, bool secondsTyping,
                      const NumberFormat& format, std::string_view nullDevice)
 {
-    f.FrameRate = cleanDecimal(f.FrameRate, kHighestFrameRate, format);
-    f.Target = cleanTarget(f.Target, format);
+    f.FrameRate = cleanFrameRate(f.FrameRate, format);
+    f.Target = cleanTarget(f.Target, f.TargetUnit, format);
     f.Parts = cleanWhole(f.Parts, kPartsLimit, format);
     f.Margin = cleanDecimal(f.Margin, kMarginLimit, format);
     f.KeyInt = cleanWhole(f.KeyInt, kKeyIntLimit, format);
@@ -186,7 +317,10 @@ void recomputeBudget(BudgetFields& f, BudgetSettings& r, double movieLength, boo
         if (const auto v = fieldValue(text, format))
             value = std::clamp(*v, lowest, highest);
     };
-    store(f.FrameRate, r.FrameRate, kLowestFrameRate, kHighestFrameRate);
+    if (const auto rate = frameRateValue(f.FrameRate, format)) {
+        r.FrameRate = std::clamp(*rate, kLowestFrameRate, kHighestFrameRate);
+        r.FrameRateText = fractionOf(f.FrameRate) ? f.FrameRate : std::string();
+    }
     if (presetBytes(f.Target))
         r.Target = f.Target;
     else if (const auto v = fieldValue(f.Target, format))
@@ -199,18 +333,45 @@ void recomputeBudget(BudgetFields& f, BudgetSettings& r, double movieLength, boo
     store(f.KeyInt, r.KeyInt, 1, kKeyIntLimit);
     for (int i = 0; i < kMaxAudioTracks; ++i) {
         r.ACodec[i] = static_cast<short>(clampIndex(f.ACodec[i], kAudioCodecCount));
+        r.ASource[i] = static_cast<short>(clampIndex(f.ASource[i], kMaxAudioTracks));
+        r.AChannels[i] = static_cast<short>(clampIndex(f.AChannels[i], kChannelChoiceCount));
         r.ARate[i] = fieldValue(f.ARate[i], format);
         r.ASize[i] = fieldValue(f.ASize[i], format);
     }
     store(f.Extras, r.Extras, 0, kSizeLimit);
+    store(f.Width, r.Width, 0, kPictureLimit);
+    store(f.Height, r.Height, 0, kPictureLimit);
     r.Codec = static_cast<short>(clampIndex(f.Codec, kVideoCodecCount));
 
+    // A time under a second (0:00:00 on the way to 0:00:45) is left as typed: rewriting it would
+    // change the fields under the user's fingers.
+    const bool timeCounts = movieLength >= kShortestBudgetMinutes * (1 - 1e-12);
     f.time.MLength = movieLengthText(movieLength, format);
-    timeFromLength(f.time, movieLength, secondsTyping, format);
+    if (timeCounts)
+        timeFromLength(f.time, movieLength, secondsTyping, format);
 
-    const BudgetInputs in = inputsFromFields(f, movieLength, format);
+    BudgetInputs in = inputsFromFields(f, movieLength, format);
+    if (!timeCounts)
+        in.seconds = 0;
     const BudgetFigures figures = computeBudget(in);
-    const SizeUnit family = sizeFamily(static_cast<SizeUnit>(clampIndex(f.TargetUnit, kSizeUnitCount)));
+    const SizeUnit family = sizeFamily(unitOf(f.TargetUnit));
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        const auto codec = static_cast<AudioCodec>(clampIndex(f.ACodec[i], kAudioCodecCount));
+        const bool sized = fieldValue(f.ASize[i], format).has_value();
+        f.ARateUnused[i] = sized || isLossless(codec);
+        f.ASizeHint[i].clear();
+        if (!sized && codec == AudioCodec::Pcm && in.seconds > 0) {
+            AudioTrack track;
+            track.codec = codec;
+            track.channels = static_cast<Channels>(clampIndex(f.AChannels[i], kChannelChoiceCount));
+            f.ASizeHint[i] = "about " + sizeText(pcmBytes(track, in.seconds), family, format);
+        } else if (!sized && codec == AudioCodec::Flac) {
+            f.ASizeHint[i] = "needed";
+        }
+    }
+    f.Notice = missingInput(in);
+    if (f.Notice.empty() && figures.fit != Fit::Empty)
+        f.Notice = pairingProblem(in);
     f.VBitrate.clear();
     f.VSize.clear();
     f.ATotal.clear();
@@ -225,7 +386,7 @@ void recomputeBudget(BudgetFields& f, BudgetSettings& r, double movieLength, boo
     f.Overhead = sizeText(figures.overheadBytes, family, format);
     f.Total = sizeText(figures.totalBytes, family, format);
     if (figures.fit == Fit::DoesNotFit) {
-        f.Quality = kDoesNotFit;
+        f.Quality = kDoesNotFit + shortfallText(figures.shortfallBytes, family, format);
         return;
     }
     f.VBitrate = patternText(figures.videoKbps, "#", format);

@@ -4,7 +4,6 @@
 #include "core/ini_lines.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
 namespace budget {
@@ -15,16 +14,11 @@ constexpr const char* kFileName = "SizeBudget.ini";
 constexpr int kFixedLines = 10; // the lines before the audio tracks
 constexpr int kLinesPerTrack = 3;
 
-// A numeric line is a whole number text in the period format (blanks around it allowed).
+// A numeric line is a number text in the period format (blanks around it allowed), read at the
+// digits a save writes.
 std::optional<double> lineNumber(const std::string& line)
 {
-    const std::string text = trimmedIniLine(line);
-    if (!isNumeric(text, periodFormat()))
-        return std::nullopt;
-    const double value = fieldNumber(text, periodFormat());
-    if (std::isnan(value))
-        return std::nullopt;
-    return value;
+    return keyed::numberValue(line);
 }
 
 std::string numberLine(double value)
@@ -152,7 +146,7 @@ bool readTarget(const std::string& value, BudgetSettings& s)
     const auto size = lineNumber(value);
     if (!size)
         return false;
-    s.Target = numberLine(std::clamp(*size, 0.0, kTargetLimit));
+    s.Target = numberLine(std::clamp(*size, 0.0, kTargetBytesLimit));
     return true;
 }
 
@@ -180,8 +174,18 @@ keyed::Table<BudgetSettings> makeTable()
             .optionalNumber(
                 "ARate" + n, [i](auto& s) -> auto& { return s.ARate[static_cast<std::size_t>(i)]; }, 0, kRateLimit)
             .optionalNumber(
-                "ASize" + n, [i](auto& s) -> auto& { return s.ASize[static_cast<std::size_t>(i)]; }, 0, kSizeLimit);
+                "ASize" + n, [i](auto& s) -> auto& { return s.ASize[static_cast<std::size_t>(i)]; }, 0, kSizeLimit)
+            .number(
+                "ASource" + n, [i](auto& s) -> auto& { return s.ASource[static_cast<std::size_t>(i)]; }, 0,
+                kMaxAudioTracks - 1)
+            .number(
+                "AChannels" + n, [i](auto& s) -> auto& { return s.AChannels[static_cast<std::size_t>(i)]; }, 0,
+                kChannelChoiceCount - 1);
     }
+    // The picture size is the window's own once typed (0: the resolution calculator's is shown).
+    table.wholeNumber("Width", &S::Width, 0, kPictureLimit)
+        .wholeNumber("Height", &S::Height, 0, kPictureLimit)
+        .text("FrameRateText", &S::FrameRateText);
     return table;
 }
 

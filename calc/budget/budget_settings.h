@@ -27,7 +27,8 @@ constexpr int kBudgetLineCount = 34;
 // The ranges the file's values are held in, which are also the window's field limits.
 constexpr double kLowestFrameRate = 1;
 constexpr double kHighestFrameRate = 1000;
-constexpr double kTargetLimit = 999999; // a typed target, in its unit
+constexpr double kTargetLimit = 999999;               // a typed target, in its unit
+constexpr double kTargetBytesLimit = 999999999999999; // a typed target in bytes (15 digits)
 constexpr double kPartsLimit = 99;
 constexpr double kMarginLimit = 50;     // percent
 constexpr double kKeyIntLimit = 9999;   // frames
@@ -43,12 +44,17 @@ struct BudgetSettings {
     double Margin = 2;   // percent
     short Container = 0; // budget::Container
     bool BFrames = true;
-    double KeyInt = 250;                                           // frames
-    double Extras = 0;                                             // MB or MiB, as the target's unit
-    short Codec = 1;                                               // budget::VideoCodec, H.264
-    std::array<short, kMaxAudioTracks> ACodec{};                   // budget::AudioCodec
-    std::array<std::optional<double>, kMaxAudioTracks> ARate{128}; // kbps; empty: no such track
-    std::array<std::optional<double>, kMaxAudioTracks> ASize{};    // MB or MiB; set: passed through
+    double KeyInt = 250;                                                // frames
+    double Extras = 0;                                                  // MB or MiB, as the target's unit
+    short Codec = 1;                                                    // budget::VideoCodec, H.264
+    std::array<short, kMaxAudioTracks> ACodec{};                        // budget::AudioCodec
+    std::array<std::optional<double>, kMaxAudioTracks> ARate{128};      // kbps; empty: no such track
+    std::array<std::optional<double>, kMaxAudioTracks> ASize{};         // MB or MiB; set: passed through
+    std::array<short, kMaxAudioTracks> ASource{0, 1, 2, 3, 4, 5, 6, 7}; // the source's audio track, from 0
+    std::array<short, kMaxAudioTracks> AChannels{};                     // budget::Channels
+    double Width = 0; // pixels; 0: not typed yet, the resolution calculator's is shown
+    double Height = 0;
+    std::string FrameRateText; // a fraction as typed ("24000/1001"), shown while it gives FrameRate
 
     bool operator==(const BudgetSettings&) const = default;
 };

@@ -23,19 +23,14 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace budget;
 
 namespace {
-
-// Spin codes of the window's minus and plus buttons (HeldSpin).
-constexpr short kPartsPCode = 1;
-constexpr short kPartsMCode = 2;
-constexpr short kMarginPCode = 3;
-constexpr short kMarginMCode = 4;
-constexpr short kExtrasPCode = 5;
-constexpr short kExtrasMCode = 6;
 
 // Room for a list's drop-down arrow beside its text, in logical pixels.
 constexpr int kListArrowWidth = 24;
@@ -44,13 +39,16 @@ constexpr int kListArrowWidth = 24;
 constexpr int kHoursChars = 2;
 constexpr int kMinutesChars = 2;
 constexpr int kSecondsChars = 5;
-constexpr int kFrameRateChars = 7;
+// The widths the number fields show; what is typed or pasted may be longer, up to kTypedChars, so
+// that a pasted number is never cut short (its value is then held at the field's limit).
+constexpr int kFrameRateChars = 10; // "24000/1001"
 constexpr int kPartsChars = 2;
 constexpr int kMarginChars = 5;
 constexpr int kKeyIntChars = 4;
 constexpr int kRateChars = 7;
 constexpr int kSizeChars = 10;
 constexpr int kPictureChars = 5;
+constexpr int kTypedChars = 24;
 
 constexpr int kCommandLines = 4; // lines of the command line shown without scrolling
 
@@ -78,7 +76,7 @@ const char* const kCommandTip =
 QLineEdit* makeNumberField(QWidget* parent, const QString& name, const QString& toolTip, int chars)
 {
     const QByteArray latin = name.toLatin1();
-    QLineEdit* field = makeField(parent, latin.constData(), QString(), toolTip, chars);
+    QLineEdit* field = makeField(parent, latin.constData(), QString(), toolTip, kTypedChars);
     field->setAlignment(Qt::AlignRight);
     field->setFixedWidth(fieldWidthForDigits(field, chars + 1));
     return field;
@@ -100,20 +98,25 @@ QComboBox* makeList(QWidget* parent, const char* name, const QString& toolTip, c
 
 // Every input field but the running time's, whose rules live in RunningTimeFields. An empty rate or
 // size means no track or no passthrough, so those two are never refilled.
-std::vector<FieldRow<BudgetFields>> fieldRows()
+std::vector<FieldRow<BudgetFields>> fieldRows(const NumberFormat* format)
 {
     const auto refilled = [](Refill refill, bool selects = true) {
         return FieldRule{
             .refill = refillText(refill), .selectOnFocus = selects, .leave = OnLeave::FillEmptyThenRecompute};
     };
     const FieldRule timeField{.bound = false};
+    // A whole number beyond the limit may still become a fraction's numerator: it is held at the
+    // limit only when the field is left.
+    FieldRule frameRate = refilled(Refill::FrameRate, false);
+    frameRate.leaveCleanUp = {[format](std::string_view text) { return frameRateLeftText(text, *format); }};
     std::vector<FieldRow<BudgetFields>> rows{
         {"Time1", member(&BudgetFields::time, &TimeFields::Time1), timeField},
         {"Time2", member(&BudgetFields::time, &TimeFields::Time2), timeField},
         {"Time3", member(&BudgetFields::time, &TimeFields::Time3), timeField},
-        {"FrameRate", member(&BudgetFields::FrameRate), refilled(Refill::FrameRate, false)},
+        {"FrameRate", member(&BudgetFields::FrameRate), frameRate},
         {"Target", member(&BudgetFields::Target), refilled(Refill::Target, false)},
-        {"TargetUnit", member(&BudgetFields::TargetUnit)},
+        // A unit switch converts the typed sizes (BudgetWindow::TargetUnit_Click).
+        {"TargetUnit", member(&BudgetFields::TargetUnit), {.bound = false}},
         {"Parts", member(&BudgetFields::Parts), refilled(Refill::Parts)},
         {"Margin", member(&BudgetFields::Margin), refilled(Refill::Margin)},
         {"Container", member(&BudgetFields::Container)},
@@ -122,6 +125,8 @@ std::vector<FieldRow<BudgetFields>> fieldRows()
     };
     for (int i = 0; i < kMaxAudioTracks; ++i) {
         rows.push_back({indexedName("ACodec", i), member(&BudgetFields::ACodec, i)});
+        rows.push_back({indexedName("ASource", i), member(&BudgetFields::ASource, i)});
+        rows.push_back({indexedName("AChannels", i), member(&BudgetFields::AChannels, i)});
         rows.push_back({indexedName("ARate", i), member(&BudgetFields::ARate, i), {.selectOnFocus = true}});
         rows.push_back({indexedName("ASize", i), member(&BudgetFields::ASize, i), {.selectOnFocus = true}});
     }
@@ -137,6 +142,26 @@ std::vector<FieldRow<BudgetFields>> fieldRows()
 QString sizeUnitName(int targetUnit)
 {
     return QString::fromLatin1(sizeFamilyName(targetUnit));
+}
+
+// The source tracks offered until a source file tells the real ones: "1" to "8".
+const std::array<const char*, kMaxAudioTracks>& sourceTrackNames()
+{
+    static const std::array<const char*, kMaxAudioTracks> names{"1", "2", "3", "4", "5", "6", "7", "8"};
+    return names;
+}
+
+// An editable list opens at the item its text names, not at the first one.
+void showAsCurrent(QComboBox* list)
+{
+    const int index = list->findText(list->currentText());
+    if (index >= 0 && index != list->currentIndex()) {
+        const QSignalBlocker quiet(list);
+        const QString text = list->currentText();
+        list->setCurrentIndex(index);
+        if (list->currentText() != text) // the same item's text: nothing the user sees changes
+            list->setEditText(text);
+    }
 }
 
 } // namespace
@@ -163,14 +188,16 @@ void BudgetWindow::buildControls()
     m_seconds =
         makeField(m_movieFrame, "Time3", QString(), QStringLiteral("Movie running time (Seconds)"), kSecondsChars);
     m_frameRate = makeCombo(m_movieFrame, "FrameRate", true,
-                            QStringLiteral("Frames per second of the video (23.976 film, 25 PAL, 29.97 NTSC)"));
+                            QStringLiteral("Frames per second of the video (23.976 film, 25 PAL, 29.97 NTSC), or a "
+                                           "fraction as ffprobe gives it (24000/1001)"));
     for (const char* item : frameRateItems())
         m_frameRate->addItem(QString::fromLatin1(item));
-    setTypingLimit(m_frameRate, kFrameRateChars);
+    setTypingLimit(m_frameRate, kTypedChars);
 
     m_targetFrame = new QGroupBox(QStringLiteral("Target"), this);
     m_targetFrame->setObjectName(QStringLiteral("TargetF"));
     m_target = makeCombo(m_targetFrame, "Target", true, QString::fromLatin1(kTargetTip));
+    setTypingLimit(m_target, kTypedChars);
     for (const TargetPreset& preset : targetPresets()) {
         m_target->addItem(QString::fromLatin1(preset.name));
         m_target->setItemData(
@@ -214,6 +241,16 @@ void BudgetWindow::buildControls()
             makeList(m_audioFrame, codecName.constData(),
                      QStringLiteral("Codec of audio track %1 (its frame length is taken at 48 kHz)").arg(number),
                      audioCodecNames());
+        const QByteArray sourceName = indexedName("ASource", i).toLatin1();
+        m_audioSources[i] = makeList(m_audioFrame, sourceName.constData(),
+                                     QStringLiteral("The source's audio track that track %1 is made from").arg(number),
+                                     sourceTrackNames());
+        const QByteArray channelsName = indexedName("AChannels", i).toLatin1();
+        m_audioChannels[i] = makeList(m_audioFrame, channelsName.constData(),
+                                      QStringLiteral("Channels of audio track %1 when it is encoded: as the source "
+                                                     "track has them, or mixed to stereo or 5.1 (-ac)")
+                                          .arg(number),
+                                      channelChoiceNames());
         m_audioRates[i] =
             makeNumberField(m_audioFrame, indexedName("ARate", i),
                             QStringLiteral("Bitrate of audio track %1 in kbps (1000 bits per second); empty "
@@ -223,7 +260,9 @@ void BudgetWindow::buildControls()
         m_audioSizes[i] =
             makeNumberField(m_audioFrame, indexedName("ASize", i),
                             QStringLiteral("Size of audio track %1 when it is passed through (the demuxed "
-                                           "track's size); a size wins over the bitrate")
+                                           "track's size); a size wins over the bitrate. FLAC has no bitrate: "
+                                           "its size depends on the material, so give it here; PCM is "
+                                           "estimated from the running time and its channels unless given")
                                 .arg(number),
                             kSizeChars);
     }
@@ -277,6 +316,9 @@ void BudgetWindow::buildControls()
     m_command->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_command->setTabChangesFocus(true);
     m_command->setFixedHeight(QFontMetrics(m_command->font()).lineSpacing() * kCommandLines + 12);
+    m_notice = makeLabel(m_resultFrame, "Notice", QString());
+    m_notice->setWordWrap(true);
+    makeBold(m_notice);
     m_copyCommand = makeButton(m_resultFrame, "CopyCommand", QStringLiteral("Copy"),
                                QStringLiteral("Copy the command line to the clipboard"));
     m_copyCommand->setAutoDefault(false);
@@ -354,21 +396,25 @@ void BudgetWindow::layOut()
     audio->setHorizontalSpacing(6);
     audio->addWidget(makeLabel(m_audioFrame, "TrackHeader", QStringLiteral("Track")), 0, 0);
     audio->addWidget(makeLabel(m_audioFrame, "ACodecHeader", QStringLiteral("Codec")), 0, 1);
-    audio->addWidget(makeLabel(m_audioFrame, "ARateHeader", QStringLiteral("kbps")), 0, 2, Qt::AlignRight);
-    audio->addWidget(m_passthroughHeader, 0, 3, 1, 3, Qt::AlignLeft);
+    audio->addWidget(makeLabel(m_audioFrame, "ASourceHeader", QStringLiteral("From")), 0, 2);
+    audio->addWidget(makeLabel(m_audioFrame, "AChannelsHeader", QStringLiteral("Channels")), 0, 3);
+    audio->addWidget(makeLabel(m_audioFrame, "ARateHeader", QStringLiteral("kbps")), 0, 4, Qt::AlignRight);
+    audio->addWidget(m_passthroughHeader, 0, 5, 1, 3, Qt::AlignLeft);
     for (int i = 0; i < kMaxAudioTracks; ++i) {
         QLabel* number = makeLabel(m_audioFrame, indexedName("TrackLabel", i), QString::number(i + 1));
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         audio->addWidget(number, i + 1, 0);
         audio->addWidget(m_audioCodecs[i], i + 1, 1);
-        audio->addWidget(m_audioRates[i], i + 1, 2);
-        audio->addWidget(m_audioSizes[i], i + 1, 3);
+        audio->addWidget(m_audioSources[i], i + 1, 2);
+        audio->addWidget(m_audioChannels[i], i + 1, 3);
+        audio->addWidget(m_audioRates[i], i + 1, 4);
+        audio->addWidget(m_audioSizes[i], i + 1, 5);
     }
     m_extrasCaption->setBuddy(m_extras);
-    audio->addWidget(m_extrasCaption, kMaxAudioTracks + 1, 0, 1, 3);
-    audio->addWidget(m_extras, kMaxAudioTracks + 1, 3);
-    audio->addWidget(m_extrasDown, kMaxAudioTracks + 1, 4);
-    audio->addWidget(m_extrasUp, kMaxAudioTracks + 1, 5);
+    audio->addWidget(m_extrasCaption, kMaxAudioTracks + 1, 0, 1, 5);
+    audio->addWidget(m_extras, kMaxAudioTracks + 1, 5);
+    audio->addWidget(m_extrasDown, kMaxAudioTracks + 1, 6);
+    audio->addWidget(m_extrasUp, kMaxAudioTracks + 1, 7);
     audio->setRowStretch(kMaxAudioTracks + 2, 1);
 
     auto* results = new QGridLayout(m_resultFrame);
@@ -394,8 +440,9 @@ void BudgetWindow::layOut()
     commandRow->addWidget(label(m_resultFrame, "CommandLabel", "ffmpeg, two passes:", m_command));
     commandRow->addStretch(1);
     commandRow->addWidget(m_copyCommand);
-    results->addLayout(commandRow, 3, 0, 1, 6);
-    results->addWidget(m_command, 4, 0, 1, 6);
+    results->addWidget(m_notice, 3, 0, 1, 6);
+    results->addLayout(commandRow, 4, 0, 1, 6);
+    results->addWidget(m_command, 5, 0, 1, 6);
     for (int column : {1, 3, 5})
         results->setColumnStretch(column, 1);
 
@@ -405,53 +452,99 @@ void BudgetWindow::layOut()
     left->addWidget(m_containerFrame);
     left->addWidget(m_videoFrame);
     left->addStretch(1);
-    auto* grid = new QGridLayout(this);
+    // The controls sit in a scroll area, so that the window never grows past a small screen (or a
+    // large scale factor): it takes the size of its contents, or of the screen when that is less.
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("BudgetContent"));
+    auto* grid = new QGridLayout(content);
     grid->addLayout(left, 0, 0);
     grid->addWidget(m_audioFrame, 0, 1);
     grid->addWidget(m_resultFrame, 1, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("BudgetScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(content);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
 
-    // Tab order follows the control list; spin buttons last.
-    std::vector<QWidget*> order{m_hours, m_minutes, m_seconds,   m_frameRate, m_target,     m_targetUnit,
-                                m_parts, m_margin,  m_container, m_bFrames,   m_keyInterval};
+    // Tab order follows the columns: the left one down (movie, target, container, video), then the
+    // audio table row by row, then the results; spin buttons last.
+    std::vector<QWidget*> order{m_hours,  m_minutes,   m_seconds, m_frameRate,   m_target, m_targetUnit, m_parts,
+                                m_margin, m_container, m_bFrames, m_keyInterval, m_width,  m_height,     m_codec};
     for (int i = 0; i < kMaxAudioTracks; ++i)
-        order.insert(order.end(), {m_audioCodecs[i], m_audioRates[i], m_audioSizes[i]});
-    order.insert(order.end(), {m_extras, m_width, m_height, m_codec, m_videoBitrate, m_command, m_copyCommand,
-                               m_partsDown, m_partsUp, m_marginDown, m_marginUp, m_extrasDown, m_extrasUp});
+        order.insert(order.end(),
+                     {m_audioCodecs[i], m_audioSources[i], m_audioChannels[i], m_audioRates[i], m_audioSizes[i]});
+    order.insert(order.end(), {m_extras, m_videoBitrate, m_command, m_copyCommand, m_partsDown, m_partsUp, m_marginDown,
+                               m_marginUp, m_extrasDown, m_extrasUp});
     for (std::size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
 
 void BudgetWindow::bindEvents()
 {
-    m_fields = std::make_unique<FieldTable<BudgetFields>>(this, fieldRows(), [this] { recompute(); });
-    // Time1, Time2, Time3: the running time's events; its minutes are only the shared MovieLength.
+    m_fields = std::make_unique<FieldTable<BudgetFields>>(this, fieldRows(&m_context.format), [this] { recompute(); });
+    bindField(m_targetUnit, {.click = [this] { TargetUnit_Click(); }});
+    // Time1, Time2, Time3: the running time's events. The window keeps its own length (any from a
+    // second, zero while typed); the shared MovieLength takes it from one second on.
     m_runningTime = new RunningTimeFields(
         m_context, m_hours, m_minutes, m_seconds, nullptr, [this] { m_fields->fillEmpty(); }, [this] { recompute(); },
         this);
+    m_runningTime->keepOwnLength([this](double minutes) { m_lengthMinutes = minutes; }, kShortestBudgetMinutes);
     connect(m_copyCommand, &QPushButton::clicked, this, [this] { CopyCommand_Click(); });
 
     // Each step recomputes; an emptied field steps from its fallback.
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeNow = [this] { recompute(); };
     m_spins->bind(
-        m_partsUp, kPartsPCode, m_parts, [](double v) { return stepUp(v, kPartsLimit); }, recomputeNow,
+        m_partsUp, m_parts, [](double v) { return stepUp(v, kPartsLimit); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_parts); });
     m_spins->bind(
-        m_partsDown, kPartsMCode, m_parts, [](double v) { return stepDown(v, 1.0); }, recomputeNow,
+        m_partsDown, m_parts, [](double v) { return stepDown(v, 1.0); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_parts); });
     m_spins->bind(
-        m_marginUp, kMarginPCode, m_margin, [](double v) { return stepUp(v, kMarginLimit); }, recomputeNow,
+        m_marginUp, m_margin, [](double v) { return stepUp(v, kMarginLimit); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_margin); });
     m_spins->bind(
-        m_marginDown, kMarginMCode, m_margin, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
+        m_marginDown, m_margin, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_margin); });
     m_spins->bind(
-        m_extrasUp, kExtrasPCode, m_extras, [](double v) { return stepUp(v, kSizeLimit); }, recomputeNow,
+        m_extrasUp, m_extras, [](double v) { return stepUp(v, kSizeLimit); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_extras); });
     m_spins->bind(
-        m_extrasDown, kExtrasMCode, m_extras, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
+        m_extrasDown, m_extras, [](double v) { return stepDown(v, 0.0); }, recomputeNow,
         [this] { m_fields->fillIfEmpty(m_extras); });
+}
+
+QSize BudgetWindow::sizeHint() const
+{
+    const QWidget* content = m_scroll->widget();
+    QSize size = content->sizeHint();
+    if (const QScreen* shown = screen()) {
+        // Room for the window's frame and title, and for a scroll bar where one is needed.
+        constexpr int kFrameAllowance = 48;
+        const QSize room = shown->availableGeometry().size() - QSize(kFrameAllowance / 2, kFrameAllowance);
+        const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        if (size.height() > room.height())
+            size.rwidth() += bar;
+        if (size.width() > room.width())
+            size.rheight() += bar;
+        size = size.boundedTo(room);
+    }
+    return size;
+}
+
+void BudgetWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!m_sized) {
+        m_sized = true;
+        resize(sizeHint());
+        setMaximumSize(m_scroll->widget()->sizeHint() +
+                       QSize(m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent),
+                             m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
+    }
 }
 
 void BudgetWindow::load()
@@ -475,6 +568,7 @@ void BudgetWindow::load()
                                                        "the file is written again when the window closes.")));
         }
     }
+    m_lengthMinutes = s.MovieLength;
     m_fields->write(fieldsFromSettings(m_record, s.MovieLength, s.HorzRes, s.VertRes, m_context.format));
     recompute();
 }
@@ -498,7 +592,7 @@ BudgetFields BudgetWindow::readFields() const
 {
     BudgetFields f;
     m_fields->read(f);
-    f.time.MLength = movieLengthText(m_context.settings.MovieLength, m_context.format);
+    f.time.MLength = movieLengthText(m_lengthMinutes, m_context.format);
     return f;
 }
 
@@ -518,15 +612,35 @@ void BudgetWindow::writeResults(const BudgetFields& f)
     if (m_command->toPlainText() != command)
         m_command->setPlainText(command);
     m_copyCommand->setEnabled(!command.isEmpty());
+    setLabelText(m_notice, f.Notice);
+    m_notice->setVisible(!f.Notice.empty());
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        // A rate that counts for nothing (a size wins, or the codec is lossless) is shown inactive; it
+        // keeps its text for when it counts again.
+        m_audioRates[i]->setEnabled(!f.ARateUnused[i]);
+        m_audioSizes[i]->setPlaceholderText(toQt(f.ASizeHint[i]));
+    }
+    showAsCurrent(m_target);
+    showAsCurrent(m_frameRate);
 }
 
 void BudgetWindow::recompute()
 {
     BudgetFields f = readFields();
-    recomputeBudget(f, m_record, m_context.settings.MovieLength, m_runningTime->secondsTyping(), m_context.format,
-                    kNullDevice);
+    recomputeBudget(f, m_record, m_lengthMinutes, m_runningTime->secondsTyping(), m_context.format, kNullDevice);
     m_fields->write(f);
     writeResults(f);
+}
+
+void BudgetWindow::TargetUnit_Click()
+{
+    // The list shows the new unit already; the record still holds the one the sizes were typed in.
+    BudgetFields f = readFields();
+    const int newUnit = f.TargetUnit;
+    f.TargetUnit = m_record.TargetUnit;
+    switchTargetUnit(f, newUnit, m_context.format);
+    m_fields->write(f);
+    recompute();
 }
 
 void BudgetWindow::CopyCommand_Click()

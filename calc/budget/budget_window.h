@@ -23,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class RunningTimeFields;
 class SpinButtons;
 template <class Fields>
@@ -38,8 +39,12 @@ public:
     // The inputs as they will be written to SizeBudget.ini.
     const budget::BudgetSettings& record() const { return m_record; }
 
+    // The contents' size, or the screen's where that is less (the rest scrolls).
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildControls();
@@ -52,6 +57,7 @@ private:
     void recompute();
 
     // The input fields' events come from the field table; the running time's from RunningTimeFields.
+    void TargetUnit_Click(); // converts the typed sizes to the new unit
     void CopyCommand_Click();
 
     AppContext& m_context;
@@ -61,47 +67,53 @@ private:
     bool m_settingsFileKept = false;        // the file could not be used and is left as it is
     SpinButtons* m_spins = nullptr;
     RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
+    double m_lengthMinutes = 0;                 // the running time, any from a second (0 while typed)
+    QScrollArea* m_scroll = nullptr;            // BudgetScroll: every control, scrolled on a small screen
+    bool m_sized = false;                       // the first showing has sized the window
 
     // The controls, named by what they show; the comment gives each one's objectName.
-    QGroupBox* m_movieFrame = nullptr;                               // MovieF
-    QLineEdit* m_hours = nullptr;                                    // Time1
-    QLineEdit* m_minutes = nullptr;                                  // Time2
-    QLineEdit* m_seconds = nullptr;                                  // Time3
-    QComboBox* m_frameRate = nullptr;                                // FrameRate
-    QGroupBox* m_targetFrame = nullptr;                              // TargetF
-    QComboBox* m_target = nullptr;                                   // Target: a preset or a typed size
-    QComboBox* m_targetUnit = nullptr;                               // TargetUnit: the typed size's unit
-    QLineEdit* m_parts = nullptr;                                    // Parts
-    QPushButton* m_partsDown = nullptr;                              // PartsM
-    QPushButton* m_partsUp = nullptr;                                // PartsP
-    QLineEdit* m_margin = nullptr;                                   // Margin
-    QPushButton* m_marginDown = nullptr;                             // MarginM
-    QPushButton* m_marginUp = nullptr;                               // MarginP
-    QGroupBox* m_containerFrame = nullptr;                           // ContainerF
-    QComboBox* m_container = nullptr;                                // Container
-    QCheckBox* m_bFrames = nullptr;                                  // BFrames
-    QLineEdit* m_keyInterval = nullptr;                              // KeyInt
-    QGroupBox* m_audioFrame = nullptr;                               // AudioF
-    QLabel* m_passthroughHeader = nullptr;                           // ASizeHeader: names the sizes' unit
-    std::array<QComboBox*, budget::kMaxAudioTracks> m_audioCodecs{}; // ACodec(0) to ACodec(7)
-    std::array<QLineEdit*, budget::kMaxAudioTracks> m_audioRates{};  // ARate(0) to ARate(7), kbps
-    std::array<QLineEdit*, budget::kMaxAudioTracks> m_audioSizes{};  // ASize(0) to ASize(7), passed through
-    QLabel* m_extrasCaption = nullptr;                               // ExtrasLabel: names the sizes' unit
-    QLineEdit* m_extras = nullptr;                                   // Extras
-    QPushButton* m_extrasDown = nullptr;                             // ExtrasM
-    QPushButton* m_extrasUp = nullptr;                               // ExtrasP
-    QGroupBox* m_videoFrame = nullptr;                               // VideoF
-    QLineEdit* m_width = nullptr;                                    // Width
-    QLineEdit* m_height = nullptr;                                   // Height
-    QComboBox* m_codec = nullptr;                                    // Codec
-    QGroupBox* m_resultFrame = nullptr;                              // ResultF
-    QLineEdit* m_videoBitrate = nullptr;                             // VBitrate: whole kbps
-    QLabel* m_videoSize = nullptr;                                   // VSize
-    QLabel* m_audioTotal = nullptr;                                  // ATotal
-    QLabel* m_overhead = nullptr;                                    // Overhead
-    QLabel* m_total = nullptr;                                       // Total
-    QLabel* m_bitsPerPixel = nullptr;                                // Bpp
-    QLabel* m_quality = nullptr;                                     // Quality
-    QPlainTextEdit* m_command = nullptr;                             // Command
-    QPushButton* m_copyCommand = nullptr;                            // CopyCommand
+    QGroupBox* m_movieFrame = nullptr;                                 // MovieF
+    QLineEdit* m_hours = nullptr;                                      // Time1
+    QLineEdit* m_minutes = nullptr;                                    // Time2
+    QLineEdit* m_seconds = nullptr;                                    // Time3
+    QComboBox* m_frameRate = nullptr;                                  // FrameRate
+    QGroupBox* m_targetFrame = nullptr;                                // TargetF
+    QComboBox* m_target = nullptr;                                     // Target: a preset or a typed size
+    QComboBox* m_targetUnit = nullptr;                                 // TargetUnit: the typed size's unit
+    QLineEdit* m_parts = nullptr;                                      // Parts
+    QPushButton* m_partsDown = nullptr;                                // PartsM
+    QPushButton* m_partsUp = nullptr;                                  // PartsP
+    QLineEdit* m_margin = nullptr;                                     // Margin
+    QPushButton* m_marginDown = nullptr;                               // MarginM
+    QPushButton* m_marginUp = nullptr;                                 // MarginP
+    QGroupBox* m_containerFrame = nullptr;                             // ContainerF
+    QComboBox* m_container = nullptr;                                  // Container
+    QCheckBox* m_bFrames = nullptr;                                    // BFrames
+    QLineEdit* m_keyInterval = nullptr;                                // KeyInt
+    QGroupBox* m_audioFrame = nullptr;                                 // AudioF
+    QLabel* m_passthroughHeader = nullptr;                             // ASizeHeader: names the sizes' unit
+    std::array<QComboBox*, budget::kMaxAudioTracks> m_audioCodecs{};   // ACodec(0) to ACodec(7)
+    std::array<QComboBox*, budget::kMaxAudioTracks> m_audioSources{};  // ASource(0) to ASource(7)
+    std::array<QComboBox*, budget::kMaxAudioTracks> m_audioChannels{}; // AChannels(0) to AChannels(7)
+    std::array<QLineEdit*, budget::kMaxAudioTracks> m_audioRates{};    // ARate(0) to ARate(7), kbps
+    std::array<QLineEdit*, budget::kMaxAudioTracks> m_audioSizes{};    // ASize(0) to ASize(7), passed through
+    QLabel* m_extrasCaption = nullptr;                                 // ExtrasLabel: names the sizes' unit
+    QLineEdit* m_extras = nullptr;                                     // Extras
+    QPushButton* m_extrasDown = nullptr;                               // ExtrasM
+    QPushButton* m_extrasUp = nullptr;                                 // ExtrasP
+    QGroupBox* m_videoFrame = nullptr;                                 // VideoF
+    QLineEdit* m_width = nullptr;                                      // Width
+    QLineEdit* m_height = nullptr;                                     // Height
+    QComboBox* m_codec = nullptr;                                      // Codec
+    QGroupBox* m_resultFrame = nullptr;                                // ResultF
+    QLineEdit* m_videoBitrate = nullptr;                               // VBitrate: whole kbps
+    QLabel* m_videoSize = nullptr;                                     // VSize
+    QLabel* m_audioTotal = nullptr;                                    // ATotal
+    QLabel* m_overhead = nullptr;                                      // Overhead
+    QLabel* m_total = nullptr;                                         // Total
+    QLabel* m_bitsPerPixel = nullptr;                                  // Bpp
+    QLabel* m_quality = nullptr;                                       // Quality
+    QLabel* m_notice = nullptr;                                        // Notice: why there is no budget or command
+    QPlainTextEdit* m_command = nullptr;                               // Command
+    QPushButton* m_copyCommand = nullptr;                              // CopyCommand
 };

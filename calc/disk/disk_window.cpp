@@ -30,12 +30,6 @@ namespace {
 // The four fields take at most 8 typed characters, as the movie length does in the other windows.
 constexpr int kTypedCharacters = 8;
 
-constexpr short kMLengthMCode = 1;
-constexpr short kMLengthPCode = 2;
-constexpr short kVideo1MCode = 3;
-constexpr short kVideo1PCode = 4;
-constexpr short kVideo2MCode = 5;
-constexpr short kVideo2PCode = 6;
 // The bitrate minus button stops at 1 kbps; a video size may go down to 0.
 constexpr double kLowestBitrate = 1;
 constexpr double kLowestSize = 0;
@@ -239,19 +233,18 @@ void DiskWindow::bindEvents()
     m_spins = new SpinButtons(m_context, this);
     const auto up = [](double v) { return stepUp(v, std::nullopt); };
     m_spins->bindMovieLength(
-        m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes, [this] { MLength_KeyUp(); },
+        m_lengthMinus, m_lengthPlus, m_lengthMinutes, [this] { MLength_KeyUp(); },
         [this] { fillEmpty(m_lengthMinutes); });
     m_spins->bind(
-        m_bitrateMinus, kVideo1MCode, m_videoBitrate, [](double v) { return stepDown(v, kLowestBitrate); },
+        m_bitrateMinus, m_videoBitrate, [](double v) { return stepDown(v, kLowestBitrate); },
         [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
     m_spins->bind(
-        m_bitratePlus, kVideo1PCode, m_videoBitrate, up, [this] { Video1_KeyUp(); },
-        [this] { fillEmpty(m_videoBitrate); });
+        m_bitratePlus, m_videoBitrate, up, [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
     m_spins->bind(
-        m_sizeMinus, kVideo2MCode, m_videoSize, [](double v) { return stepDown(v, kLowestSize); },
-        [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
+        m_sizeMinus, m_videoSize, [](double v) { return stepDown(v, kLowestSize); }, [this] { Video2_KeyUp(); },
+        [this] { fillEmpty(m_videoSize); });
     m_spins->bind(
-        m_sizePlus, kVideo2PCode, m_videoSize, up, [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
+        m_sizePlus, m_videoSize, up, [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
 }
 
 void DiskWindow::load()

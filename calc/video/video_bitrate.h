@@ -49,7 +49,7 @@ std::string sizeText(double megabytes, const NumberFormat& format);
 // except the top one. Empty for 0 or less; no text at all (the label stays) for a codec other than
 // 0 or 1.
 std::optional<std::string> qualityBand(double rate1024, short divXVersion);
-// ShowQuality's text for a bitrate in the codec's unit.
+// The quality label's text for a bitrate in the codec's unit.
 std::optional<std::string> qualityText(double videoBitrate, double rateFactor, short divXVersion);
 
 // The texts of the video bitrate window that recompute reads and writes.

@@ -30,12 +30,6 @@ using namespace video;
 
 namespace {
 
-// Spin codes of the window's minus and plus buttons (HeldSpin).
-constexpr short kMLengthPCode = 1;
-constexpr short kMLengthMCode = 2;
-constexpr short kExtraPCode = 3;
-constexpr short kExtraMCode = 4;
-
 constexpr double kNoExtra = 0; // MB
 
 // Fields hold at most this many typed characters.
@@ -303,15 +297,15 @@ void VideoWindow::bindEvents()
                                 .lostFocus = [this] { MLength_LostFocus(); }});
     m_spins = new SpinButtons(m_context, this);
     const auto recomputeWindow = [this] { recompute(); };
-    m_spins->bindMovieLength(m_lengthMinus, kMLengthMCode, m_lengthPlus, kMLengthPCode, m_lengthMinutes,
-                             recomputeWindow, [this] { m_fields->fillIfEmpty(m_lengthMinutes); });
+    m_spins->bindMovieLength(m_lengthMinus, m_lengthPlus, m_lengthMinutes, recomputeWindow,
+                             [this] { m_fields->fillIfEmpty(m_lengthMinutes); });
     // Time1, Time2, Time3: the running time's events, which rewrite MLength.
     m_runningTime = new RunningTimeFields(
         m_context, m_hours, m_minutes, m_seconds, m_lengthMinutes, [this] { m_fields->fillEmpty(m_lengthMinutes); },
         recomputeWindow, this);
     // The bound is the capacity of one CD, read at each step; a capacity that is not a number sets none.
     m_spins->bind(
-        m_extraPlus, kExtraPCode, m_extraSpace,
+        m_extraPlus, m_extraSpace,
         [this](double v) {
             SpinBound bound = boundFromText(fieldText(m_cdCapacity), m_context.format);
             if (bound)
@@ -320,7 +314,7 @@ void VideoWindow::bindEvents()
         },
         recomputeWindow, [this] { m_fields->fillIfEmpty(m_extraSpace); });
     m_spins->bind(
-        m_extraMinus, kExtraMCode, m_extraSpace, [](double v) { return stepDown(v, kNoExtra); }, recomputeWindow,
+        m_extraMinus, m_extraSpace, [](double v) { return stepDown(v, kNoExtra); }, recomputeWindow,
         [this] { m_fields->fillIfEmpty(m_extraSpace); });
     bindOption(m_codecVersion[0], [this] { DivX_Click(); });
     bindOption(m_codecVersion[1], [this] { DivX_Click(); });

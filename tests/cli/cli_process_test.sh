@@ -2,7 +2,7 @@
 # The command line as a real process: without a display a bad line exits 2 with one line; the
 # budget's example and its exit 3; run from a folder it cannot write and in the German locale the
 # JSON keeps its periods; SIGINT during a batch leaves no temporary file and no output half written
-# (in a target folder and in place); the progress bar shows in a terminal (tmux) and not in a pipe.
+# (in a target folder and in place; SIGTERM too); the progress bar shows in a terminal (tmux) and not in a pipe.
 # Usage: cli_process_test.sh PROGRAM
 set -u
 program=$(readlink -f "$1")
@@ -77,6 +77,29 @@ if [ "$code" -eq 0 ] && grep -Eq '"peak_dbfs": -[0-9]+\.[0-9]+' "$stage/info.jso
 else fail "German info JSON (exit $code): $(cat "$stage/info.json" "$stage/info.err")"; fi
 chmod 755 "$stage/readonly"
 
+# --- The normalizer window's saved tolerance is the command line's default ------------------------------
+# A copy of the program in a folder of its own keeps Quorvel.ini beside itself: started with its
+# windows once, it writes the defaults; the tolerance (line 34) is then set to 20 %.
+mkdir -p "$stage/copy"
+cp "$program" "$stage/copy/quorvel"
+QT_QPA_PLATFORM=offscreen "$stage/copy/quorvel" >/dev/null 2>&1 &
+windows=$!
+for _ in $(seq 1 1200); do [ -s "$stage/copy/Quorvel.ini" ] && break; sleep 0.1; done
+kill "$windows" 2>/dev/null
+wait "$windows" 2>/dev/null
+if [ "$(wc -l <"$stage/copy/Quorvel.ini")" -eq 42 ]; then
+  sed -i '34s/^[^\r]*/20/' "$stage/copy/Quorvel.ini"
+  sox -n -r 44100 -b 16 -c 2 "$stage/near.wav" synth 1 sine 440 vol 0.87
+  "$stage/copy/quorvel" normalize --json --peak 98 -o "$stage/near-out.wav" "$stage/near.wav" >"$stage/near.json"
+  if grep -q '"tolerance_percent": 20' "$stage/near.json" && grep -q '"status": "not_required"' "$stage/near.json"; then
+    pass "the window's saved tolerance (20 %) is the default"
+  else fail "the saved tolerance was not used: $(cat "$stage/near.json")"; fi
+  "$stage/copy/quorvel" normalize --json --peak 98 --tolerance 5 -o "$stage/near-out.wav" "$stage/near.wav" \
+    >"$stage/near.json"
+  grep -q '"status": "normalized"' "$stage/near.json" && pass "--tolerance wins over the saved one" ||
+    fail "--tolerance 5: $(cat "$stage/near.json")"
+else fail "the windows wrote no settings file in $stage/copy"; fi
+
 # --- SIGINT during a batch -------------------------------------------------------------------------
 # Files long enough that every pass reaches check points (one every half second at most).
 mkdir -p "$stage/src" "$stage/ref"
@@ -84,25 +107,27 @@ sox -n -r 48000 -b 16 -c 2 "$stage/src/take1.wav" synth 2200 whitenoise vol 0.3
 for i in 2 3; do cp "$stage/src/take1.wav" "$stage/src/take$i.wav"; done
 "$program" normalize --peak 98 -o "$stage/ref/take.wav" "$stage/src/take1.wav" >/dev/null || fail "reference run"
 
-# Starts the batch, waits until a pass writes (a temporary file shows), sends SIGINT, waits.
+# Starts the batch, waits until a pass writes (a file other than the takes shows: a temporary
+# one), sends SIGINT, waits.
 interrupt_batch() {
-  local folder=$1
-  shift
+  local signal=$1 folder=$2
+  shift 2
   "$program" normalize --json --peak 98 -j 3 "$@" >"$stage/interrupted.json" 2>"$stage/interrupted.err" &
   local pid=$!
   local waited=0
-  until ls "$folder" 2>/dev/null | grep -q '\.tmp$' || [ $waited -ge 600 ]; do
+  until ls "$folder" 2>/dev/null | grep -Evq '^take[0-9]\.wav$' || [ $waited -ge 600 ]; do
     sleep 0.05
     waited=$((waited + 1))
   done
-  kill -INT "$pid"
+  kill "-$signal" "$pid"
   wait "$pid"
   echo $?
 }
 
 check_folder() {
   local folder=$1 what=$2
-  if ls "$folder" | grep -q '\.tmp$'; then fail "$what: a temporary file is left: $(ls "$folder")"; fi
+  # Anything but the takes themselves is a temporary file left behind.
+  if ls "$folder" | grep -Evq '^take[0-9]\.wav$'; then fail "$what: a temporary file is left: $(ls "$folder")"; fi
   for f in "$folder"/*.wav; do
     [ -e "$f" ] || continue
     if ! cmp -s "$f" "$stage/ref/take.wav" && ! cmp -s "$f" "$stage/src/take1.wav"; then
@@ -112,7 +137,7 @@ check_folder() {
 }
 
 mkdir -p "$stage/out"
-code=$(interrupt_batch "$stage/out" --output-dir "$stage/out" "$stage/src"/take*.wav)
+code=$(interrupt_batch INT "$stage/out" --output-dir "$stage/out" "$stage/src"/take*.wav)
 interrupted=$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d["summary"]["interrupted"])' "$stage/interrupted.json" 2>/dev/null)
 if [ "$code" -eq 130 ] && [ "${interrupted:-0}" -ge 1 ]; then
   pass "SIGINT into a folder: exit 130, $interrupted interrupted"
@@ -124,7 +149,7 @@ done
 
 mkdir -p "$stage/inplace"
 for i in 1 2 3; do cp "$stage/src/take1.wav" "$stage/inplace/take$i.wav"; done
-code=$(interrupt_batch "$stage/inplace" --in-place "$stage/inplace"/take*.wav)
+code=$(interrupt_batch INT "$stage/inplace" --in-place "$stage/inplace"/take*.wav)
 interrupted=$(python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); print(d["summary"]["interrupted"])' "$stage/interrupted.json" 2>/dev/null)
 if [ "$code" -eq 130 ] && [ "${interrupted:-0}" -ge 1 ]; then
   pass "SIGINT in place: exit 130, $interrupted interrupted"
@@ -132,6 +157,12 @@ else fail "SIGINT in place: exit $code, interrupted ${interrupted:-?}"; fi
 check_folder "$stage/inplace" "SIGINT in place"
 [ "$(ls "$stage/inplace" | wc -l)" -eq 3 ] || fail "in place: other files than the three: $(ls "$stage/inplace")"
 grep -q "interrupted" "$stage/interrupted.err" && pass "SIGINT says so on standard error"
+
+rm -rf "$stage/inplace" && mkdir -p "$stage/inplace"
+for i in 1 2 3; do cp "$stage/src/take1.wav" "$stage/inplace/take$i.wav"; done
+code=$(interrupt_batch TERM "$stage/inplace" --in-place "$stage/inplace"/take*.wav)
+if [ "$code" -eq 130 ]; then pass "SIGTERM in place: exit 130"; else fail "SIGTERM in place: exit $code"; fi
+check_folder "$stage/inplace" "SIGTERM in place"
 
 # --- The progress bar: in a terminal, not in a pipe ------------------------------------------------
 rm -rf "$stage/out"

@@ -23,7 +23,7 @@ inline CliResult runCli(std::vector<std::string> arguments, bool errTerminal = f
     std::ostringstream out;
     std::ostringstream err;
     cli::Interruption interruption;
-    cli::Session session{out, err, false, errTerminal, interruption};
+    cli::Session session(out, err, interruption, errTerminal);
     CliResult result;
     result.code = cli::runCommandLine(arguments, session);
     result.out = out.str();

@@ -7,6 +7,7 @@
 #include "cli/text_table.h"
 #include "cli/wav_batch.h"
 #include "cli_run.h"
+#include "core/settings.h"
 #include "temp_folder.h"
 #include "wav_files.h"
 
@@ -184,7 +185,8 @@ TEST(CommandLine, UsageErrorsAreOneLineWithExitCodeTwo)
          "budget --help)"},
         {{"budget", nine, nine, nine, nine, nine, nine, nine, nine, nine},
          "quorvel budget: --audio: at most 8 audio tracks (see quorvel budget --help)"},
-        {{"normalize", "a.wav"}, "quorvel normalize: --peak is required (see quorvel normalize --help)"},
+        {{"normalize", "a.wav"},
+         "quorvel normalize: the level is missing: --peak PERCENT or --loudness LUFS (see quorvel normalize --help)"},
         {{"normalize", "--peak", "98", "a.wav"},
          "quorvel normalize: where to write is missing: -o OUTPUT, --output-dir DIR or --in-place (see quorvel "
          "normalize --help)"},
@@ -213,7 +215,7 @@ TEST(CommandLine, UsageErrorsAreOneLineWithExitCodeTwo)
 
 TEST(CommandLine, EachSubcommandHasItsHelpWithAnExampleAndTheExitCodes)
 {
-    for (const char* name : {"budget", "info", "normalize"}) {
+    for (const char* name : {"budget", "info", "loudness", "normalize"}) {
         SCOPED_TRACE(name);
         const CliResult result = runCli({name, "--help"});
         EXPECT_EQ(result.code, 0);
@@ -223,7 +225,7 @@ TEST(CommandLine, EachSubcommandHasItsHelpWithAnExampleAndTheExitCodes)
         EXPECT_NE(result.out.find("--json"), std::string::npos);
     }
     const CliResult top = runCli({"--help"});
-    for (const char* name : {"budget", "info", "normalize", "3    the target cannot be reached"})
+    for (const char* name : {"budget", "info", "loudness", "normalize", "3    the target cannot be reached"})
         EXPECT_NE(top.out.find(name), std::string::npos) << name;
 }
 
@@ -465,6 +467,62 @@ TEST_F(WavCommandTest, FourWorkersWriteTheSameBytesAsOneAndInPlaceTheSameAsATarg
     EXPECT_EQ(left.size(), 10u) << "the eight files and two folders, no temporary";
 }
 
+TEST_F(WavCommandTest, InPlaceKeepsTheFilesAccess)
+{
+    const std::string source = wav("shared.wav", 5000);
+    const auto access = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::group_write | fs::perms::others_read;
+    fs::permissions(source, access);
+    ASSERT_EQ(runCli({"normalize", "--peak", "98", "--in-place", source}).code, 0);
+#ifndef _WIN32 // Windows files take their access from their folder
+    EXPECT_EQ(fs::status(source).permissions(), access);
+#endif
+    EXPECT_EQ(runCli({"info", "--peaks", "--json", source}).json()["files"][0]["max_peak"], 32112);
+}
+
+TEST_F(WavCommandTest, ToleranceAndBufferingFollowTheWindowsSettingsUnlessTheLineSetsThem)
+{
+    // A peak of 28500: 98 % of full scale is an amplification of about 112.7 %.
+    const std::string source = wav("near.wav", 28500);
+    Settings window;
+    window.Tolerance = 20;
+    window.MultiBuffer = false;
+    struct Row {
+        const char* name;
+        std::vector<std::string> options;
+        const char* status;
+        bool multiBuffer;
+    };
+    const Row rows[] = {
+        {"the window's 20 %: within it", {}, "not_required", false},
+        {"--tolerance 10 on the line", {"--tolerance", "10"}, "normalized", false},
+        {"--multi-buffer on the line", {"--tolerance", "0", "--multi-buffer"}, "normalized", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::ostringstream out;
+        std::ostringstream err;
+        cli::Interruption interruption;
+        cli::Session session(out, err, interruption);
+        session.windowSettings = [&window] { return window; };
+        std::vector<std::string> arguments{"quorvel", "normalize", "--json", "--force",
+                                           "--peak",  "98",        "-o",     file("out.wav")};
+        arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+        arguments.push_back(source);
+        EXPECT_EQ(cli::runCommandLine(arguments, session), 0) << err.str();
+        const json document = json::parse(out.str());
+        EXPECT_EQ(document["files"][0]["status"], row.status);
+        EXPECT_EQ(document["multi_buffer"], row.multiBuffer);
+        EXPECT_EQ(document["tolerance_percent"], row.options.empty() ? 20 : std::stoi(row.options[1]));
+    }
+    // Without the windows' settings the program's own defaults hold: 6 % and multi-buffering.
+    const json defaults =
+        runCli({"normalize", "--json", "--force", "--peak", "98", "-o", file("out.wav"), source}).json();
+    EXPECT_EQ(defaults["tolerance_percent"], 6);
+    EXPECT_EQ(defaults["multi_buffer"], true);
+    EXPECT_EQ(defaults["files"][0]["status"], "normalized");
+}
+
 TEST_F(WavCommandTest, AnInterruptionBeforeTheBatchStartsWritesNothing)
 {
     const std::string source = wav("a.wav", 2000);
@@ -472,7 +530,7 @@ TEST_F(WavCommandTest, AnInterruptionBeforeTheBatchStartsWritesNothing)
     std::ostringstream out;
     std::ostringstream err;
     cli::Interruption interruption;
-    cli::Session session{out, err, false, false, interruption};
+    cli::Session session(out, err, interruption);
     interruption.raise();
     const int code = cli::runCommandLine({"quorvel", "normalize", "--peak", "98", "--in-place", source}, session);
     EXPECT_EQ(code, 130);

@@ -31,7 +31,7 @@ expect() {
     fi
 }
 expect "normalize" quorvel no
-expect "budget info normalize --help --version" quorvel ""
+expect "budget info loudness normalize split-plan --help --version" quorvel ""
 expect "--container --codec" quorvel budget --c
 expect "mkv mp4 m2ts" quorvel budget --container m
 expect "dvd5 dvd5-r dvd9" quorvel budget --target dvd
@@ -41,4 +41,9 @@ expect "<files wav>" quorvel normalize --peak 98 --output-dir out ""
 expect "<files -d>" quorvel normalize --output-dir ""
 expect "--in-place" quorvel normalize --in
 expect "--peaks" quorvel info --pe
+expect "--album" quorvel loudness --al
+expect "--loudness" quorvel normalize --lo
+expect "ffmpeg" quorvel split-plan --tool f
+expect "--tool" quorvel split-plan --cap 4GiB --to
+expect "--source" quorvel budget --so
 [ "$failures" -eq 0 ]

@@ -3,7 +3,6 @@
 #include "core/ini_lines.h"
 
 #include "core/settings_file.h"
-
 #include "temp_folder.h"
 
 #include <gtest/gtest.h>

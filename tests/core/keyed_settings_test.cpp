@@ -146,6 +146,19 @@ TEST(KeyedSettings, ReadsByKeyWithDefaultsRangesAndOneProblem)
     }
 }
 
+TEST(KeyedSettings, NumbersAreReadAsTheFileWillHoldThem)
+{
+    // More digits than a save writes: the value read is the one a save and a new read give, so that
+    // loading a file and saving it changes nothing more the next time.
+    const keyed::Parse<Sample> parsed =
+        keyed::parse("Rate=23.9760000000000019\r\nRatio=1.77777777777\r\nSize=0.30000000000000004\r\n", sampleTable());
+    EXPECT_EQ(parsed.record.Rate, 23.976);
+    EXPECT_EQ(parsed.record.Ratio, 1.777778f);
+    EXPECT_EQ(parsed.record.Size, 0.3);
+    const std::string saved = keyed::text(parsed.record, sampleTable());
+    EXPECT_EQ(keyed::parse(saved, sampleTable()).record, parsed.record);
+}
+
 TEST(KeyedSettings, AHugeUnreadableValueIsQuotedShort)
 {
     const std::string huge(10'000'000, 'x');

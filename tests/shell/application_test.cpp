@@ -65,7 +65,7 @@ LineAnswer answerTo(const std::vector<std::string>& arguments)
     std::ostringstream out;
     std::ostringstream err;
     cli::Interruption interruption;
-    cli::Session session{out, err, false, false, interruption};
+    cli::Session session(out, err, interruption);
     answer.exitCode = cli::runCommandLine(arguments, session);
     answer.out = out.str();
     answer.err = err.str();
@@ -133,6 +133,40 @@ TEST(CommandLine, AnArgumentThatIsNoSubcommandIsRefusedByName)
         EXPECT_NE(answer.err.find(row.named), std::string::npos) << answer.err;
         EXPECT_NE(answer.err.find("--help"), std::string::npos) << answer.err;
         EXPECT_EQ(std::count(answer.err.begin(), answer.err.end(), '\n'), 1) << answer.err;
+    }
+}
+
+TEST(SettingsLocation, TheCommandLineReadsTheFileTheWindowsWouldAndCreatesNothing)
+{
+    TemporaryFolder base;
+    const fs::path program = base.path() / "program";
+    const fs::path config = base.path() / "config";
+    struct Row {
+        const char* name;
+        bool inProgram;
+        bool inConfig;
+        std::optional<fs::path> found;
+    };
+    const Row rows[] = {
+        {"neither", false, false, std::nullopt},
+        {"beside the program", true, false, program},
+        {"beside the program wins", true, true, program},
+        {"in the configuration folder", false, true, config},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove_all(program);
+        fs::remove_all(config);
+        fs::create_directories(program);
+        if (row.inProgram)
+            std::ofstream(settingsPath(program)) << "x";
+        if (row.inConfig) {
+            fs::create_directories(config);
+            std::ofstream(settingsPath(config)) << "x";
+        }
+        EXPECT_EQ(existingSettingsFolder({program, config, false}), row.found);
+        EXPECT_EQ(fs::exists(config), row.inConfig) << "no folder is made";
+        EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), row.inProgram ? 1 : 0);
     }
 }
 

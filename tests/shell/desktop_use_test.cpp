@@ -243,6 +243,9 @@ TEST_F(DesktopUseTest, EveryWindowWearsTheApplicationIcon)
                                        {"RAR", "AspectRa"},
                                        {"AVISplitC", "AVISplit"},
                                        {"SizeBudgetC", "SizeBudget"},
+#ifdef QUORVEL_MEDIA
+                                       {"SplitPlanC", "SplitPlan"},
+#endif
                                        {"QuickCon", "QuickC"},
                                        {"Normalize", "WavNorm"},
                                        {"About", "AboutWin"},

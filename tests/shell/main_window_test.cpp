@@ -107,9 +107,12 @@ TEST_F(MainWindowTest, TabVisitsTheLaunchersInTheirOrderThenTheHousekeepingButto
     window.show();
     ASSERT_TRUE(activate(&window));
     control<QWidget>(window, "VideoBC")->setFocus(Qt::TabFocusReason);
-    const QStringList expected{"VideoBC",  "HDC",     "AudioBC",      "RAR",      "AVISplitC", "SizeBudgetC",
-                               "QuickCon", "WinCalc", "Normalize",    "Adremove", "HelpWin",   "Update",
-                               "About",    "Webs",    "SaveSettings", "Defaults", "SaveOnExit"};
+    const QStringList expected{"VideoBC",    "HDC",     "AudioBC",      "RAR",      "AVISplitC", "SizeBudgetC",
+#ifdef QUORVEL_MEDIA
+                               "SplitPlanC",
+#endif
+                               "QuickCon",   "WinCalc", "Normalize",    "Adremove", "HelpWin",   "Update",
+                               "About",      "Webs",    "SaveSettings", "Defaults", "SaveOnExit"};
     QStringList visited;
     for (qsizetype i = 0; i < expected.size(); ++i) {
         QWidget* focused = QApplication::focusWidget();
@@ -132,6 +135,9 @@ TEST_F(MainWindowTest, EachPictureLauncherStandsBesideItsCaption)
         {"RAR", "Calculate a suitable resolution for video based on the Aspect Ratio."},
         {"AVISplitC", "Calculate which frames to delete for spliting the AVI to 2 or 3 parts."},
         {"SizeBudgetC", "Calculate the video bitrate that fills a disc or a size limit in MKV, MP4, TS or AVI."},
+#ifdef QUORVEL_MEDIA
+        {"SplitPlanC", "Plan where to cut a movie at its key frames so that every part fits a size cap."},
+#endif
     };
     MainWindow window(context);
     window.show();

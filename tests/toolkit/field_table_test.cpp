@@ -241,4 +241,86 @@ TEST(FieldTable, AnUnboundRowIsMirroredButItsEventsAreLeftToTheWindow)
     EXPECT_EQ(form.read().time.Hours, "7");
 }
 
+struct PairFields {
+    std::string Size;
+    std::string Length;
+};
+
+// Two fields ruled as in a window where each edit refills the other fields: Size is bound, Length
+// only mirrored, and its fill-empty step also mends a length of 0.
+struct EditFillForm {
+    QWidget window;
+    QLineEdit* size = makeField(&window, "Size", "", "");
+    QLineEdit* length = makeField(&window, "Length", "", "");
+    int recomputes = 0;
+    std::unique_ptr<FieldTable<PairFields>> table;
+
+    EditFillForm()
+    {
+        window.setObjectName("EditFill");
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(size);
+        layout->addWidget(length);
+        const CleanUpStep repair = [](std::string_view t) { return repairText(t, kPeriod); };
+        const CleanUpStep mendLength = [](std::string_view t) {
+            return t.empty() || t == "0" ? std::string("1") : std::string(t);
+        };
+        table = std::make_unique<FieldTable<PairFields>>(
+            &window,
+            std::vector<FieldRow<PairFields>>{
+                {"Size",
+                 member(&PairFields::Size),
+                 {.cleanUp = {repair},
+                  .refill = "1",
+                  .fillOthersOnEdit = true,
+                  .mouseUpRecomputes = false,
+                  .leave = OnLeave::Nothing}},
+                {"Length", member(&PairFields::Length), {.refillWith = mendLength, .bound = false}},
+            },
+            [this] { ++recomputes; });
+        window.show();
+        EXPECT_TRUE(activate(&window));
+        length->setFocus();
+        recomputes = 0;
+    }
+};
+
+TEST(FieldTable, AnEditThatRefillsTheOthersRunsTheirFillStepsBeforeTheRecompute)
+{
+    struct Row {
+        const char* name;
+        const char* length;
+        const char* lengthAfter;
+    };
+    const Row rows[] = {
+        {"an empty length gets its refill", "", "1"},
+        {"a length of 0 is mended too", "0", "1"},
+        {"a length is left as it is", "95", "95"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EditFillForm form;
+        form.length->setText(row.length);
+        pasteInto(form.size, "12x");
+        EXPECT_EQ(form.size->text(), "12");
+        EXPECT_EQ(form.length->text(), row.lengthAfter);
+        EXPECT_EQ(form.recomputes, 1);
+    }
+}
+
+TEST(FieldTable, AMousePressRefillsAndRecomputesAndTheReleaseOnlyCleansUp)
+{
+    EditFillForm form;
+    form.size->setText("7y");
+    QTest::mousePress(form.size, Qt::LeftButton);
+    EXPECT_EQ(form.length->text(), "1");
+    EXPECT_EQ(form.recomputes, 1);
+    EXPECT_EQ(form.size->text(), "7y") << "the press cleans up nothing";
+    QTest::mouseRelease(form.size, Qt::LeftButton);
+    EXPECT_EQ(form.size->text(), "7");
+    EXPECT_EQ(form.recomputes, 1);
+    form.length->setFocus();
+    EXPECT_EQ(form.recomputes, 1) << "leaving Size does nothing";
+}
+
 } // namespace

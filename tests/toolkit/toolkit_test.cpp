@@ -240,7 +240,7 @@ protected:
         spins = new SpinButtons(context, &form.window);
         bindField(form.first, {.gotFocus = [this] { focusSelect(form.first); }});
         spins->bind(
-            form.plus, 1, form.first, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
+            form.plus, form.first, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
         form.first->setText("100");
         form.second->setFocus();
     }
@@ -258,12 +258,13 @@ protected:
 TEST_F(SpinTest, AShortClickStepsOnceAndRecomputesOnce)
 {
     QTest::mousePress(form.plus, Qt::LeftButton);
-    EXPECT_EQ(spins->heldSpin(), 1);
     EXPECT_EQ(form.first->text(), "101");
     EXPECT_EQ(recomputes, 1);
     EXPECT_EQ(spins->pendingTickMilliseconds(), kDelayMilliseconds);
+    // While the button is held, the field's Up key steps nothing.
+    QTest::keyClick(form.first, Qt::Key_Up);
+    EXPECT_EQ(form.first->text(), "101");
     QTest::mouseRelease(form.plus, Qt::LeftButton);
-    EXPECT_EQ(spins->heldSpin(), 0);
     // Released inside the first wait: the repeat is over, and a late tick changes nothing.
     EXPECT_EQ(spins->pendingTickMilliseconds(), -1);
     runTicks(3);
@@ -320,9 +321,9 @@ protected:
         bindField(field, {.keyUp = [this] { ++keyUps; }});
         spins = new SpinButtons(context, &window);
         spins->bind(
-            plus, 1, field, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
+            plus, field, [](double v) { return stepUp(v, 700.0); }, [this] { ++recomputes; });
         spins->bind(
-            minus, 2, field, [](double v) { return stepDown(v, 1.0); }, [this] { ++recomputes; });
+            minus, field, [](double v) { return stepDown(v, 1.0); }, [this] { ++recomputes; });
         field->setText("100");
         window.show();
         ASSERT_TRUE(activate(&window));
@@ -343,7 +344,6 @@ TEST_F(SpinKeyboardTest, SpaceOnAButtonStepsOnceAsAClickDoes)
     QTest::keyClick(plus, Qt::Key_Space);
     EXPECT_EQ(field->text(), "101");
     EXPECT_EQ(recomputes, 1);
-    EXPECT_EQ(spins->heldSpin(), 0);
     EXPECT_TRUE(plus->hasFocus()); // ready for the next Space
     // Held down: the key's repeats add nothing.
     QTest::keyPress(plus, Qt::Key_Space);

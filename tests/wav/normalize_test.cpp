@@ -204,17 +204,21 @@ Bytes expectedOutput(const TestWav& wav, double gain)
     return out;
 }
 
-// The names of the files in a folder, sorted: a pass leaves no temporary file behind.
-std::vector<std::string> namesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 using Names = std::vector<std::string>;
+
+// Normalizing one source into a target (or in place) with a gain of 2, as most pass tests need.
+class NormalizeInto : public ::testing::Test {
+protected:
+    NormalizeInto() { buildGainTable(2, table); }
+    NormalizeResult run(bool inPlace = false, const PassControl& control = {})
+    {
+        return normalizeFile({source, inPlace ? std::string() : target, false, &table}, control);
+    }
+    TempFolder folder;
+    const std::string source = folder.file("source.wav");
+    const std::string target = folder.file("out.wav");
+    GainTable table;
+};
 
 // A pass control whose clock moves 1 s per reading, so that every check reports, and which runs
 // `atFirstCheck` at the first report.
@@ -361,12 +365,8 @@ TEST(NormalizePass, MultiBufferTailIsCheckedAfterEachSample)
     EXPECT_EQ(offsets, expected);
 }
 
-TEST(NormalizePass, FailuresNameTheFileAndLeaveNoHalfTarget)
+TEST_F(NormalizeInto, FailuresNameTheFileAndLeaveNoHalfTarget)
 {
-    TempFolder folder;
-    GainTable table;
-    buildGainTable(2, table);
-    const std::string source = folder.file("source.wav");
     writeBytes(source, makeTestWav(3 * kB, 5).bytes);
 
     const NormalizeResult missing = normalizeFile({folder.file("none.wav"), "", false, &table}, PassControl{});
@@ -394,15 +394,11 @@ TEST(NormalizePass, FailuresNameTheFileAndLeaveNoHalfTarget)
     EXPECT_EQ(readBytes(source), makeTestWav(3 * kB, 5).bytes) << "a target naming the source never empties it";
 }
 
-TEST(NormalizePass, ATargetOrSourceThatIsNoRegularFileIsRefusedUntouched)
+TEST_F(NormalizeInto, ATargetOrSourceThatIsNoRegularFileIsRefusedUntouched)
 {
 #ifndef _WIN32
     // A named pipe stands for any special file (a device, a pipe): it is never deleted, replaced or
     // waited on.
-    TempFolder folder;
-    GainTable table;
-    buildGainTable(2, table);
-    const std::string source = folder.file("source.wav");
     writeBytes(source, makeTestWav(3 * kB, 5).bytes);
     const std::string pipe = folder.file("pipe.wav");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -928,20 +924,6 @@ void setLittle(Bytes& b, std::size_t at, std::uint64_t value, std::size_t width)
         b[at + i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-// Normalizing one source into a target (or in place) with a gain of 2, as most pass tests need.
-class NormalizeInto : public ::testing::Test {
-protected:
-    NormalizeInto() { buildGainTable(2, table); }
-    NormalizeResult run(bool inPlace = false, const PassControl& control = {})
-    {
-        return normalizeFile({source, inPlace ? std::string() : target, false, &table}, control);
-    }
-    TempFolder folder;
-    const std::string source = folder.file("source.wav");
-    const std::string target = folder.file("out.wav");
-    GainTable table;
-};
-
 TEST_F(NormalizeInto, TheTargetsSizeFieldsDescribeTheTargetAndInPlaceTheHeaderStays)
 {
     struct Row {
@@ -1062,6 +1044,8 @@ TEST_F(NormalizeInto, ALeftoverOfAKilledPassIsRemovedAndOneHeldByAnotherPassIsLe
     EXPECT_EQ(namesIn(folder.path()), (Names{"out.wav", "source.wav"}));
 }
 
+// Only POSIX systems let another program replace a file that the pass holds open.
+#ifndef _WIN32
 TEST_F(NormalizeInto, TheSourceReplacedDuringAPassIntoATargetIsNamedInTheNotes)
 {
     writeBytes(source, slowWav(4 * kBlockBytes, 8));
@@ -1077,6 +1061,7 @@ TEST_F(NormalizeInto, TheSourceReplacedDuringAPassIntoATargetIsNamedInTheNotes)
                                 "of the file that was open when the pass began.");
     EXPECT_EQ(readBytes(target).size(), original.size()) << "the target is the file that was open";
 }
+#endif
 
 #ifndef _WIN32
 TEST_F(NormalizeInto, AReplacedTargetKeepsItsModeAndGroupAndANewOneTakesTheSourcesMode)

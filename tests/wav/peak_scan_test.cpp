@@ -342,6 +342,42 @@ TEST_P(ScanFormats, FileMadeByATagScansLikeTheSameSamplesInMemory)
 INSTANTIATE_TEST_SUITE_P(Formats, ScanFormats, ::testing::ValuesIn(formatCases()),
                          [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
 
+TEST(PeakScan, SamplesAtFullScaleAreCountedInEveryFormatAndPlace)
+{
+    for (const FormatCase& format : formatCases()) {
+        SCOPED_TRACE(format.name);
+        const RefFormat ref = refOf(format.sample);
+        const auto size = static_cast<std::size_t>(ref.bytes);
+        const std::size_t blockSamples = blockBytesFor(format.sample) / size;
+        const std::size_t samples = 5 * blockSamples + 77; // whole blocks and a tail
+        Bytes region = refRandomRegion(ref, samples, 9);
+        const FullScale scale = fullScaleOf(format.sample);
+        // Full scale at the start, inside a block, in the last block and in the tail; one step short
+        // of it does not count, past it (a float) does.
+        const std::size_t atFull[] = {0, 1, blockSamples + 31, 4 * blockSamples + 5, samples - 2, samples - 1};
+        for (std::size_t k = 0; k < std::size(atFull); ++k)
+            refStore(ref, region.data() + atFull[k] * size, k % 2 ? scale.maximum : scale.minimum);
+        const double step = ref.isFloat ? 1e-3 : std::ldexp(1.0, 8 * ref.bytes - ref.validBits);
+        refStore(ref, region.data() + 7 * size, scale.maximum - step);
+        refStore(ref, region.data() + 8 * size, scale.minimum + step);
+        std::size_t expected = std::size(atFull);
+        if (ref.isFloat) {
+            refStore(ref, region.data() + 9 * size, -1.5);
+            refStore(ref, region.data() + 10 * size, INFINITY); // no level: silence
+            ++expected;
+        }
+        DataChunk data;
+        data.dataStart = 0;
+        data.length = region.size();
+        data.size = region.size();
+        data.fileLength = region.size();
+        MemorySource source(region.data(), region.size());
+        const ScanResult result = scanPeaks(source, data, PassControl{}, format.sample);
+        ASSERT_TRUE(result.ok());
+        EXPECT_EQ(result.fullScaleSamples, expected);
+    }
+}
+
 TEST(PeakScan, FixturesFromRealToolsGiveThePeaksOfTheirSamples)
 {
     struct Row {

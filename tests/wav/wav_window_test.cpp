@@ -47,15 +47,6 @@ constexpr double kWaitSeconds = kWaitMilliseconds / 1000.0;
 constexpr std::size_t kMinimumPeakSample = 10;
 constexpr std::size_t kMinimumPeakAt = plainSampleAt(kMinimumPeakSample);
 
-// The names of the files in a folder, sorted.
-std::vector<std::string> namesIn(const std::filesystem::path& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 using Names = std::vector<std::string>;
 
 // True when the folder holds the target's file under its temporary name.

@@ -90,6 +90,61 @@ TEST_F(AdvancedTest, OpensOnDefaultsAndOkKeepsTheDefaultOverheads)
     EXPECT_TRUE(window.isNull());
 }
 
+TEST_F(AdvancedTest, ControlsCarryTheirCaptionsToolTipsAndTabOrder)
+{
+    openFromVideo();
+    const char* tip = "Choose the same setting you are using when creating your AVIs";
+    expectCaptions(window, {
+                               {"Frame2", "AVI Interleaving Settings", nullptr},
+                               {"VOver", "Calc. video frame overhead", "Enable this if you are encoding to AVI format"},
+                               {"AOver", "Calc. A/V interleaving overhead",
+                                "Enable this if you are encoding to AVI format with audio"},
+                               {"InterlOpt(1)", "Time (ms)", tip},
+                               {"InterlOpt(2)", "PAL 25 fps", tip},
+                               {"InterlOpt(3)", "NTSC 23.976 fps", tip},
+                               {"InterlOpt(4)", "NTSC 29.97 fps", tip},
+                               {"Itime", nullptr, tip},
+                               {"Iframe1", nullptr, tip},
+                               {"Iframe2", nullptr, tip},
+                               {"Iframe3", nullptr, tip},
+                               {"Command1", "OK", nullptr},
+                           });
+    const QStringList expected{"VOver",        "AOver",   "InterlOpt(1)", "Itime",   "InterlOpt(2)", "Iframe1",
+                               "InterlOpt(3)", "Iframe2", "InterlOpt(4)", "Iframe3", "Command1"};
+    QStringList order;
+    for (QWidget* w = control(window, "VOver"); order.size() < expected.size(); w = w->nextInFocusChain()) {
+        if (w->focusPolicy() & Qt::TabFocus)
+            order << w->objectName();
+    }
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(AdvancedTest, EachSystemsFramePeriodIsStoredInItsOwnSettingOnOk)
+{
+    const struct {
+        int option;
+        const char* field;
+        double Settings::*stored;
+    } rows[] = {{2, "Iframe1", &Settings::InterlFrames1},
+                {3, "Iframe2", &Settings::InterlFrames2},
+                {4, "Iframe3", &Settings::InterlFrames3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.field);
+        resetContext(context);
+        openFromVideo();
+        periodOption(row.option)->click(); // only the chosen system's field takes input
+        typeInto(row.field, "7");
+        ok();
+        EXPECT_EQ(context.settings.*row.stored, 7);
+        for (const auto& other : rows) {
+            if (other.stored != row.stored) {
+                EXPECT_EQ(context.settings.*other.stored, 1) << other.field;
+            }
+        }
+        closeWindows(context);
+    }
+}
+
 TEST_F(AdvancedTest, TimeBelowFortyMillisecondsIsRaisedOnOk)
 {
     openFromVideo();

@@ -54,6 +54,18 @@ TEST(BudgetSettingsFile, DefaultsAreWrittenByTheWindowsObjectNames)
         const std::string n = "(" + std::to_string(i) + ")";
         expected += "ACodec" + n + "=0\r\nARate" + n + "=\r\nASize" + n + "=\r\n";
     }
+    // Each track's source track (its own number) and channels, the picture size and a typed fraction.
+    std::string withNewRows;
+    std::size_t start = 0;
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        const std::string n = "(" + std::to_string(i) + ")";
+        const std::string size = "ASize" + n + "=\r\n";
+        const std::size_t end = expected.find(size, start) + size.size();
+        withNewRows += expected.substr(start, end - start) + "ASource" + n + "=" + std::to_string(i) + "\r\nAChannels" +
+                       n + "=0\r\n";
+        start = end;
+    }
+    expected = withNewRows + "Width=0\r\nHeight=0\r\nFrameRateText=\r\n";
     EXPECT_EQ(budgetSettingsText(BudgetSettings{}), expected);
     EXPECT_EQ(defaultLines().size(), static_cast<std::size_t>(kBudgetLineCount));
     // The earlier form's defaults read as the defaults.
@@ -86,7 +98,14 @@ BudgetSettings everythingChanged()
 
 TEST(BudgetSettingsFile, EveryValueComesBack)
 {
-    const BudgetSettings s = everythingChanged();
+    BudgetSettings s = everythingChanged();
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        s.ASource[i] = static_cast<short>(kMaxAudioTracks - 1 - i);
+        s.AChannels[i] = static_cast<short>(i % kChannelChoiceCount);
+    }
+    s.Width = 1920;
+    s.Height = 1080;
+    s.FrameRateText = "24000/1001";
     const BudgetLoad load = parseBudgetSettings(budgetSettingsText(s));
     EXPECT_EQ(load.problem, std::nullopt);
     EXPECT_EQ(load.settings, s);
@@ -162,6 +181,31 @@ TEST(BudgetSettingsFile, KeysOfAnotherVersionAreKeptAndAnUnreadableValueIsNamed)
         budgetSettingsText(load.settings, load.otherLines).ends_with("\r\nSubtitles(0)=eng\r\nPlan=3 parts\r\n"));
 }
 
+TEST(BudgetSettingsFile, AValueWithMoreDigitsThanTheFileKeepsIsReadAsItWillBeSaved)
+{
+    std::vector<std::string> positional = defaultLines();
+    positional[4] = "1.23456789012345678"; // margin
+    positional[11] = "96.000000000000014"; // the first track's rate
+    const struct {
+        const char* name;
+        std::string bytes;
+    } rows[] = {
+        {"keyed", "Margin=1.23456789012345678\r\nARate(0)=96.000000000000014\r\nFrameRate=23.9760000000000019\r\n"},
+        {"the earlier form", joined(positional)},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const BudgetLoad load = parseBudgetSettings(row.bytes);
+        ASSERT_EQ(load.problem, std::nullopt);
+        EXPECT_EQ(load.settings.Margin, 1.23456789012346);
+        EXPECT_EQ(load.settings.ARate[0], 96);
+        const std::string saved = budgetSettingsText(load.settings);
+        const BudgetLoad again = parseBudgetSettings(saved);
+        EXPECT_EQ(again.settings, load.settings);
+        EXPECT_EQ(budgetSettingsText(again.settings), saved);
+    }
+}
+
 TEST(BudgetSettingsFile, KeyedValuesAreHeldInsideTheirRanges)
 {
     const std::string bytes = "FrameRate=5000\r\nTarget=12345678\r\nTargetUnit=7\r\nParts=2.5\r\nMargin=80\r\n"
@@ -171,7 +215,9 @@ TEST(BudgetSettingsFile, KeyedValuesAreHeldInsideTheirRanges)
     EXPECT_EQ(load.problem, std::nullopt);
     const BudgetSettings& s = load.settings;
     EXPECT_EQ(s.FrameRate, kHighestFrameRate);
-    EXPECT_EQ(s.Target, "999999");
+    // A typed target is held within the largest unit's limit (a byte count); the window holds it
+    // within its own unit's.
+    EXPECT_EQ(s.Target, "12345678");
     EXPECT_EQ(s.TargetUnit, kSizeUnitCount - 1);
     EXPECT_EQ(s.Parts, 2); // whole, a tie to the even one
     EXPECT_EQ(s.Margin, kMarginLimit);
@@ -232,7 +278,7 @@ TEST(BudgetSettingsFile, ValuesAreHeldInsideTheirRanges)
     const BudgetSettings& s = load.settings;
     EXPECT_EQ(s.FrameRate, kHighestFrameRate);
     EXPECT_EQ(s.Target, "999999");
-    EXPECT_EQ(s.TargetUnit, 3);
+    EXPECT_EQ(s.TargetUnit, kSizeUnitCount - 1);
     EXPECT_EQ(s.Parts, 3);
     EXPECT_EQ(s.Margin, kMarginLimit);
     EXPECT_EQ(s.Container, 0);

@@ -14,6 +14,22 @@ using namespace budget;
 
 namespace {
 
+AudioTrack encoded(AudioCodec codec, double kbps)
+{
+    AudioTrack track;
+    track.codec = codec;
+    track.kbps = kbps;
+    return track;
+}
+
+AudioTrack passedThrough(AudioCodec codec, double bytes)
+{
+    AudioTrack track;
+    track.codec = codec;
+    track.passthroughBytes = bytes;
+    return track;
+}
+
 // 100 s at 25 fps (2500 frames, a key frame every 250: 10), one AAC track at 128 kbps (1,600,000
 // bytes in 4688 frames of 1024 samples at 48 kHz), 10,000,000 bytes on one part, no margin. The
 // audio leaves 8,400,000 bytes for the video and the container.
@@ -28,7 +44,7 @@ BudgetInputs tenMegabytes(Container container)
     in.container = container;
     in.bFrames = true;
     in.keyFrameInterval = 250;
-    in.audio = {AudioTrack{AudioCodec::Aac, 128, std::nullopt}};
+    in.audio = {encoded(AudioCodec::Aac, 128)};
     in.width = 640;
     in.height = 360;
     in.codec = VideoCodec::H264;
@@ -54,7 +70,7 @@ BudgetInputs dvdWithPassthrough()
     in.container = Container::Mkv;
     in.bFrames = true;
     in.keyFrameInterval = 240;
-    in.audio = {AudioTrack{AudioCodec::Ac3, 448, 288e6}, AudioTrack{AudioCodec::Aac, 128, std::nullopt}};
+    in.audio = {passedThrough(AudioCodec::Ac3, 288e6), encoded(AudioCodec::Aac, 128)};
     in.width = 1920;
     in.height = 800;
     in.codec = VideoCodec::H264;
@@ -74,7 +90,7 @@ BudgetInputs twoCds()
     in.container = Container::Avi;
     in.bFrames = false;
     in.keyFrameInterval = 250;
-    in.audio = {AudioTrack{AudioCodec::Mp3, 128, std::nullopt}};
+    in.audio = {encoded(AudioCodec::Mp3, 128)};
     in.width = 640;
     in.height = 272;
     in.codec = VideoCodec::Mpeg4Asp;
@@ -270,8 +286,8 @@ TEST(SizeBudget, LargeTargetsGiveFiniteFigures)
 TEST(SizeBudget, LayoutCountsFramesKeyFramesAndAudioFrames)
 {
     BudgetInputs in = dvdWithPassthrough();
-    in.audio.push_back({AudioCodec::Dts, 1509.75, std::nullopt});
-    in.audio.push_back({AudioCodec::Opus, 96, std::nullopt});
+    in.audio.push_back(encoded(AudioCodec::Dts, 1509.75));
+    in.audio.push_back(encoded(AudioCodec::Opus, 96));
     const StreamLayout layout = layoutFor(in, 1e9);
     EXPECT_EQ(layout.videoFrames, 143856); // 6000 s x 23.976, exactly
     EXPECT_EQ(layout.keyFrames, 600);      // 599.4 intervals of 240 frames, rounded up
@@ -282,7 +298,9 @@ TEST(SizeBudget, LayoutCountsFramesKeyFramesAndAudioFrames)
     EXPECT_EQ(layout.audio[1].bytes, 96e6);
     EXPECT_EQ(layout.audio[2].frames, 562500); // DTS: 512 samples
     EXPECT_EQ(layout.audio[3].frames, 300000); // Opus: 20 ms
-    EXPECT_EQ(layout.partBytes, 4700372992.0);
+    // The file the streams make, not the target: 1e9 video, 288e6 and 96e6 audio, DTS 1509.75 and
+    // Opus 96 kbps for 6000 s (1,132,312,500 and 72,000,000 bytes).
+    EXPECT_DOUBLE_EQ(layout.partBytes, 1e9 + 288e6 + 96e6 + 1132312500.0 + 72e6);
 }
 
 // 40 s at 25 fps, 4 key frames, 100,000,000 video bytes, one AC-3 track of 1250 frames (960,000
@@ -322,9 +340,9 @@ TEST(SizeBudget, OverheadModelsSwitchFormsForLargeFiles)
         {"MKV with frames over 16 KB", Container::Mkv, 1e9, 22666},
         // 2250 chunks of 8.5 = 19,125 and 16 of idx1 = 36,000; file and streams 9,972.
         {"AVI under 1 GiB: one RIFF with its idx1", Container::Avi, 5e8, 65097},
-        // Three RIFFs: idx1 for a third of the chunks (12,000), OpenDML 8 for each (18,000), three
-        // RIFF headers with two stream indexes of 32: 264.
-        {"AVI past 1 GiB: OpenDML index", Container::Avi, 3e9, 19125 + 12000 + 18000 + 264 + 9972},
+        // Three RIFFs: idx1 for the chunks of the first GiB (2250 x 16 x 2^30 / 3e9 = 12,884.90),
+        // OpenDML 8 for each (18,000), three RIFF headers with two stream indexes of 32: 264.
+        {"AVI past 1 GiB: OpenDML index", Container::Avi, 3e9, 19125 + 12884.901888 + 18000 + 264 + 9972},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -433,11 +451,24 @@ TEST(SizeBudget, CommandLinesRunBothPassesAtTheComputedBitrate)
     av1.bFrames = false;
     BudgetInputs silent = withoutBFrames(tenMegabytes(Container::MpegTs));
     silent.audio.clear();
-    BudgetInputs lossless = tenMegabytes(Container::M2ts);
-    lossless.audio = {{AudioCodec::Dts, 754.5, std::nullopt},
-                      {AudioCodec::Flac, 700, std::nullopt},
-                      {AudioCodec::Pcm, 1536, std::nullopt}};
-    lossless.targetBytes = 50e6;
+    BudgetInputs hevcMp4 = withoutBFrames(tenMegabytes(Container::Mp4));
+    hevcMp4.codec = VideoCodec::Hevc;
+    BudgetInputs opus = tenMegabytes(Container::Mkv);
+    opus.audio[0].codec = AudioCodec::Opus;
+    // Keep the source's first track (AC-3 5.1) and add a stereo AAC made from it.
+    BudgetInputs stereoFromSurround = tenMegabytes(Container::Mkv);
+    stereoFromSurround.audio = {passedThrough(AudioCodec::Ac3, 1e6), encoded(AudioCodec::Aac, 128)};
+    stereoFromSurround.audio[0].sourceTrack = 0;
+    stereoFromSurround.audio[1].sourceTrack = 0;
+    stereoFromSurround.audio[1].channels = Channels::Stereo;
+    stereoFromSurround.targetBytes = 20e6;
+    BudgetInputs blurayPcm = tenMegabytes(Container::M2ts);
+    blurayPcm.audio = {encoded(AudioCodec::Dts, 754.5), encoded(AudioCodec::Pcm, 0)};
+    blurayPcm.audio[1].channels = Channels::Surround51;
+    blurayPcm.targetBytes = 100e6; // 57,600,000 bytes of 5.1 PCM
+    BudgetInputs flacMp4 = tenMegabytes(Container::Mp4);
+    flacMp4.audio = {passedThrough(AudioCodec::Flac, 5e6)};
+    flacMp4.targetBytes = 20e6;
     const std::vector<Row> rows{
         {"H.264 in MKV with AAC", tenMegabytes(Container::Mkv), "/dev/null",
          "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx264 -b:v 667k -g 250 -pass 1 -an -f null /dev/null && "
@@ -447,23 +478,36 @@ TEST(SizeBudget, CommandLinesRunBothPassesAtTheComputedBitrate)
          "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx265 -b:v 5623k -g 240 -x265-params pass=1 -an -f null NUL && "
          "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx265 -b:v 5623k -g 240 -x265-params pass=2 -map 0:a:0 "
          "-map 0:a:1 -c:a:0 copy -c:a:1 aac -b:a:1 128k output.mkv"},
-        // No composition offsets for AV1: 42,332 - 2500 x 4 = 32,332 bytes; 669.41 kbps.
+        // No composition offsets for AV1: 42,332 - 2500 x 4 = 32,332 bytes; 669.41 kbps. SVT-AV1 in
+        // one pass: ffmpeg's wrapper keeps no statistics for a second.
         {"AV1 in fragmented MP4", av1, "/dev/null",
-         "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libaom-av1 -b:v 669k -g 250 -pass 1 -an -f null /dev/null && "
-         "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libaom-av1 -b:v 669k -g 250 -pass 2 -map 0:a:0 -c:a:0 aac "
+         "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libsvtav1 -b:v 669k -g 250 -map 0:a:0 -c:a:0 aac "
          "-b:a:0 128k -movflags +frag_keyframe+empty_moov+delay_moov+default_base_moof output.mp4"},
         // (V + 15,400 + 2500 x 14 + 20,000 + 2500 x 92) / 184 + 1861.97 packets of 188 in
         // 10,000,000 bytes: V = 9,144,232, 731.54 kbps.
         {"no audio track, no B-frames", silent, "/dev/null",
          "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx264 -b:v 731k -g 250 -bf 0 -pass 1 -an -f null /dev/null && "
          "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx264 -b:v 731k -g 250 -bf 0 -pass 2 -an output.ts"},
+        // 57,584 bytes of MP4 without B-frames: 667 kbps.
+        {"HEVC in MP4 is tagged hvc1, the index goes first", hevcMp4, "/dev/null",
+         "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx265 -b:v 667k -g 250 -bf 0 -x265-params pass=1 -an -f null "
+         "/dev/null && ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx265 -b:v 667k -g 250 -bf 0 -x265-params pass=2 "
+         "-tag:v hvc1 -map 0:a:0 -c:a:0 aac -b:a:0 128k -movflags +faststart output.mp4"},
+        // Opus frames of 20 ms: 5000 blocks of 7 instead of 4688 (2,184 bytes more); 667.29 kbps.
+        {"Opus keeps to its rate", opus, "/dev/null",
+         "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx264 -b:v 667k -g 250 -pass 1 -an -f null /dev/null && "
+         "ffmpeg -y -i input.mkv -map 0:v:0 -c:v libx264 -b:v 667k -g 250 -pass 2 -map 0:a:0 -c:a:0 libopus "
+         "-b:a:0 128k -vbr:a:0 constrained output.mkv"},
+        {"two tracks from the source's first, one mixed to stereo", stereoFromSurround, "/dev/null", nullptr},
+        {"DTS and Blu-ray PCM in M2TS", blurayPcm, "/dev/null", nullptr},
+        {"FLAC in MP4", flacMp4, "/dev/null", nullptr},
         {"MPEG-4 ASP asks for B-frames", twoCds(), "/dev/null", nullptr},
-        {"DTS, FLAC and PCM", lossless, "/dev/null", nullptr},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const BudgetFigures figures = computeBudget(row.inputs);
         ASSERT_EQ(figures.fit, Fit::Fits);
+        EXPECT_EQ(pairingProblem(row.inputs), "");
         const std::string command = commandLine(row.inputs, figures, row.nullDevice);
         if (row.command) {
             EXPECT_EQ(command, row.command);
@@ -477,10 +521,121 @@ TEST(SizeBudget, CommandLinesRunBothPassesAtTheComputedBitrate)
     EXPECT_NE(aspCommand.find(" -g 250 -bf 2 -pass 1 "), std::string::npos) << aspCommand;
     EXPECT_NE(aspCommand.find(" -c:a:0 libmp3lame -b:a:0 128k output.avi"), std::string::npos) << aspCommand;
 
-    const std::string losslessCommand = commandLine(lossless, computeBudget(lossless), "/dev/null");
-    EXPECT_NE(losslessCommand.find(" -c:a:0 dca -b:a:0 754.5k -c:a:1 flac -c:a:2 pcm_s16le -strict -2 output.m2ts"),
+    const std::string pair = commandLine(stereoFromSurround, computeBudget(stereoFromSurround), "/dev/null");
+    EXPECT_NE(pair.find(" -map 0:a:0 -map 0:a:0 -c:a:0 copy -c:a:1 aac -b:a:1 128k -ac:a:1 2 output.mkv"),
               std::string::npos)
-        << losslessCommand;
+        << pair;
+    const std::string bluray = commandLine(blurayPcm, computeBudget(blurayPcm), "/dev/null");
+    EXPECT_NE(bluray.find(" -c:a:0 dca -b:a:0 754.5k -c:a:1 pcm_bluray -ac:a:1 6 -strict -2 output.m2ts"),
+              std::string::npos)
+        << bluray;
+    const std::string flac = commandLine(flacMp4, computeBudget(flacMp4), "/dev/null");
+    EXPECT_NE(flac.find(" -map 0:a:0 -c:a:0 copy -strict -2 -movflags +faststart output.mp4"), std::string::npos)
+        << flac;
+}
+
+TEST(SizeBudget, PairsThatFfmpegCannotWriteSayWhatToChooseAndGiveNoCommand)
+{
+    struct Row {
+        Container container;
+        VideoCodec video;
+        AudioCodec audio;
+        const char* problem;
+    };
+    const std::vector<Row> rows{
+        {Container::Avi, VideoCodec::H264, AudioCodec::Opus, "Opus cannot go in AVI: choose MP3 or AC-3"},
+        {Container::Mp4, VideoCodec::H264, AudioCodec::Pcm, "PCM cannot go in MP4: choose FLAC or AAC"},
+        {Container::Mp4Fragmented, VideoCodec::H264, AudioCodec::Pcm,
+         "PCM cannot go in MP4 fragmented: choose FLAC or AAC"},
+        {Container::MpegTs, VideoCodec::H264, AudioCodec::Pcm, "PCM cannot go in MPEG-TS: choose AC-3 or AAC"},
+        {Container::MpegTs, VideoCodec::H264, AudioCodec::Flac, "FLAC cannot go in MPEG-TS: choose AC-3 or AAC"},
+        {Container::M2ts, VideoCodec::H264, AudioCodec::Flac, "FLAC cannot go in M2TS: choose PCM or AC-3"},
+        {Container::Avi, VideoCodec::Hevc, AudioCodec::Mp3, "HEVC cannot go in AVI: choose MPEG-4 ASP or H.264"},
+        {Container::MpegTs, VideoCodec::Av1, AudioCodec::Aac, "AV1 cannot go in MPEG-TS: choose H.264 or HEVC"},
+        {Container::M2ts, VideoCodec::Av1, AudioCodec::Ac3, "AV1 cannot go in M2TS: choose H.264 or HEVC"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.problem);
+        BudgetInputs in = tenMegabytes(row.container);
+        in.targetBytes = 50e6; // room for 19,200,000 bytes of PCM
+        in.codec = row.video;
+        in.audio = {row.audio == AudioCodec::Flac ? passedThrough(row.audio, 1e6) : encoded(row.audio, 128)};
+        const BudgetFigures figures = computeBudget(in);
+        EXPECT_EQ(figures.fit, Fit::Fits); // the budget itself still stands
+        EXPECT_EQ(pairingProblem(in), row.problem);
+        EXPECT_EQ(commandLine(in, figures, "/dev/null"), "");
+    }
+}
+
+TEST(SizeBudget, AFlacTrackWithoutItsSizeMakesNoBudgetAndSaysWhy)
+{
+    BudgetInputs in = tenMegabytes(Container::Mkv);
+    in.audio.push_back(encoded(AudioCodec::Flac, 900));
+    const BudgetFigures figures = computeBudget(in);
+    EXPECT_EQ(figures.fit, Fit::Empty);
+    EXPECT_EQ(figures.videoKbps, 0);
+    EXPECT_EQ(missingInput(in), "FLAC's size depends on the material: give the size of audio track 2");
+    EXPECT_EQ(commandLine(in, figures, "/dev/null"), "");
+    in.audio[1].passthroughBytes = 2e6;
+    EXPECT_EQ(missingInput(in), "");
+    EXPECT_EQ(computeBudget(in).fit, Fit::Fits);
+}
+
+TEST(SizeBudget, UncompressedTracksAreSizedFromTheirChannelsRateAndDepth)
+{
+    struct Row {
+        const char* name;
+        Channels channels;
+        SourceAudio source;
+        double bytes; // for 100 s
+    };
+    const std::vector<Row> rows{
+        {"unknown source: stereo, 48 kHz, 16 bits", Channels::AsSource, {}, 100 * 48000 * 2 * 2.0},
+        {"mixed to 5.1", Channels::Surround51, {}, 100 * 48000 * 6 * 2.0},
+        {"a 5.1 source as it is", Channels::AsSource, {6, 48000, 16}, 100 * 48000 * 6 * 2.0},
+        {"a 5.1 source mixed to stereo", Channels::Stereo, {6, 48000, 16}, 100 * 48000 * 2 * 2.0},
+        {"a 24-bit 96 kHz source", Channels::AsSource, {2, 96000, 24}, 100 * 96000 * 2 * 3.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BudgetInputs in = tenMegabytes(Container::Mkv);
+        in.targetBytes = 200e6;
+        in.audio = {encoded(AudioCodec::Pcm, 1536)}; // a rate says nothing about PCM
+        in.audio[0].channels = row.channels;
+        in.audio[0].source = row.source;
+        EXPECT_EQ(pcmBytes(in.audio[0], in.seconds), row.bytes);
+        EXPECT_EQ(computeBudget(in).audioBytes, row.bytes);
+    }
+    // A given size wins, as for every passed-through track.
+    BudgetInputs given = tenMegabytes(Container::Mkv);
+    given.audio = {passedThrough(AudioCodec::Pcm, 3e6)};
+    EXPECT_EQ(computeBudget(given).audioBytes, 3e6);
+}
+
+TEST(SizeBudget, Av1StopsAtTheEncodersHighestRate)
+{
+    // 100 MB in 100 s would be about 8000 kbps; 10 GB would be 800,000, beyond SVT-AV1's 100,000.
+    BudgetInputs in = tenMegabytes(Container::Mkv);
+    in.codec = VideoCodec::Av1;
+    in.targetBytes = 10e9;
+    const BudgetFigures figures = computeBudget(in);
+    ASSERT_EQ(figures.fit, Fit::Fits);
+    EXPECT_EQ(figures.videoKbps, 100000);
+    EXPECT_LE(figures.totalBytes, in.targetBytes);
+    in.codec = VideoCodec::H264;
+    EXPECT_GT(computeBudget(in).videoKbps, 100000);
+}
+
+TEST(SizeBudget, DoesNotFitSaysByHowMuch)
+{
+    // 1,650,000 bytes; the smallest video (1 kbps, 12,500 bytes: frames of 5 bytes still fit
+    // blocks of 6) with the 54,158 bytes of MKV overhead and the 1,600,000 of audio make
+    // 1,666,658 bytes: 16,658 over.
+    BudgetInputs in = tenMegabytes(Container::Mkv);
+    in.targetBytes = 1.65e6;
+    const BudgetFigures figures = computeBudget(in);
+    ASSERT_EQ(figures.fit, Fit::DoesNotFit);
+    EXPECT_DOUBLE_EQ(figures.shortfallBytes, 12500 + 54158 + 1.6e6 - 1.65e6);
 }
 
 TEST(SizeBudget, NoCommandLineWhenTheBudgetDoesNotFit)

@@ -10,6 +10,8 @@
 
 #include "ui_test_support.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -18,9 +20,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -136,7 +141,7 @@ TEST_F(BudgetWindowTest, OpensOnTheDefaultsTheRunningTimeAndThePictureSize)
     in.targetBytes = 4700372992.0;
     in.marginPercent = 2;
     in.keyFrameInterval = 250;
-    in.audio = {{budget::AudioCodec::Aac, 128, std::nullopt}};
+    in.audio.emplace_back().kbps = 128; // AAC
     in.width = 720;
     in.height = 304;
     const budget::BudgetFigures figures = budget::computeBudget(in);
@@ -208,7 +213,7 @@ TEST_F(BudgetWindowTest, PresetsChosenFromTheListAreExactByteCounts)
         in.targetBytes = preset.bytes;
         in.marginPercent = 2;
         in.keyFrameInterval = 250;
-        in.audio = {{budget::AudioCodec::Aac, 128, std::nullopt}};
+        in.audio.emplace_back().kbps = 128; // AAC
         in.width = 592;
         in.height = 336;
         const budget::BudgetFigures figures = budget::computeBudget(in);
@@ -216,7 +221,9 @@ TEST_F(BudgetWindowTest, PresetsChosenFromTheListAreExactByteCounts)
             EXPECT_EQ(shown("VBitrate"), QString::number(figures.videoKbps));
         } else {
             EXPECT_EQ(shown("VBitrate"), "");
-            EXPECT_EQ(shown("Quality"), "does not fit");
+            // By how much, in hundredths of an MB rounded up.
+            const QString over = QString::number(std::ceil(figures.shortfallBytes / 1e4) / 100, 'f', 2);
+            EXPECT_EQ(shown("Quality").replace(',', '.'), "does not fit by " + over + " MB");
         }
         // The list's tool tip gives the preset's bytes.
         const int index = list("Target")->findText(QString::fromLatin1(preset.name));
@@ -224,7 +231,7 @@ TEST_F(BudgetWindowTest, PresetsChosenFromTheListAreExactByteCounts)
     }
     // An 8 MB upload cannot hold 100 minutes of 128 kbps audio.
     choose("Target", "Upload 8 MB");
-    EXPECT_EQ(shown("Quality"), "does not fit");
+    EXPECT_TRUE(shown("Quality").startsWith("does not fit by ")) << shown("Quality").toStdString();
     EXPECT_EQ(shown("VBitrate"), "");
     EXPECT_EQ(shown("VSize"), "");
     EXPECT_EQ(shown("ATotal"), "96.00 MB");
@@ -232,36 +239,44 @@ TEST_F(BudgetWindowTest, PresetsChosenFromTheListAreExactByteCounts)
     EXPECT_FALSE(find<QPushButton>("CopyCommand")->isEnabled());
 }
 
-TEST_F(BudgetWindowTest, TheUnitSwitchReadsATypedSizeAnewAndRenamesTheOtherSizes)
+TEST_F(BudgetWindowTest, TheUnitSwitchKeepsTheBytesOfTypedSizesAndRenamesTheOtherSizes)
 {
     context.settings.MovieLength = 100.0 / 60;
     open();
     enterTenMegabytes();
+    pasteInto(field("ASize(0)"), QStringLiteral("1.6")); // the AAC track's bytes, passed through
     EXPECT_EQ(shown("VBitrate"), "667");
     EXPECT_EQ(shown("ExtrasLabel"), "Subtitles and extras (MB):");
     EXPECT_EQ(shown("ASizeHeader"), "Passed through (MB)");
 
-    // 10 MiB are 10,485,760 bytes: 706 kbps, sizes in MiB.
+    // 10 MB are 9.5367431640625 MiB: the texts are converted, the budget stays.
     choose("TargetUnit", "MiB");
-    EXPECT_EQ(shown("Target"), "10");
-    EXPECT_EQ(shown("VBitrate"), "706");
-    EXPECT_EQ(shown("VSize"), "8.42 MiB");
-    EXPECT_EQ(shown("Total"), "10.00 MiB");
+    EXPECT_EQ(shown("Target").replace(',', '.'), "9.5367431640625");
+    EXPECT_EQ(shown("ASize(0)").replace(',', '.'), "1.52587890625");
+    EXPECT_EQ(shown("VBitrate"), "667");
+    EXPECT_EQ(shown("VSize").replace(',', '.'), "7.95 MiB");
     EXPECT_EQ(shown("ExtrasLabel"), "Subtitles and extras (MiB):");
     EXPECT_EQ(shown("ASizeHeader"), "Passed through (MiB)");
+    choose("TargetUnit", "B");
+    EXPECT_EQ(shown("Target"), "10000000");
+    EXPECT_EQ(shown("ASize(0)").replace(',', '.'), "1.6"); // MB again
+    EXPECT_EQ(shown("VBitrate"), "667");
 
-    // 10 GB: frames of 4 MB take 4-byte block sizes, 9 bytes a block: 61,658 bytes of overhead,
-    // (10,000,000,000 - 1,600,000 - 61,658) / 12,500 = 799,867.07 kbps.
+    // 10 GB typed: frames of 4 MB take 4-byte block sizes, 9 bytes a block: 61,658 bytes of
+    // overhead, (10,000,000,000 - 1,600,000 - 61,658) / 12,500 = 799,867.07 kbps.
     choose("TargetUnit", "GB");
+    typeOver(list("Target"), QStringLiteral("10"));
     EXPECT_EQ(shown("VBitrate"), "799867");
     EXPECT_TRUE(shown("Total").endsWith(" MB"));
     choose("TargetUnit", "GiB");
+    EXPECT_EQ(shown("VBitrate"), "799867");
     EXPECT_TRUE(shown("Total").endsWith(" MiB"));
 
     // With a preset the bytes stay; only the sizes change their unit.
     choose("Target", "CD 700 MB");
     const QString kbps = shown("VBitrate");
     choose("TargetUnit", "MB");
+    EXPECT_EQ(shown("Target"), "CD 700 MB");
     EXPECT_EQ(shown("VBitrate"), kbps);
     EXPECT_TRUE(shown("Total").endsWith(" MB"));
 }
@@ -300,11 +315,15 @@ TEST_F(BudgetWindowTest, TextsAreRepairedAsTheUserTypesWithoutAMessage)
     EXPECT_EQ(shown("Margin"), "5");
     pasteInto(field("KeyInt"), QStringLiteral("2.5"));
     EXPECT_EQ(shown("KeyInt"), "2");
+    // A number beyond a field's limit becomes the limit, never a tenth of itself.
     pasteInto(field("ARate(0)"), QStringLiteral("1234567"));
-    EXPECT_EQ(shown("ARate(0)"), "12345.67");
+    EXPECT_EQ(shown("ARate(0)"), "99999");
+    pasteInto(field("KeyInt"), QStringLiteral("1e999"));
+    EXPECT_EQ(shown("KeyInt"), "9999");
     pasteInto(list("FrameRate"), QStringLiteral("2500"));
-    EXPECT_EQ(shown("FrameRate"), "250");
+    EXPECT_EQ(shown("FrameRate"), "2500"); // it may still become a fraction's numerator
     typeOver(list("Target"), QStringLiteral("abc"));
+    EXPECT_EQ(shown("FrameRate"), "1000"); // left: held at the limit
     EXPECT_EQ(shown("Target"), "0");
     EXPECT_EQ(shown("VBitrate"), "");
     EXPECT_EQ(shown("Total"), "");
@@ -322,8 +341,8 @@ TEST_F(BudgetWindowTest, ADecimalCommaIsReadAndShown)
     context.format = NumberFormat{",", "."};
     context.settings.MovieLength = 100.0 / 60;
     open();
-    pasteInto(list("Target"), QStringLiteral("0,01"));
     choose("TargetUnit", "GB");
+    pasteInto(list("Target"), QStringLiteral("0,01"));
     pasteInto(field("Margin"), QStringLiteral("0"));
     pasteInto(field("Width"), QStringLiteral("640"));
     pasteInto(field("Height"), QStringLiteral("360"));
@@ -379,8 +398,8 @@ TEST_F(BudgetWindowTest, InputsComeBackFromTheSecondFileInEveryLocale)
     context.format = NumberFormat{",", "."};
     open();
     pasteInto(list("FrameRate"), QStringLiteral("23,976"));
-    pasteInto(list("Target"), QStringLiteral("4,7"));
     choose("TargetUnit", "GB");
+    pasteInto(list("Target"), QStringLiteral("4,7"));
     pasteInto(field("Parts"), QStringLiteral("2"));
     pasteInto(field("Margin"), QStringLiteral("1,5"));
     choose("Container", "M2TS");
@@ -399,8 +418,8 @@ TEST_F(BudgetWindowTest, InputsComeBackFromTheSecondFileInEveryLocale)
     ASSERT_EQ(readWholeFile(budgetFile(), bytes), std::nullopt);
     EXPECT_EQ(bytes.rfind("FrameRate=23.976\r\nTarget=4.7\r\nTargetUnit=2\r\nParts=2\r\nMargin=1.5\r\nContainer=4\r\n"
                           "BFrames=#FALSE#\r\nKeyInt=48\r\nExtras=12\r\nCodec=3\r\nACodec(0)=4\r\nARate(0)=96\r\n"
-                          "ASize(0)=\r\nACodec(1)=0\r\nARate(1)=\r\nASize(1)=\r\nACodec(2)=2\r\nARate(2)=640\r\n"
-                          "ASize(2)=300.5\r\n",
+                          "ASize(0)=\r\nASource(0)=0\r\nAChannels(0)=0\r\nACodec(1)=0\r\nARate(1)=\r\nASize(1)=\r\n"
+                          "ASource(1)=1\r\nAChannels(1)=0\r\nACodec(2)=2\r\nARate(2)=640\r\nASize(2)=300.5\r\n",
                           0),
               0u)
         << bytes;
@@ -446,9 +465,12 @@ TEST_F(BudgetWindowTest, AFileOfWhichNothingCanBeReadIsKeptAsBackupAndReported)
     std::string backup;
     ASSERT_EQ(readWholeFile(budgetFile().string() + ".bak", backup), std::nullopt);
     EXPECT_EQ(backup, "30\r\nBD-50\r\n");
-    // Closing writes a whole file of the window's inputs.
+    // Closing writes a whole file of the window's inputs; the picture size shown is the window's own.
     closeAndDelete();
-    EXPECT_EQ(budget::loadBudgetSettings(context.appPath).settings, budget::BudgetSettings{});
+    budget::BudgetSettings defaults;
+    defaults.Width = context.settings.HorzRes;
+    defaults.Height = context.settings.VertRes;
+    EXPECT_EQ(budget::loadBudgetSettings(context.appPath).settings, defaults);
 }
 
 TEST_F(BudgetWindowTest, AnEarlierPositionalFileOpensWithItsValuesAndIsSavedKeyed)
@@ -547,6 +569,7 @@ TEST_F(BudgetWindowTest, EmptyingATimeFieldKeepsTheResultsShown)
     ASSERT_FALSE(shown("VBitrate").isEmpty());
     for (const char* name : {"Time1", "Time2", "Time3"}) {
         SCOPED_TRACE(name);
+        const QString before = shown(name);
         typeOver(field(name), QString());
         EXPECT_FALSE(shown("VBitrate").isEmpty());
         EXPECT_FALSE(shown("Total").isEmpty());
@@ -554,6 +577,9 @@ TEST_F(BudgetWindowTest, EmptyingATimeFieldKeepsTheResultsShown)
         field("Width")->setFocus(Qt::TabFocusReason);
         EXPECT_FALSE(shown("VBitrate").isEmpty());
         EXPECT_FALSE(shown("Total").isEmpty());
+        // Back as it was, so that the next field's emptying never leaves a running time of zero.
+        typeOver(field(name), before);
+        field("Width")->setFocus(Qt::TabFocusReason);
     }
 }
 
@@ -563,6 +589,181 @@ TEST_F(BudgetWindowTest, OneWindowAtATime)
     QWidget* second = openWindow<BudgetWindow>(context, "SizeBudget");
     EXPECT_EQ(first, second);
     EXPECT_FALSE(first->isModal());
+}
+
+TEST_F(BudgetWindowTest, TypingTheRunningTimeFieldByFieldNeverRewritesIt)
+{
+    context.settings.MovieLength = 100; // 1:40:00
+    open();
+    enterTenMegabytes();
+    typeOver(field("Time1"), QStringLiteral("0"));
+    EXPECT_EQ(shown("Time2"), "40");
+    typeOver(field("Time2"), QStringLiteral("0"));
+    EXPECT_EQ(shown("Time1"), "0");
+    EXPECT_EQ(shown("Time2"), "0"); // not a minute
+    EXPECT_EQ(shown("VBitrate"), "");
+    EXPECT_EQ(context.settings.MovieLength, 40); // the other calculators keep the last length they take
+    typeOver(field("Time3"), QStringLiteral("45"));
+    EXPECT_EQ(shown("Time1"), "0");
+    EXPECT_EQ(shown("Time2"), "0");
+    EXPECT_EQ(shown("Time3"), "45");
+    EXPECT_EQ(context.settings.MovieLength, 0.75);
+    // 45 s of 128 kbps audio (720,000 bytes) in 10 MB: the budget of 45 seconds.
+    budget::BudgetInputs in;
+    in.seconds = 45;
+    in.frameRate = 25;
+    in.targetBytes = 10e6;
+    in.keyFrameInterval = 250;
+    in.audio.emplace_back().kbps = 128;
+    EXPECT_EQ(shown("VBitrate"), QString::number(budget::computeBudget(in).videoKbps));
+    field("Margin")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(shown("Time3"), "45.00");
+    EXPECT_EQ(shown("Time2"), "0");
+}
+
+TEST_F(BudgetWindowTest, EachAudioRowNamesItsSourceTrackAndChannels)
+{
+    context.settings.MovieLength = 100.0 / 60;
+    open();
+    enterTenMegabytes();
+    typeOver(list("Target"), QStringLiteral("20"));
+    EXPECT_EQ(shown("ASource(0)"), "1");
+    EXPECT_EQ(shown("ASource(1)"), "2");
+    // Keep the source's AC-3 5.1 and add a stereo AAC made from it.
+    choose("ACodec(0)", "AC-3");
+    pasteInto(field("ASize(0)"), QStringLiteral("1"));
+    pasteInto(field("ARate(1)"), QStringLiteral("128"));
+    choose("ASource(1)", "1");
+    choose("AChannels(1)", "stereo");
+    EXPECT_TRUE(command().contains(" -map 0:a:0 -map 0:a:0 -c:a:0 copy -c:a:1 aac -b:a:1 128k -ac:a:1 2 output.mkv"))
+        << command().toStdString();
+    // A PCM row is sized from its channels: 100 s of 5.1 at 48 kHz and 16 bits.
+    choose("ACodec(1)", "PCM");
+    choose("AChannels(1)", "5.1");
+    EXPECT_EQ(field("ASize(1)")->placeholderText().replace(',', '.'), "about 57.60 MB");
+    EXPECT_EQ(shown("ATotal").replace(',', '.'), "58.60 MB");
+    closeAndDelete();
+    const auto saved = budget::loadBudgetSettings(context.appPath).settings;
+    EXPECT_EQ(saved.ASource[1], 0);
+    EXPECT_EQ(saved.AChannels[1], static_cast<short>(budget::Channels::Surround51));
+    open();
+    EXPECT_EQ(shown("ASource(1)"), "1");
+    EXPECT_EQ(shown("AChannels(1)"), "5.1");
+}
+
+TEST_F(BudgetWindowTest, AnEmptyFlacRowSaysWhatIsMissingInsteadOfDroppingTheTrack)
+{
+    context.settings.MovieLength = 100.0 / 60;
+    open();
+    enterTenMegabytes();
+    EXPECT_FALSE(find<QLabel>("Notice")->isVisibleTo(window));
+    choose("ACodec(1)", "FLAC");
+    EXPECT_EQ(shown("Notice"), "FLAC's size depends on the material: give the size of audio track 2");
+    EXPECT_TRUE(find<QLabel>("Notice")->isVisibleTo(window));
+    EXPECT_EQ(command(), "");
+    EXPECT_FALSE(field("ARate(1)")->isEnabled()); // FLAC has no rate
+    pasteInto(field("ASize(1)"), QStringLiteral("2"));
+    EXPECT_EQ(shown("Notice"), "");
+    EXPECT_TRUE(command().contains("-c:a:1 copy")) << command().toStdString();
+}
+
+TEST_F(BudgetWindowTest, APairFfmpegCannotWriteIsNamedAndGivesNoCommand)
+{
+    context.settings.MovieLength = 100.0 / 60;
+    open();
+    enterTenMegabytes();
+    choose("Container", "AVI");
+    choose("ACodec(0)", "Opus");
+    EXPECT_EQ(shown("Notice"), "Opus cannot go in AVI: choose MP3 or AC-3");
+    EXPECT_EQ(command(), "");
+    EXPECT_FALSE(find<QPushButton>("CopyCommand")->isEnabled());
+    choose("ACodec(0)", "MP3");
+    EXPECT_EQ(shown("Notice"), "");
+    EXPECT_TRUE(command().contains("libmp3lame"));
+}
+
+TEST_F(BudgetWindowTest, ARateOverriddenByAPassedThroughSizeLooksInactive)
+{
+    open();
+    EXPECT_TRUE(field("ARate(0)")->isEnabled());
+    pasteInto(field("ASize(0)"), QStringLiteral("100"));
+    EXPECT_FALSE(field("ARate(0)")->isEnabled());
+    EXPECT_EQ(shown("ARate(0)"), "128"); // kept for when the size goes
+    typeOver(field("ASize(0)"), QString());
+    EXPECT_TRUE(field("ARate(0)")->isEnabled());
+}
+
+TEST_F(BudgetWindowTest, AFractionAndAPictureSizeComeBackAsTyped)
+{
+    context.settings.HorzRes = 720;
+    context.settings.VertRes = 304;
+    open();
+    pasteInto(list("FrameRate"), QStringLiteral("24000/1001"));
+    pasteInto(field("Width"), QStringLiteral("1920"));
+    pasteInto(field("Height"), QStringLiteral("1080"));
+    field("Margin")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(shown("FrameRate"), "24000/1001");
+    const QString kbps = shown("VBitrate");
+    const QString bpp = shown("Bpp");
+    closeAndDelete();
+    open();
+    EXPECT_EQ(shown("FrameRate"), "24000/1001");
+    EXPECT_EQ(shown("Width"), "1920");
+    EXPECT_EQ(shown("Height"), "1080");
+    EXPECT_EQ(shown("VBitrate"), kbps);
+    EXPECT_EQ(shown("Bpp"), bpp);
+}
+
+TEST_F(BudgetWindowTest, ThePresetListOpensAtTheCurrentItem)
+{
+    open();
+    choose("Target", "BD-25");
+    closeAndDelete();
+    open();
+    QComboBox* target = list("Target");
+    EXPECT_EQ(target->currentIndex(), target->findText("BD-25"));
+    target->showPopup();
+    EXPECT_EQ(target->view()->currentIndex().row(), target->findText("BD-25"));
+    target->hidePopup();
+    pasteInto(list("FrameRate"), QStringLiteral("29.97"));
+    EXPECT_EQ(list("FrameRate")->currentIndex(), list("FrameRate")->findText("29.97"));
+}
+
+TEST_F(BudgetWindowTest, TabFollowsTheColumns)
+{
+    open();
+    const std::vector<const char*> order{"Time1",      "Time2",        "Time3",    "FrameRate", "Target",
+                                         "TargetUnit", "Parts",        "Margin",   "Container", "BFrames",
+                                         "KeyInt",     "Width",        "Height",   "Codec",     "ACodec(0)",
+                                         "ASource(0)", "AChannels(0)", "ARate(0)", "ASize(0)",  "ACodec(1)"};
+    field("Time1")->setFocus(Qt::TabFocusReason);
+    for (std::size_t i = 1; i < order.size(); ++i) {
+        SCOPED_TRACE(order[i]);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        // An editable list's own line edit takes the focus for it.
+        if (focused && !focused->objectName().startsWith(order[i]) && focused->parentWidget())
+            focused = focused->parentWidget();
+        ASSERT_TRUE(focused);
+        EXPECT_EQ(focused->objectName(), order[i]);
+    }
+}
+
+TEST_F(BudgetWindowTest, TheWindowFitsItsScreenAndScrollsTheRest)
+{
+    // Run at any scale (QT_SCALE_FACTOR=2 on a 1080-line screen included): the window never grows
+    // past the screen's free area, and every control stays inside the scrolled part.
+    open();
+    const QRect screen = window->screen()->availableGeometry();
+    EXPECT_LE(window->frameGeometry().height(), screen.height());
+    EXPECT_LE(window->frameGeometry().width(), screen.width());
+    auto* scroll = find<QScrollArea>("BudgetScroll");
+    for (const char* name : {"Time1", "ASize(7)", "Extras", "Command", "CopyCommand"})
+        EXPECT_TRUE(scroll->widget()->isAncestorOf(find(name))) << name;
+    // Scrolled to, the command line comes into view.
+    scroll->ensureWidgetVisible(find("Command"));
+    const QRect shown = find("Command")->rect().translated(find("Command")->mapTo(scroll->viewport(), QPoint()));
+    EXPECT_TRUE(scroll->viewport()->rect().intersects(shown));
 }
 
 } // namespace

@@ -344,9 +344,7 @@ TEST_F(DiskWindowTest, SpinStepRecomputesAndStores)
 
 TEST_F(DiskWindowTest, HeldMinusGoesDownToItsBoundAndTheResultFollowsOnRelease)
 {
-    // The repeat runs by runSpinTicks alone: the clock's waits never end within the test.
-    context.spinRepeatDelay = 600;
-    context.spinRepeatInterval = 600;
+    stopSpinClock(context);
     open();
     click("Video(1)");
     struct Row {

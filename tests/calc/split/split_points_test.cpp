@@ -267,43 +267,40 @@ TEST(SplitPoints, FrameCountsTurnedIntoMinutesAndBackKeepEveryFrame)
     }
 }
 
-TEST(SplitPoints, FramesAreCutNotRoundedAndTheSharedLengthFollowsThem)
+TEST(SplitPoints, FramesAreCutNotRoundedAndTheRunningTimeIsShownFromThem)
 {
-    Fixture fx({});
-    fx.settings.MovieLength = 100.03; // 150045 frames exactly
-    computeFramesAndDuration(fx.state, fx.settings, kPeriod);
-    EXPECT_EQ(fx.state.fields.Frames, "150045");
-    fx.settings.MovieLength = 100.0399; // 150059.85 frames
-    computeFramesAndDuration(fx.state, fx.settings, kPeriod);
-    EXPECT_EQ(fx.state.fields.Frames, "150059");
-    EXPECT_DOUBLE_EQ(fx.settings.MovieLength, 150059.0 / 25 / 60);
-    EXPECT_EQ(fx.state.fields.Time1, "1");
-    EXPECT_EQ(fx.state.fields.Time2, "40");
-    EXPECT_EQ(fx.state.fields.Time3, "02.36");
-}
-
-TEST(SplitPoints, RunningTimeJustBelowAMinuteShowsTheNextMinute)
-{
-    // 12947 frames at 23.976 fps are 539.9983 seconds: 9 minutes, not 8 minutes and "60.00".
-    Fixture fx({.tvSystem = 1});
-    fx.settings.MovieLength = 12947 / 23.976 / 60;
-    computeFramesAndDuration(fx.state, fx.settings, kPeriod);
-    EXPECT_EQ(fx.state.fields.Frames, "12947");
-    EXPECT_EQ(fx.state.fields.Time1, "0");
-    EXPECT_EQ(fx.state.fields.Time2, "9");
-    EXPECT_EQ(fx.state.fields.Time3, "00.00");
-}
-
-TEST(SplitPoints, RunningTimeOfAnAbsurdlyLongMovieKeepsMinutesAndSecondsInRange)
-{
-    // 10^17 minutes (typed as 1E17 in another calculator): 6 × 10^18 seconds, 1666666666666666 hours
-    // and 2400 seconds. The hours show rounded to 15 digits, which must not push the rest below 0.
-    Fixture fx({.movieLength = 1e17});
-    computeFramesAndDuration(fx.state, fx.settings, kPeriod);
-    EXPECT_EQ(fx.state.fields.Frames, "1.5E+20");
-    EXPECT_EQ(fx.state.fields.Time1, "1.66666666666667E+15");
-    EXPECT_EQ(fx.state.fields.Time2, "40");
-    EXPECT_EQ(fx.state.fields.Time3, "00.00");
+    struct Row {
+        const char* name;
+        short tvSystem;
+        double movieLength;
+        const char* Frames;
+        const char* Time1;
+        const char* Time2;
+        const char* Time3;
+        double framesShown; // the frames the shared length holds afterwards
+    };
+    const std::vector<Row> rows = {
+        {"a whole number of frames", 0, 100.03, "150045", "1", "40", "01.80", 150045},
+        // 150059.85 frames: the shared length follows the cut count.
+        {"frames are cut, not rounded", 0, 100.0399, "150059", "1", "40", "02.36", 150059},
+        // 12947 frames at 23.976 fps are 539.9983 seconds: 9 minutes, not 8 minutes and "60.00".
+        {"just below a minute shows the next minute", 1, 12947 / 23.976 / 60, "12947", "0", "9", "00.00", 12947},
+        // 10^17 minutes (typed as 1E17 in another calculator): 6 × 10^18 seconds, 1666666666666666
+        // hours and 2400 seconds. The hours show rounded to 15 digits, which must not push the rest
+        // below 0.
+        {"an absurdly long movie keeps minutes and seconds in range", 0, 1e17, "1.5E+20", "1.66666666666667E+15", "40",
+         "00.00", 1.5e20},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Fixture fx({.tvSystem = row.tvSystem, .movieLength = row.movieLength});
+        computeFramesAndDuration(fx.state, fx.settings, kPeriod);
+        EXPECT_EQ(fx.state.fields.Frames, row.Frames);
+        EXPECT_EQ(fx.state.fields.Time1, row.Time1);
+        EXPECT_EQ(fx.state.fields.Time2, row.Time2);
+        EXPECT_EQ(fx.state.fields.Time3, row.Time3);
+        EXPECT_DOUBLE_EQ(fx.settings.MovieLength, row.framesShown / fx.state.frameRate / 60);
+    }
 }
 
 TEST(SplitPoints, KeyFrameCountOfAVeryLongMovieIsNotCutTo32Bits)

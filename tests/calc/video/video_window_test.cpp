@@ -149,9 +149,7 @@ TEST_F(VideoWindowTest, EnteringAFieldRefillsTheFieldsLeftEmptyButKeepsItsOwn)
 
 TEST_F(VideoWindowTest, HeldExtraPlusStopsBelowTheCapacity)
 {
-    // The repeat runs by runSpinTicks alone: the clock's waits never end within the test.
-    context.spinRepeatDelay = 600;
-    context.spinRepeatInterval = 600;
+    stopSpinClock(context);
     open();
     typeInto("Extra", "698.5");
     QTest::mousePress(button("ExtraP"), Qt::LeftButton);
@@ -307,9 +305,7 @@ TEST_F(VideoWindowTest, TypedSecondsSurviveLeavingTheField)
 
 TEST_F(VideoWindowTest, LengthSpinsKeepTheTypedSeconds)
 {
-    // The repeat runs by runSpinTicks alone: the clock's waits never end within the test.
-    context.spinRepeatDelay = 600;
-    context.spinRepeatInterval = 600;
+    stopSpinClock(context);
     open();
     typeInto("Time3", "13");
     tab();

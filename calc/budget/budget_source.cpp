@@ -1,0 +1,107 @@
+// The size budget's fields from a probed movie.
+#include "calc/budget/budget_source.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace budget {
+
+namespace {
+
+std::optional<VideoCodec> videoCodecOf(const std::string& codec)
+{
+    if (codec == "h264")
+        return VideoCodec::H264;
+    if (codec == "hevc")
+        return VideoCodec::Hevc;
+    if (codec == "av1")
+        return VideoCodec::Av1;
+    if (codec == "mpeg4")
+        return VideoCodec::Mpeg4Asp;
+    return std::nullopt;
+}
+
+AudioCodec audioCodecOf(const std::string& codec)
+{
+    if (codec == "ac3")
+        return AudioCodec::Ac3;
+    if (codec == "eac3")
+        return AudioCodec::Eac3;
+    if (codec == "dts")
+        return AudioCodec::Dts;
+    if (codec == "opus")
+        return AudioCodec::Opus;
+    if (codec == "mp3" || codec == "mp2")
+        return AudioCodec::Mp3;
+    if (codec == "flac")
+        return AudioCodec::Flac;
+    if (codec.rfind("pcm_", 0) == 0)
+        return AudioCodec::Pcm;
+    return AudioCodec::Aac;
+}
+
+std::string fileName(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+void fillFromSource(BudgetFields& fields, double& movieLength, const media::MediaInfo& info, const NumberFormat& format)
+{
+    const media::StreamInfo* video = info.video();
+    const double seconds = video && video->durationSeconds > 0 ? video->durationSeconds : info.durationSeconds;
+    if (seconds > 0) {
+        const double hours = std::floor(seconds / 3600);
+        const double minutes = std::floor((seconds - hours * 3600) / 60);
+        fields.time.Time1 = plainText(hours, format);
+        fields.time.Time2 = plainText(minutes, format);
+        fields.time.Time3 = plainText(seconds - hours * 3600 - minutes * 60, format);
+        lengthFromTime(fields.time, movieLength, format);
+    }
+    if (video) {
+        if (video->frameRate.known())
+            fields.FrameRate = plainText(video->frameRate.value(), format);
+        if (video->width > 0 && video->height > 0) {
+            fields.Width = plainText(video->width, format);
+            fields.Height = plainText(video->height, format);
+        }
+        if (const auto codec = videoCodecOf(video->codec))
+            fields.Codec = static_cast<int>(*codec);
+    }
+    const double family = unitBytes(sizeFamily(static_cast<SizeUnit>(fields.TargetUnit)));
+    fields.ARate.fill(std::string());
+    fields.ASize.fill(std::string());
+    fields.ACodec.fill(0);
+    std::size_t row = 0;
+    double subtitleBytes = 0;
+    for (const media::StreamInfo& stream : info.streams) {
+        if (stream.kind == media::StreamKind::Audio && row < fields.ASize.size()) {
+            fields.ACodec[row] = static_cast<int>(audioCodecOf(stream.codec));
+            fields.ASize[row] = plainText(static_cast<double>(stream.bytes) / family, format);
+            ++row;
+        } else if (stream.kind == media::StreamKind::Subtitle) {
+            subtitleBytes += static_cast<double>(stream.bytes);
+        }
+    }
+    fields.Extras = plainText(subtitleBytes / family, format);
+}
+
+std::string sourceInfoText(const media::MediaInfo& info)
+{
+    std::string text = fileName(info.path) + ": " + media::durationText(info.durationSeconds);
+    if (const media::StreamInfo* video = info.video()) {
+        if (video->frameRate.known())
+            text += ", " + media::frameRateText(video->frameRate) + " fps";
+        if (video->width > 0 && video->height > 0)
+            text += ", " + std::to_string(video->width) + "\u00d7" + std::to_string(video->height);
+    }
+    const int audio = info.count(media::StreamKind::Audio);
+    const int subtitles = info.count(media::StreamKind::Subtitle);
+    text += ", " + std::to_string(audio) + " audio";
+    text += ", " + std::to_string(subtitles) + (subtitles == 1 ? " subtitle" : " subtitles");
+    return text;
+}
+
+} // namespace budget
