@@ -4,7 +4,7 @@
 # seed corpus (the targets side by side), then replays the grown corpus through the coverage build and
 # prints the line and branch coverage of the code under test.
 #
-# Usage: fuzz/run_fuzz.sh [seconds per target, default 300] [target|all, default all]
+# Usage: fuzz/run_fuzz.sh [seconds per target, default 300] [target[,target...]|all, default all]
 #        fuzz/run_fuzz.sh --build-only    builds the targets (warnings as errors) and runs each once
 #                                         over its seed corpus, as CI does
 # Environment:
@@ -53,13 +53,13 @@ fi
 names=() programs=() seeds=() max_lens=() covered=()
 while IFS=$'\t' read -r name program seed max_len files; do
   [ -n "$name" ] || continue
-  if [ "$which" != all ] && [ "$which" != "$name" ]; then
+  if [ "$which" != all ] && [[ ",$which," != *",$name,"* ]]; then
     continue
   fi
   names+=("$name") programs+=("$program") seeds+=("$seed") max_lens+=("$max_len") covered+=("$files")
 done < "$here/build-fuzz/fuzz_targets.tsv"
 if [ ${#names[@]} -eq 0 ]; then
-  echo "unknown target: $which (one of: $(cut -f1 "$here/build-fuzz/fuzz_targets.tsv" | tr '\n' ' ')or all)" >&2
+  echo "unknown target: $which (of: $(cut -f1 "$here/build-fuzz/fuzz_targets.tsv" | tr '\n' ' ')or all)" >&2
   exit 2
 fi
 
