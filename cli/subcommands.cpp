@@ -6,10 +6,7 @@ const std::vector<Subcommand>& subcommands()
 {
     // A new subcommand is one more line here (and its function in subcommands.h).
     static const std::vector<Subcommand> list{
-        budgetSubcommand(),
-        infoSubcommand(),
-        loudnessSubcommand(),
-        normalizeSubcommand(),
+        budgetSubcommand(),    infoSubcommand(), loudnessSubcommand(), normalizeSubcommand(),
 #ifdef QUORVEL_MEDIA
         splitPlanSubcommand(),
 #endif

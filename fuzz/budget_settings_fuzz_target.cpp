@@ -45,7 +45,7 @@ void checkLimits(const budget::BudgetSettings& s)
     using namespace budget;
     require(within(s.FrameRate, kLowestFrameRate, kHighestFrameRate), "the frame rate is within its limits");
     const auto typedTarget = sizeText(s.Target);
-    require(presetBytes(s.Target).has_value() || (typedTarget && within(*typedTarget, 0, kTargetLimit)),
+    require(presetBytes(s.Target).has_value() || (typedTarget && within(*typedTarget, 0, kTargetBytesLimit)),
             "the target names a preset or is a size within its limits");
     require(within(s.TargetUnit, 0, kSizeUnitCount - 1), "the target unit is one of the list");
     require(within(s.Parts, 1, kPartsLimit) && whole(s.Parts), "the parts are a whole number within limits");
@@ -58,6 +58,8 @@ void checkLimits(const budget::BudgetSettings& s)
         require(within(s.ACodec[i], 0, kAudioCodecCount - 1), "an audio codec is one of the list");
         require(optionalWithin(s.ARate[i], kRateLimit), "an audio rate is empty or within its limits");
         require(optionalWithin(s.ASize[i], kSizeLimit), "an audio size is empty or within its limits");
+        require(within(s.ASource[i], 0, kMaxAudioTracks - 1), "a source track is one of the list");
+        require(within(s.AChannels[i], 0, kChannelChoiceCount - 1), "a channel choice is one of the list");
     }
 }
 

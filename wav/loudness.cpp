@@ -70,6 +70,7 @@ struct Interpolator {
     int phases = 0;
     int halfTaps = 0;
     std::vector<double> taps; // phases * 2 * halfTaps
+    double tapMagnitudes = 1; // the largest sum of one phase's taps' magnitudes
     const double* phase(int k) const { return taps.data() + static_cast<std::size_t>(k) * 2 * halfTaps; }
 };
 
@@ -93,8 +94,12 @@ Interpolator makeInterpolator(int phases, int halfTaps, double beta)
             row[j] = sinc * window;
             sum += row[j];
         }
-        for (int j = 0; j < width; ++j)
+        double magnitudes = 0;
+        for (int j = 0; j < width; ++j) {
             row[j] /= sum;
+            magnitudes += std::abs(row[j]);
+        }
+        result.tapMagnitudes = std::max(result.tapMagnitudes, magnitudes);
     }
     return result;
 }
@@ -119,61 +124,75 @@ const Interpolator& fineInterpolator()
 #endif
 
 inline void coarseBody(const double* base, std::size_t count, const Interpolator& coarse, double* const* values,
-                       double* top)
+                       double* top, double skipBelow)
 {
     constexpr std::size_t kTurn = 8;
     constexpr int kWidth = 2 * kCoarseHalfTaps;
-    for (std::size_t i = 0; i < count; ++i)
-        top[i] = std::max(std::abs(base[i]), std::abs(base[i + 1]));
-    for (int k = 1; k < kCoarsePhases; ++k) {
-        const double* taps = coarse.phase(k);
-        double* v = values[k];
-        const double* x = base - (kCoarseHalfTaps - 1);
-        std::size_t i = 0;
-        for (; i + kTurn <= count; i += kTurn) {
-            double acc[kTurn] = {};
-            for (int j = 0; j < kWidth; ++j)
-                for (std::size_t t = 0; t < kTurn; ++t)
-                    acc[t] += taps[j] * x[i + t + static_cast<std::size_t>(j)];
-            for (std::size_t t = 0; t < kTurn; ++t) {
-                v[i + t] = acc[t];
-                top[i + t] = std::max(top[i + t], std::abs(acc[t]));
-            }
+    const double* x = base - (kCoarseHalfTaps - 1);
+    for (std::size_t i = 0; i < count; i += kTurn) {
+        const std::size_t n = std::min(kTurn, count - i);
+        // No point of these intervals can reach the sum of the taps' magnitudes times the largest
+        // sample they weigh: below the bar, none can be a candidate and the turn is skipped.
+        double largest = 0;
+        for (std::size_t j = 0; j < n + kWidth - 1; ++j)
+            largest = std::max(largest, std::abs(x[i + j]));
+        if (largest < skipBelow) {
+            for (std::size_t t = 0; t < n; ++t)
+                top[i + t] = 0;
+            continue;
         }
-        for (; i < count; ++i) {
-            double acc = 0;
-            for (int j = 0; j < kWidth; ++j)
-                acc += taps[j] * x[i + static_cast<std::size_t>(j)];
-            v[i] = acc;
-            top[i] = std::max(top[i], std::abs(acc));
+        for (std::size_t t = 0; t < n; ++t)
+            top[i + t] = std::max(std::abs(base[i + t]), std::abs(base[i + t + 1]));
+        for (int k = 1; k < kCoarsePhases; ++k) {
+            const double* taps = coarse.phase(k);
+            double* v = values[k];
+            if (n == kTurn) {
+                double acc[kTurn] = {};
+                for (int j = 0; j < kWidth; ++j)
+                    for (std::size_t t = 0; t < kTurn; ++t)
+                        acc[t] += taps[j] * x[i + t + static_cast<std::size_t>(j)];
+                for (std::size_t t = 0; t < kTurn; ++t) {
+                    v[i + t] = acc[t];
+                    top[i + t] = std::max(top[i + t], std::abs(acc[t]));
+                }
+                continue;
+            }
+            for (std::size_t t = 0; t < n; ++t) {
+                double acc = 0;
+                for (int j = 0; j < kWidth; ++j)
+                    acc += taps[j] * x[i + t + static_cast<std::size_t>(j)];
+                v[i + t] = acc;
+                top[i + t] = std::max(top[i + t], std::abs(acc));
+            }
         }
     }
 }
 
 void coarsePortable(const double* base, std::size_t count, const Interpolator& coarse, double* const* values,
-                    double* top)
+                    double* top, double skipBelow)
 {
-    coarseBody(base, count, coarse, values, top);
+    coarseBody(base, count, coarse, values, top, skipBelow);
 }
 
 #ifdef QUORVEL_LOUDNESS_AVX2
 __attribute__((target("avx2,fma"))) void coarseAvx2(const double* base, std::size_t count, const Interpolator& coarse,
-                                                    double* const* values, double* top)
+                                                    double* const* values, double* top, double skipBelow)
 {
-    coarseBody(base, count, coarse, values, top);
+    coarseBody(base, count, coarse, values, top, skipBelow);
 }
 #endif
 
-void coarseLook(const double* base, std::size_t count, const Interpolator& coarse, double* const* values, double* top)
+void coarseLook(const double* base, std::size_t count, const Interpolator& coarse, double* const* values, double* top,
+                double skipBelow)
 {
 #ifdef QUORVEL_LOUDNESS_AVX2
     static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     if (avx2) {
-        coarseAvx2(base, count, coarse, values, top);
+        coarseAvx2(base, count, coarse, values, top, skipBelow);
         return;
     }
 #endif
-    coarsePortable(base, count, coarse, values, top);
+    coarsePortable(base, count, coarse, values, top, skipBelow);
 }
 
 // Samples of one format as fractions of full scale, channel by channel.
@@ -507,7 +526,8 @@ private:
             double* values[kCoarsePhases];
             for (int k = 0; k < kCoarsePhases; ++k)
                 values[k] = m_phaseValues[static_cast<std::size_t>(k)].data();
-            coarseLook(base, count, coarse, values, m_coarse.data());
+            coarseLook(base, count, coarse, values, m_coarse.data(),
+                       kCandidateFactor * m_truePeak / coarse.tapMagnitudes);
             for (std::size_t i = 0; i < count; ++i)
                 if (m_coarse[i] > 0 && m_coarse[i] >= kCandidateFactor * m_truePeak)
                     refine(base + i, i);
@@ -586,15 +606,26 @@ private:
 };
 
 // The weighted mean square of each window of `length` steps starting every `step` steps.
-std::vector<double> windowPowers(const Shared& s, std::size_t length, std::size_t step)
+// The running total of the 10 ms sums, one more entry than there are steps. Extended precision, so
+// that a quiet window after an hour of loud ones keeps its digits; additions of values that are
+// not negative never decrease it, so no window comes out below 0.
+std::vector<long double> runningTotals(const Shared& s)
+{
+    std::vector<long double> totals(s.sums.size() + 1, 0.0L);
+    for (std::size_t k = 0; k < s.sums.size(); ++k)
+        totals[k + 1] = totals[k] + static_cast<long double>(s.sums[k]);
+    return totals;
+}
+
+std::vector<double> windowPowers(const Shared& s, const std::vector<long double>& totals, std::size_t length,
+                                 std::size_t step)
 {
     std::vector<double> powers;
     if (s.subBlocks < length)
         return powers;
     for (std::uint64_t k = 0; k + length <= s.subBlocks; k += step) {
-        double sum = 0;
-        for (std::size_t j = 0; j < length; ++j)
-            sum += s.sums[static_cast<std::size_t>(k + j)];
+        const auto sum =
+            static_cast<double>(totals[static_cast<std::size_t>(k + length)] - totals[static_cast<std::size_t>(k)]);
         const auto frames = static_cast<double>(subBlockStart(k + length, s.rate) - subBlockStart(k, s.rate));
         powers.push_back(sum / frames);
     }
@@ -836,12 +867,13 @@ LoudnessResult measureLoudness(ByteSource& source, const WavFormat& format, cons
     if (result.aborted)
         return result;
 
-    result.blocks.gatingBlocks = windowPowers(s, kMomentarySubBlocks, kGatingStepSubBlocks);
-    result.blocks.shortTermBlocks = windowPowers(s, kShortTermSubBlocks, kRangeStepSubBlocks);
+    const std::vector<long double> totals = runningTotals(s);
+    result.blocks.gatingBlocks = windowPowers(s, totals, kMomentarySubBlocks, kGatingStepSubBlocks);
+    result.blocks.shortTermBlocks = windowPowers(s, totals, kShortTermSubBlocks, kRangeStepSubBlocks);
     result.integrated = integratedLoudness(result.blocks.gatingBlocks);
     result.range = loudnessRange(result.blocks.shortTermBlocks);
-    result.momentaryMax = maxLoudness(windowPowers(s, kMomentarySubBlocks, 1));
-    result.shortTermMax = maxLoudness(windowPowers(s, kShortTermSubBlocks, 1));
+    result.momentaryMax = maxLoudness(windowPowers(s, totals, kMomentarySubBlocks, 1));
+    result.shortTermMax = maxLoudness(windowPowers(s, totals, kShortTermSubBlocks, 1));
     result.samplePeak = decibels(s.samplePeak);
     if (options.truePeak)
         result.truePeak = decibels(std::max(s.truePeakValue, s.samplePeak));
@@ -934,8 +966,9 @@ std::string loudnessGainMessage(const LoudnessGain& plan, double targetLufs, dou
                fixedOne(targetLufs, decimal, minus) + " LUFS.";
     if (plan.kind != LoudnessGain::AboveCeiling || !plan.truePeakAfter || !plan.highestReachable)
         return {};
-    return "Reaching " + fixedOne(targetLufs, decimal, minus) + " LUFS takes a gain of " + signedText(plan.gainDb) +
-           " dB, which would put the true peak at " + signedText(*plan.truePeakAfter) + " dBTP, above the ceiling of " +
-           fixedOne(ceilingDbtp, decimal, minus) + " dBTP. The highest loudness reachable under the ceiling is " +
+    return "Cannot reach " + fixedOne(targetLufs, decimal, minus) + " LUFS: it takes a gain of " +
+           signedText(plan.gainDb) + " dB, which would put the true peak at " + signedText(*plan.truePeakAfter) +
+           " dBTP, above the ceiling of " + fixedOne(ceilingDbtp, decimal, minus) +
+           " dBTP. The highest loudness reachable under the ceiling is " +
            fixedOne(shownReachable(*plan.highestReachable), decimal, minus) + " LUFS.";
 }

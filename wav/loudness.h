@@ -144,8 +144,8 @@ LoudnessGain planLoudnessGain(std::optional<double> integrated, std::optional<do
 // The highest reachable loudness as messages show it: rounded down to one decimal, so that taken as
 // a target it is reachable.
 double shownReachable(double highest);
-// The message for AboveCeiling and NoLoudness: "Reaching -14.0 LUFS takes a gain of +6.3 dB, which
-// would put the true peak at +0.5 dBTP, above the ceiling of -1.0 dBTP. The highest loudness
+// The message for AboveCeiling and NoLoudness: "Cannot reach -14.0 LUFS: it takes a gain of +6.3 dB,
+// which would put the true peak at +0.5 dBTP, above the ceiling of -1.0 dBTP. The highest loudness
 // reachable under the ceiling is -15.5 LUFS."
 std::string loudnessGainMessage(const LoudnessGain& plan, double targetLufs, double ceilingDbtp,
                                 const std::string& decimal = ".", const std::string& minus = "-");

@@ -104,10 +104,10 @@ struct NormalizeResult {
 NormalizeResult normalizeFile(const NormalizeJob& job, const PassControl& control);
 
 // The name a target is written under until it is complete ("out.wav" gives
-// "out.wav.quorvel-partial"). The pass holds that file while it writes it; one that no pass holds
+// "out.wav.quorvel-partial.tmp"). The pass holds that file while it writes it; one that no pass holds
 // is the leftover of a pass that was killed, and the next pass to the target removes it (and says
 // so in its notes).
-inline constexpr const char* kTemporarySuffix = ".quorvel-partial";
+inline constexpr const char* kTemporarySuffix = ".quorvel-partial.tmp";
 std::string temporaryTargetPath(const std::string& targetPath);
 
 // What the statistics tell beside the figures.

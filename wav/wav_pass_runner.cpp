@@ -17,10 +17,13 @@ void WavPassRunner::setClock(std::function<double()> clock)
     m_clock = std::move(clock);
 }
 
-bool WavPassRunner::startScan(const std::string& path)
+bool WavPassRunner::startScan(const std::string& path, bool loudness)
 {
-    return start(Pass::Scan,
-                 [path](Outcome& outcome, const PassControl& control) { outcome.scan = scanPeaks(path, control); });
+    return start(Pass::Scan, [path, loudness](Outcome& outcome, const PassControl& control) {
+        outcome.scan = scanPeaks(path, control);
+        if (loudness && outcome.scan.ok() && !outcome.scan.aborted)
+            outcome.loudness = measureLoudness(path, control);
+    });
 }
 
 bool WavPassRunner::startNormalize(NormalizeJob job, std::unique_ptr<SampleMapping> mapping)

@@ -9,6 +9,7 @@
 // runs no other starts. A pass that ends while the gate is held (the abort question is open) keeps
 // its outcome until the gate opens again, so that the answer is given before the pass is reported.
 
+#include "wav/loudness.h"
 #include "wav/normalize.h"
 #include "wav/pass_progress.h"
 #include "wav/peak_scan.h"
@@ -29,7 +30,9 @@ public:
     // What a pass ended with: the result of its kind.
     struct Outcome {
         Pass pass = Pass::None;
-        ScanResult scan;           // when pass is Scan
+        ScanResult scan; // when pass is Scan
+        // When pass is Scan and the loudness was asked for: measured after a whole, good scan.
+        std::optional<LoudnessResult> loudness;
         NormalizeResult normalize; // when pass is Normalize
     };
 
@@ -54,7 +57,9 @@ public:
     bool busy() const { return m_pass != Pass::None; }
 
     // Start a pass on the worker thread; false (and nothing started) while another one runs.
-    bool startScan(const std::string& path);
+    // With `loudness`, a scan that read the whole file is followed by the loudness measurement, in
+    // the same pass (its progress runs from 0 again).
+    bool startScan(const std::string& path, bool loudness = false);
     // The normalization maps the samples by `mapping`, which the runner keeps for the pass.
     bool startNormalize(NormalizeJob job, std::unique_ptr<SampleMapping> mapping);
 

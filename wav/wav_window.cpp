@@ -10,8 +10,10 @@
 #include "wav/track_overview.h"
 #include "wav/wav_reader.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -203,6 +205,29 @@ void WavWindow::buildControls()
     m_maxPeak = makeLabel(this, "MaxV", QString(), QStringLiteral("Maximum level (peak)"));
     m_peakLevel = makeLabel(this, "PeakLevel", QString(), QStringLiteral("The larger peak against full scale"));
     m_overview = new TrackOverview(this);
+
+    m_normMode[0] = makeOption(this, "NormMode(0)", QStringLiteral("Peak"),
+                               QStringLiteral("Normalize the larger peak to the percentage"));
+    m_normMode[1] =
+        makeOption(this, "NormMode(1)", QStringLiteral("Loudness"),
+                   QStringLiteral("Normalize the integrated loudness to the target, under the true-peak ceiling"));
+    // One of the two, whatever else shares the window.
+    auto* modes = new QButtonGroup(this);
+    modes->setExclusive(true);
+    modes->addButton(m_normMode[0]);
+    modes->addButton(m_normMode[1]);
+    m_loudTarget = new QComboBox(this);
+    m_loudTarget->setObjectName(QStringLiteral("LoudTarget"));
+    m_loudTarget->setEditable(true);
+    m_loudTarget->setInsertPolicy(QComboBox::NoInsert);
+    for (const char* target : kLoudnessTargets)
+        m_loudTarget->addItem(QString::fromUtf8(target));
+    m_loudTarget->setToolTip(QStringLiteral("The integrated loudness to reach, LUFS (choose one or type a value)"));
+    m_ceiling = makeField(this, "TPCeiling", QStringLiteral("-1.0"),
+                          QStringLiteral("The highest true peak the gain may give, dBTP"));
+    m_loudIntegrated = makeLabel(this, "LoudI", QString(), QStringLiteral("Integrated loudness"));
+    m_loudRange = makeLabel(this, "LoudRange", QString(), QStringLiteral("Loudness range"));
+    m_truePeak = makeLabel(this, "TruePeak", QString(), QStringLiteral("True peak"));
 }
 
 void WavWindow::layOut()
@@ -252,6 +277,24 @@ void WavWindow::layOut()
     m_peakLevel->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("-100.0 dBFS")) + digit);
     level->addWidget(m_peakLevel);
     level->addStretch(1);
+
+    // The mode, the loudness target and ceiling, and the loudness found.
+    auto* loudness = new QHBoxLayout;
+    loudness->addWidget(m_normMode[0]);
+    loudness->addWidget(m_normMode[1]);
+    m_loudTarget->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("-18 LUFS (ReplayGain 2.0)")) + 6 * digit);
+    loudness->addWidget(m_loudTarget);
+    m_ceiling->setFixedWidth(digit * 6 + 12);
+    m_ceiling->setAlignment(Qt::AlignRight);
+    loudness->addWidget(m_ceiling);
+    loudness->addWidget(new QLabel(QStringLiteral("dBTP"), this));
+    loudness->addSpacing(digit * 2);
+    for (QLabel* figure : {m_loudIntegrated, m_loudRange, m_truePeak}) {
+        figure->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("\u2212100.0 LUFS")) + digit);
+        figure->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        loudness->addWidget(figure);
+    }
+    loudness->addStretch(1);
 
     // Options: three boxes, then the tolerance slider with its reading.
     auto* options = new QGridLayout(m_optionsFrame);
@@ -307,6 +350,7 @@ void WavWindow::layOut()
     auto* main = new QVBoxLayout(this);
     main->addLayout(top);
     main->addLayout(level);
+    main->addLayout(loudness);
     main->addWidget(m_overview, 1);
     main->addWidget(m_optionsFrame);
     main->addWidget(m_outputFrame);
@@ -329,6 +373,10 @@ void WavWindow::bindEvents()
     setAcceptDrops(true);
     connect(m_normalizeButton, &QPushButton::clicked, this, [this] { normalize(); });
     connect(m_abortButton, &QPushButton::clicked, this, [this] { abortPass(); });
+    bindOption(m_normMode[0], [this] { normModeChosen(0); });
+    bindOption(m_normMode[1], [this] { normModeChosen(1); });
+    connect(m_loudTarget, &QComboBox::currentTextChanged, this, [this] { loudnessFieldsChanged(); });
+    connect(m_ceiling, &QLineEdit::textChanged, this, [this] { loudnessFieldsChanged(); });
 }
 
 void WavWindow::load()
@@ -364,6 +412,23 @@ void WavWindow::load()
     setLabelText(m_targetFile, settings.TargetPath);
     m_targetFile->setToolTip(toQt(settings.TargetPath));
     chooseOption(settings.OverwriteSource ? m_outputMode[0] : m_outputMode[1]);
+
+    // Without a settings folder (a window made by itself) the defaults stand and nothing is stored.
+    if (!m_context.appPath.empty()) {
+        keyed::FileLoad<LoudnessSettings> loaded =
+            keyed::loadFile(loudnessSettingsPath(m_context.appPath), loudnessSettingsTable());
+        m_loudnessSettings = loaded.record;
+        m_loudnessOtherLines = std::move(loaded.otherLines);
+        m_loudnessFileKept = loaded.fileKept;
+    }
+    {
+        const QSignalBlocker quietTarget(m_loudTarget);
+        const QSignalBlocker quietCeiling(m_ceiling);
+        m_loudTarget->setCurrentText(toQt(m_loudnessSettings.LoudTarget));
+        m_ceiling->setText(toQt(plainText(m_loudnessSettings.TPCeiling, m_context.format)));
+    }
+    chooseOption(m_normMode[m_loudnessSettings.NormMode == 1 ? 1 : 0]);
+    showLoudness(std::nullopt);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -659,7 +724,7 @@ void WavWindow::passEnded()
         return;
     endPass();
     if (outcome->pass == WavPassRunner::Pass::Scan)
-        scanEnded(outcome->scan);
+        scanEnded(outcome->scan, outcome->loudness);
     else
         normalizeEnded(outcome->normalize);
 }
@@ -682,10 +747,12 @@ void WavWindow::scanForPeaks()
     m_overview->hide();
     m_peaksOfWholeFile = false;
     m_lastScan = ScanResult{};
-    m_runner.startScan(m_context.settings.LastSource);
+    m_lastLoudness.reset();
+    showLoudness(std::nullopt);
+    m_runner.startScan(m_context.settings.LastSource, loudnessMode());
 }
 
-void WavWindow::scanEnded(const ScanResult& result)
+void WavWindow::scanEnded(const ScanResult& result, const std::optional<LoudnessResult>& loudness)
 {
     m_scanButton->show();
     showFileControls(true);
@@ -710,6 +777,18 @@ void WavWindow::scanEnded(const ScanResult& result)
         m_status->setText(kPartialPeaks);
         return;
     }
+    if (loudness && !loudness->error.empty()) {
+        notice(toQt(loudness->error));
+        return;
+    }
+    if (loudness && loudness->aborted) {
+        m_status->setText(kPartialPeaks);
+        return;
+    }
+    if (loudness) {
+        m_lastLoudness = loudness;
+        showLoudness(loudness);
+    }
     m_peaksOfWholeFile = true;
     m_normalizeButton->show();
     if (m_context.settings.AutoNorm)
@@ -723,6 +802,10 @@ void WavWindow::normalize()
 {
     if (passRunning() || !m_peaksOfWholeFile)
         return;
+    if (loudnessMode()) {
+        normalizeToLoudness();
+        return;
+    }
     // The peaks of the last scan as it found them: the labels may show float peaks rounded.
     const ScanResult& scanned = m_lastScan;
     const double percent = leadingValue(fieldText(m_percent), m_context.format);
@@ -879,4 +962,87 @@ void WavWindow::closeEvent(QCloseEvent* event)
     if (stopped.pass == WavPassRunner::Pass::Normalize && !stopped.normalize.error.empty())
         notice(toQt(stopped.normalize.error));
     QWidget::closeEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loudness
+
+bool WavWindow::loudnessMode() const
+{
+    return m_normMode[1]->isChecked();
+}
+
+void WavWindow::normModeChosen(int index)
+{
+    m_loudnessSettings.NormMode = static_cast<short>(index);
+    storeLoudnessSettings();
+    // A scan in the other mode has not measured the loudness: Normalize waits for a new scan.
+    if (index == 1 && !m_lastLoudness && m_peaksOfWholeFile) {
+        m_peaksOfWholeFile = false;
+        m_normalizeButton->hide();
+    }
+}
+
+void WavWindow::loudnessFieldsChanged()
+{
+    m_loudnessSettings.LoudTarget = fieldText(m_loudTarget);
+    m_loudnessSettings.TPCeiling = leadingValue(fieldText(m_ceiling), m_context.format);
+    storeLoudnessSettings();
+}
+
+void WavWindow::storeLoudnessSettings()
+{
+    if (m_loudnessFileKept || m_context.appPath.empty())
+        return;
+    keyed::writeFile(loudnessSettingsPath(m_context.appPath), m_loudnessSettings, loudnessSettingsTable(),
+                     m_loudnessOtherLines);
+}
+
+void WavWindow::showLoudness(const std::optional<LoudnessResult>& result)
+{
+    const std::string decimal = m_context.format.decimal;
+    const std::string minus = "\u2212";
+    if (!result) {
+        for (QLabel* label : {m_loudIntegrated, m_loudRange, m_truePeak})
+            label->clear();
+        return;
+    }
+    const LoudnessAbsence absence = result->loudnessAbsence();
+    setLabelText(m_loudIntegrated, loudnessFigureText(result->integrated, "LUFS", absence, decimal, minus));
+    setLabelText(m_loudRange, loudnessFigureText(result->range, "LU", absence, decimal, minus));
+    setLabelText(m_truePeak, loudnessFigureText(result->truePeak, "dBTP",
+                                                result->truePeak ? LoudnessAbsence::None : LoudnessAbsence::Silent,
+                                                decimal, minus));
+}
+
+void WavWindow::normalizeToLoudness()
+{
+    if (!m_lastLoudness)
+        return;
+    // The target's leading number ("-23 LUFS (EBU R128)" or a typed "-20,5"); a minus sign typed
+    // as U+2212 counts as one.
+    auto plainMinus = [](std::string text) {
+        const std::string sign = "\u2212";
+        for (std::size_t at = text.find(sign); at != std::string::npos; at = text.find(sign))
+            text.replace(at, sign.size(), "-");
+        return text;
+    };
+    const double target = leadingValue(plainMinus(fieldText(m_loudTarget)), m_context.format);
+    const double ceiling = leadingValue(plainMinus(fieldText(m_ceiling)), m_context.format);
+    const LoudnessResult& measured = *m_lastLoudness;
+    const LoudnessGain plan = planLoudnessGain(measured.integrated, measured.truePeak, target, ceiling);
+    const std::string decimal = m_context.format.decimal;
+    switch (plan.kind) {
+    case LoudnessGain::NoLoudness: notice(toQt(loudnessGainMessage(plan, target, ceiling, decimal))); return;
+    case LoudnessGain::Normalize: normalizeWithGain(decideGain(plan.gain, 0)); return;
+    case LoudnessGain::AboveCeiling: break;
+    }
+    const double reachable = shownReachable(*plan.highestReachable);
+    const std::string question_ = loudnessGainMessage(plan, target, ceiling, decimal) + "\n\nNormalize to " +
+                                  loudnessFigureText(reachable, "LUFS", LoudnessAbsence::None, decimal) + " instead?";
+    if (!question(toQt(question_)))
+        return;
+    const LoudnessGain lower = planLoudnessGain(measured.integrated, measured.truePeak, reachable, ceiling);
+    if (lower.kind == LoudnessGain::Normalize)
+        normalizeWithGain(decideGain(lower.gain, 0));
 }

@@ -16,6 +16,8 @@
 #include <memory>
 #include <string>
 
+#include "wav/loudness.h"
+#include "wav/loudness_settings.h"
 #include "wav/normalize.h"
 #include "wav/peak_scan.h"
 #include "wav/wav_pass_runner.h"
@@ -31,6 +33,7 @@ struct WavOptions {
 };
 
 class QCheckBox;
+class QComboBox;
 class QDragEnterEvent;
 class QDragMoveEvent;
 class QDropEvent;
@@ -106,7 +109,15 @@ private:
     // The normalization with a gain already chosen (the peaks' one, or another rule's): the
     // tolerance notice, the target and in-place questions, then the pass.
     void normalizeWithGain(const GainDecision& decision);
-    void abortPass(); // Cancel clicked
+    void abortPass();               // Cancel clicked
+    void normModeChosen(int index); // NormMode(index) clicked
+    void loudnessFieldsChanged();   // LoudTarget or TPCeiling edited: stored at once
+
+    // Loudness mode: the gain to the target, or the "cannot reach" question with its choice.
+    bool loudnessMode() const;
+    void normalizeToLoudness();
+    void showLoudness(const std::optional<LoudnessResult>& result);
+    void storeLoudnessSettings();
 
     // The steps shared by the passes.
     void showFileControls(bool visible);
@@ -125,7 +136,7 @@ private:
     // The running pass.
     WavPassRunner::Listener passListener();
     void passEnded(); // the runner said the pass has ended: its outcome is shown
-    void scanEnded(const ScanResult& result);
+    void scanEnded(const ScanResult& result, const std::optional<LoudnessResult>& loudness = std::nullopt);
     void normalizeEnded(const NormalizeResult& result);
     // The Abort question during a normalization, with the pass held at its next check point while
     // it is open. True on Yes (the pass stops) and when the pass ended meanwhile.
@@ -147,6 +158,10 @@ private:
     };
     RunningNormalization m_running;
     float m_scanThroughput = 0;
+    LoudnessSettings m_loudnessSettings;
+    keyed::OtherLines m_loudnessOtherLines;       // lines of other versions, written back
+    bool m_loudnessFileKept = false;              // a file that could not be read is left as it is
+    std::optional<LoudnessResult> m_lastLoudness; // of the last whole scan in loudness mode
 
     // The controls, named by meaning; the comment gives each one's objectName.
     QGroupBox* m_optionsFrame = nullptr;    // Frame3
@@ -181,6 +196,12 @@ private:
     QLabel* m_progressPercent = nullptr;  // Perc
     QLabel* m_minPeak = nullptr;          // MinV
     QLabel* m_maxPeak = nullptr;          // MaxV
+    QRadioButton* m_normMode[2] = {};     // NormMode(0) Peak, NormMode(1) Loudness
+    QComboBox* m_loudTarget = nullptr;    // LoudTarget
+    QLineEdit* m_ceiling = nullptr;       // TPCeiling
+    QLabel* m_loudIntegrated = nullptr;   // LoudI
+    QLabel* m_loudRange = nullptr;        // LoudRange
+    QLabel* m_truePeak = nullptr;         // TruePeak
     QLabel* m_peakLevel = nullptr;        // PeakLevel: the larger peak in dBFS
     TrackOverview* m_overview = nullptr;  // Overview: the picture of the track after a scan
 };

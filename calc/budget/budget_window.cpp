@@ -437,7 +437,7 @@ void BudgetWindow::layOut()
     results->addWidget(label(m_resultFrame, "TotalLabel", "Total:", m_total), 2, 4);
     results->addWidget(m_total, 2, 5);
     auto* commandRow = new QHBoxLayout;
-    commandRow->addWidget(label(m_resultFrame, "CommandLabel", "ffmpeg, two passes:", m_command));
+    commandRow->addWidget(label(m_resultFrame, "CommandLabel", "ffmpeg (two passes; AV1 one):", m_command));
     commandRow->addStretch(1);
     commandRow->addWidget(m_copyCommand);
     results->addWidget(m_notice, 3, 0, 1, 6);

@@ -291,46 +291,30 @@ void SplitWindow::bindEvents()
 {
     for (int i = 0; i < static_cast<int>(m_tvSystem.size()); ++i)
         bindOption(m_tvSystem[static_cast<std::size_t>(i)], [this, i] { System_Click(i); });
-
-    FieldHandlers keyFs;
-    keyFs.keyPress = [this](int) { KeyFs_KeyPress(); };
-    keyFs.keyUp = [this] { KeyFs_KeyUp(); };
-    keyFs.mouseDown = [this] { KeyFs_MouseDown(); };
-    keyFs.gotFocus = [this] { KeyFs_GotFocus(); };
-    bindField(m_keyframeInterval, std::move(keyFs));
-
-    FieldHandlers aviSize;
-    aviSize.keyUp = [this] { AVIsize_KeyUp(); };
-    aviSize.mouseDown = [this] { AVIsize_MouseDown(); };
-    aviSize.gotFocus = [this] { AVIsize_GotFocus(); };
-    bindField(m_aviSize, std::move(aviSize));
-
-    FieldHandlers frames;
-    frames.keyPress = [this](int) { Frames_KeyPress(); };
-    frames.keyUp = [this] { Frames_KeyUp(); };
-    frames.mouseDown = [this] { Frames_MouseDown(); };
-    frames.mouseUp = [this] { Frames_MouseUp(); };
-    frames.gotFocus = [this] { Frames_GotFocus(); };
-    bindField(m_frames, std::move(frames));
-
     for (int i = 0; i < static_cast<int>(m_partCount.size()); ++i)
         bindOption(m_partCount[static_cast<std::size_t>(i)], [this, i] { Segs_Click(i); });
 
-    FieldHandlers size1;
-    size1.keyUp = [this] { Size1_KeyUp(); };
-    size1.mouseDown = [this] { Size1_MouseDown(); };
-    size1.gotFocus = [this] { Size1_GotFocus(); };
-    bindField(m_partOneSize, std::move(size1));
+    // The key frame interval and the frames also run a rule before the typed character enters.
+    bindField(m_keyframeInterval, {.keyPress = [this](int) { KeyFs_KeyPress(); },
+                                   .keyUp = [this] { KeyFs_KeyUp(); },
+                                   .mouseDown = [this] { KeyFs_KeyUp(); }, // the key release's rule
+                                   .gotFocus = [this] { focusSelect(m_keyframeInterval); }});
+    bindField(m_frames, {.keyPress = [this](int) { Frames_KeyPress(); },
+                         .keyUp = [this] { Frames_KeyUp(); },
+                         .mouseDown = [this] { Frames_KeyUp(); },
+                         .mouseUp = [this] { Frames_KeyPress(); }, // the key press's rule
+                         .gotFocus = [this] { focusSelect(m_frames); }});
 
-    FieldHandlers size2;
-    size2.keyUp = [this] { Size2_KeyUp(); };
-    size2.mouseDown = [this] { Size2_MouseDown(); };
-    size2.gotFocus = [this] { Size2_GotFocus(); };
-    bindField(m_partTwoSize, std::move(size2));
-
-    FieldHandlers size3;
-    size3.gotFocus = [this] { Size3_GotFocus(); };
-    bindField(m_partThreeSize, std::move(size3));
+    // The sizes: a key release or a mouse press runs the size rule, which the field's code names.
+    const std::pair<QLineEdit*, int> sizes[] = {
+        {m_aviSize, kAVIsizeCode}, {m_partOneSize, kSize1Code}, {m_partTwoSize, kSize2Code}};
+    for (const auto& [field, code] : sizes) {
+        const auto rule = [this, field, code] {
+            runRule(field, [&] { sizeRule(m_state, m_context.settings, code, m_context.format); });
+        };
+        bindField(field, {.keyUp = rule, .mouseDown = rule, .gotFocus = [field] { focusSelect(field); }});
+    }
+    bindField(m_partThreeSize, {.gotFocus = [this] { focusSelect(m_partThreeSize); }});
 }
 
 void SplitWindow::load()
@@ -399,31 +383,6 @@ void SplitWindow::KeyFs_KeyUp()
     runRule(m_keyframeInterval, [&] { keyFrameRule(m_state, m_context.settings, m_context.format); });
 }
 
-void SplitWindow::KeyFs_MouseDown()
-{
-    runRule(m_keyframeInterval, [&] { keyFrameRule(m_state, m_context.settings, m_context.format); });
-}
-
-void SplitWindow::KeyFs_GotFocus()
-{
-    focusSelect(m_keyframeInterval);
-}
-
-void SplitWindow::AVIsize_KeyUp()
-{
-    runRule(m_aviSize, [&] { sizeRule(m_state, m_context.settings, kAVIsizeCode, m_context.format); });
-}
-
-void SplitWindow::AVIsize_MouseDown()
-{
-    runRule(m_aviSize, [&] { sizeRule(m_state, m_context.settings, kAVIsizeCode, m_context.format); });
-}
-
-void SplitWindow::AVIsize_GotFocus()
-{
-    focusSelect(m_aviSize);
-}
-
 void SplitWindow::Frames_KeyPress()
 {
     runRule(m_frames, [&] { framePreRule(m_state, m_context.settings, m_context.format); });
@@ -434,21 +393,6 @@ void SplitWindow::Frames_KeyUp()
     runRule(m_frames, [&] { frameRule(m_state, m_context.settings, m_context.format); });
 }
 
-void SplitWindow::Frames_MouseDown()
-{
-    runRule(m_frames, [&] { frameRule(m_state, m_context.settings, m_context.format); });
-}
-
-void SplitWindow::Frames_MouseUp()
-{
-    runRule(m_frames, [&] { framePreRule(m_state, m_context.settings, m_context.format); });
-}
-
-void SplitWindow::Frames_GotFocus()
-{
-    focusSelect(m_frames);
-}
-
 void SplitWindow::Segs_Click(int index)
 {
     const bool threeParts = index == 1;
@@ -457,41 +401,6 @@ void SplitWindow::Segs_Click(int index)
     else
         showTwoParts();
     runRule(nullptr, [&] { segsClick(m_state, m_context.settings, threeParts, m_context.format); });
-}
-
-void SplitWindow::Size1_KeyUp()
-{
-    runRule(m_partOneSize, [&] { sizeRule(m_state, m_context.settings, kSize1Code, m_context.format); });
-}
-
-void SplitWindow::Size1_MouseDown()
-{
-    runRule(m_partOneSize, [&] { sizeRule(m_state, m_context.settings, kSize1Code, m_context.format); });
-}
-
-void SplitWindow::Size1_GotFocus()
-{
-    focusSelect(m_partOneSize);
-}
-
-void SplitWindow::Size2_KeyUp()
-{
-    runRule(m_partTwoSize, [&] { sizeRule(m_state, m_context.settings, kSize2Code, m_context.format); });
-}
-
-void SplitWindow::Size2_MouseDown()
-{
-    runRule(m_partTwoSize, [&] { sizeRule(m_state, m_context.settings, kSize2Code, m_context.format); });
-}
-
-void SplitWindow::Size2_GotFocus()
-{
-    focusSelect(m_partTwoSize);
-}
-
-void SplitWindow::Size3_GotFocus()
-{
-    focusSelect(m_partThreeSize);
 }
 
 void SplitWindow::showTwoParts()

@@ -28,28 +28,14 @@ private:
     void bindEvents();
     void load();
 
-    // The event table, in the order of the controls.
+    // The handlers with rules of their own, in the order of the controls; the sizes' events are bound
+    // in one loop in bindEvents().
     void System_Click(int index);
     void KeyFs_KeyPress();
     void KeyFs_KeyUp();
-    void KeyFs_MouseDown();
-    void KeyFs_GotFocus();
-    void AVIsize_KeyUp();
-    void AVIsize_MouseDown();
-    void AVIsize_GotFocus();
     void Frames_KeyPress();
     void Frames_KeyUp();
-    void Frames_MouseDown();
-    void Frames_MouseUp();
-    void Frames_GotFocus();
     void Segs_Click(int index);
-    void Size1_KeyUp();
-    void Size1_MouseDown();
-    void Size1_GotFocus();
-    void Size2_KeyUp();
-    void Size2_MouseDown();
-    void Size2_GotFocus();
-    void Size3_GotFocus();
 
     // The layout of two or three parts.
     void showTwoParts();

@@ -97,12 +97,13 @@ protected:
         type("Time2", row.minutes);
         type("Time3", row.seconds);
         type("FrameRate", row.fps);
+        // The unit first: a unit switch converts a size already typed, keeping its bytes.
+        if (row.targetUnit)
+            choose(list("TargetUnit"), row.targetUnit);
         if (row.target && budget::presetBytes(row.target))
             choose(list("Target"), row.target);
         else
             type("Target", row.target);
-        if (row.targetUnit)
-            choose(list("TargetUnit"), row.targetUnit);
         type("Parts", row.parts);
         type("Margin", row.margin);
         if (row.container)
@@ -199,7 +200,7 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
          nullptr,
          "MPEG-4 ASP"},
         {"M2TS on a BD-25 with three tracks",
-         {"--target", "BD-25", "--container", "m2ts", "--audio", "opus:160", "--audio-copy", "flac:2.5GB", "--audio",
+         {"--target", "BD-25", "--container", "m2ts", "--audio", "opus:160", "--audio-copy", "pcm:2.5GB", "--audio",
           "eac3:640", "--fps", "24", "--time", "9000"},
          "2",
          "30",
@@ -212,7 +213,7 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
          "M2TS",
          true,
          nullptr,
-         {{"Opus", "160", ""}, {"FLAC", "", "2500"}, {"E-AC-3", "640", ""}},
+         {{"Opus", "160", ""}, {"PCM", "", "2500"}, {"E-AC-3", "640", ""}},
          nullptr,
          nullptr,
          nullptr,
@@ -304,7 +305,8 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
                       document["command"].get<std::string>());
         } else {
             EXPECT_EQ(shown(window, "VBitrate"), "");
-            EXPECT_EQ(shown(window, "Quality"), "does not fit");
+            EXPECT_TRUE(shown(window, "Quality").startsWith("does not fit by "))
+                << shown(window, "Quality").toStdString();
             EXPECT_EQ(control<QPlainTextEdit>(window, "Command")->toPlainText(), "");
         }
         EXPECT_EQ(shown(window, "ATotal").toStdString(), sizeText(document["audio_bytes"], family, format));

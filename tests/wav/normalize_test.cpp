@@ -996,8 +996,10 @@ TEST_F(NormalizeInto, TheTargetsSizeFieldsDescribeTheTargetAndInPlaceTheHeaderSt
         for (Bytes* h : {&header, &sourceHeader}) {
             for (std::size_t at : {std::size_t(4), sizeAt})
                 setLittle(*h, at, 0, 4);
-            if (layout.rf64)
-                setLittle(*h, static_cast<std::size_t>(layout.ds64Offset) + 8, 0, 16);
+            if (layout.rf64) {
+                setLittle(*h, static_cast<std::size_t>(layout.ds64Offset) + 8, 0, 8);
+                setLittle(*h, static_cast<std::size_t>(layout.ds64Offset) + 16, 0, 8);
+            }
         }
         EXPECT_EQ(header, sourceHeader);
         MemorySource written(out.data(), out.size());
@@ -1015,7 +1017,7 @@ TEST_F(NormalizeInto, ALeftoverOfAKilledPassIsRemovedAndOneHeldByAnotherPassIsLe
 {
     writeBytes(source, makeTestWav(3 * kB, 5).bytes);
     const std::string partial = temporaryTargetPath(target);
-    EXPECT_EQ(partial, target + ".quorvel-partial");
+    EXPECT_EQ(partial, target + ".quorvel-partial.tmp");
 
     // What a killed pass leaves: the whole length, held by nobody.
     writeBytes(partial, Bytes(3 * kB, 0x77));

@@ -71,7 +71,6 @@ inline void writeBytes(const std::string& path, const Bytes& bytes)
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-
 inline void put16(Bytes& b, std::uint16_t v)
 {
     b.push_back(static_cast<unsigned char>(v & 0xFF));

@@ -5,6 +5,7 @@
 #include "wav/wav_window.h"
 
 #include "core/settings.h"
+#include "loudness_signals.h"
 #include "shell/main_window.h"
 #include "toolkit/app_context.h"
 #include "toolkit/messages.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -1656,6 +1658,155 @@ TEST_F(WavWindowTest, AHeaderThatGivesNoDataSaysSo)
     scan();
     click("btnNorm");
     EXPECT_EQ(messageTexts(), std::vector<QString>{QString::fromUtf8(kNoDataText)}) << "not called silent";
+}
+
+// Loudness mode through the window's controls: the figures after a scan, Normalize with the loudness
+// gain, the "cannot reach" question with its lower loudness, and the options in their own file.
+class WavLoudnessWindowTest : public WavWindowTest {
+protected:
+    void SetUp() override
+    {
+        WavWindowTest::SetUp();
+        context.appPath = folder.path();
+    }
+    // A 1 kHz tone at a peak level, 24-bit stereo 48 kHz: its loudness and true peak are that level.
+    std::string toneFile(const std::string& name, double dbfs)
+    {
+        const std::string path = folder.file(name);
+        writeBytes(path, wavOfSignal(toneSignal(48000, {{6, dbfs}}, {0, 0}), 48000, "s24"));
+        return path;
+    }
+    void typeInto(QWidget* field, const QString& text)
+    {
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+    }
+    void setTarget(const QString& text) { typeInto(get<QComboBox>("LoudTarget")->lineEdit(), text); }
+    // Scans and normalizes `path` in place in loudness mode to `target`.
+    void normalizeInPlace(const std::string& path, const QString& target)
+    {
+        openFile(path);
+        choose("NormMode(1)");
+        choose("Output(0)");
+        setTarget(target);
+        scan();
+        click("btnNorm");
+        finishPass();
+    }
+};
+
+TEST_F(WavLoudnessWindowTest, ShowsTheLoudnessAndNormalizesToTheTarget)
+{
+    open();
+    const std::string path = toneFile("tone.wav", -30);
+    struct Row {
+        const char* name;
+        QString typed;
+        double target;
+    };
+    const Row rows[] = {{"typed_target", QStringLiteral("-20"), -20},
+                        {"listed_target", QStringLiteral("-24 LKFS"), -24}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeBytes(path, wavOfSignal(toneSignal(48000, {{6, -30.0}}, {0, 0}), 48000, "s24"));
+        const Bytes before = readBytes(path);
+        messages.clear();
+        openFile(path);
+        choose("NormMode(1)");
+        choose("Output(0)");
+        setTarget(row.typed);
+        scan();
+        EXPECT_EQ(label("LoudI")->text(), QStringLiteral("\u221230.0 LUFS"));
+        EXPECT_EQ(label("LoudRange")->text(), QStringLiteral("0.0 LU"));
+        EXPECT_EQ(label("TruePeak")->text(), QStringLiteral("\u221230.0 dBTP"));
+        ASSERT_TRUE(shown("btnNorm"));
+        click("btnNorm");
+        finishPass();
+        const LoudnessResult after = measureLoudness(path, PassControl{});
+        ASSERT_TRUE(after.integrated && after.truePeak);
+        EXPECT_NEAR(*after.integrated, row.target, 0.05);
+        EXPECT_LE(*after.truePeak, -1.0);
+        const Bytes now = readBytes(path);
+        ASSERT_EQ(now.size(), before.size());
+        EXPECT_TRUE(std::equal(before.begin(), before.begin() + 44, now.begin()));
+    }
+}
+
+TEST_F(WavLoudnessWindowTest, ATargetPastTheCeilingAsksForTheReachableLoudness)
+{
+    open();
+    const std::string path = toneFile("loud.wav", -10);
+    const Bytes before = readBytes(path);
+    // No: nothing is written.
+    recorder.answer = false;
+    normalizeInPlace(path, QStringLiteral("-0.5"));
+    ASSERT_FALSE(messages.empty());
+    const QString asked = messages.back().text;
+    EXPECT_TRUE(asked.startsWith(QStringLiteral("Cannot reach -0.5 LUFS"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("above the ceiling of -1.0 dBTP"))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("Normalize to -1.0 LUFS instead?"))) << asked.toStdString();
+    EXPECT_EQ(readBytes(path), before);
+    // Yes: the lower loudness, with the true peak at the ceiling.
+    recorder.answer = true;
+    click("btnNorm");
+    finishPass();
+    const LoudnessResult after = measureLoudness(path, PassControl{});
+    ASSERT_TRUE(after.integrated && after.truePeak);
+    EXPECT_NEAR(*after.integrated, -1.0, 0.05);
+    EXPECT_LE(*after.truePeak, -1.0 + 0.01);
+}
+
+TEST_F(WavLoudnessWindowTest, TheOptionsGoToTheirOwnKeyedFile)
+{
+    open();
+    choose("NormMode(1)");
+    setTarget(QStringLiteral("-16 LUFS"));
+    typeInto(get<QLineEdit>("TPCeiling"), QStringLiteral("-2.0"));
+    const Bytes bytes = readBytes(folder.file("WavLoudness.ini"));
+    const std::string file(bytes.begin(), bytes.end());
+    EXPECT_NE(file.find("NormMode=1"), std::string::npos) << file;
+    EXPECT_NE(file.find("LoudTarget=-16 LUFS"), std::string::npos) << file;
+    EXPECT_NE(file.find("TPCeiling=-2"), std::string::npos) << file;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "Quorvel.ini"));
+    // A new window reads them back.
+    closeWindows(context);
+    open();
+    EXPECT_TRUE(get<QRadioButton>("NormMode(1)")->isChecked());
+    EXPECT_EQ(get<QComboBox>("LoudTarget")->currentText(), QStringLiteral("-16 LUFS"));
+    EXPECT_EQ(get<QLineEdit>("TPCeiling")->text(), QStringLiteral("-2"));
+}
+
+TEST_F(WavWindowTest, TheStatisticsSayWhenALeftoverOfAKilledPassWasRemoved)
+{
+    context.settings.OverwriteSource = false;
+    context.settings.TargetPath = folder.file("out.wav");
+    const std::string leftover = temporaryTargetPath(folder.file("out.wav"));
+    writeBytes(leftover, Bytes(70000, 0x55)); // what a killed pass leaves behind
+    const std::string source = halfScaleFile("source.wav", 2);
+    open();
+    openFile(source);
+    scan();
+    click("btnNorm");
+    finishPass();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.endsWith(
+        QString::fromStdString("\r\nThe unfinished file \"" + leftover + "\" of an earlier pass was removed.")))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(namesIn(folder.path()), (Names{"out.wav", "source.wav"}));
+}
+
+TEST_F(WavWindowTest, AFileCutShortInItsHeaderIsToldSo)
+{
+    WavSpec spec;
+    spec.region = samplesBytes({1, 2});
+    Bytes bytes = buildWav(spec);
+    bytes.resize(20);
+    writeBytes(folder.file("cut.wav"), bytes);
+    open();
+    openFile(folder.file("cut.wav"));
+    EXPECT_EQ(messageTexts(), std::vector<QString>{"This WAV file is cut short: it ends after 20 bytes, inside its "
+                                                   "format description, so it holds no sound."});
+    EXPECT_FALSE(shown("btnScan"));
 }
 
 } // namespace
