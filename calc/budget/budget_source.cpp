@@ -74,11 +74,13 @@ void fillFromSource(BudgetFields& fields, double& movieLength, const media::Medi
     fields.ARate.fill(std::string());
     fields.ASize.fill(std::string());
     fields.ACodec.fill(0);
+    fields.AChannels.fill(static_cast<int>(Channels::AsSource));
     std::size_t row = 0;
     double subtitleBytes = 0;
     for (const media::StreamInfo& stream : info.streams) {
         if (stream.kind == media::StreamKind::Audio && row < fields.ASize.size()) {
             fields.ACodec[row] = static_cast<int>(audioCodecOf(stream.codec));
+            fields.ASource[row] = static_cast<int>(row); // the file's audio tracks in order
             fields.ASize[row] = plainText(static_cast<double>(stream.bytes) / family, format);
             ++row;
         } else if (stream.kind == media::StreamKind::Subtitle) {

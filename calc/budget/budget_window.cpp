@@ -27,6 +27,17 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#ifdef QUORVEL_MEDIA
+#include "calc/budget/budget_source.h"
+#include "media/probe_worker.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+#endif
 
 using namespace budget;
 
@@ -176,7 +187,51 @@ BudgetWindow::BudgetWindow(AppContext& context, QWidget* parent) : QWidget(paren
     load();
 }
 
-BudgetWindow::~BudgetWindow() = default;
+BudgetWindow::~BudgetWindow()
+{
+#ifdef QUORVEL_MEDIA
+    m_probe.reset(); // the worker ends before the fields it fills
+#endif
+}
+
+#ifdef QUORVEL_MEDIA
+void BudgetWindow::openSource(const QString& path)
+{
+    m_sourceInfo->setText(QStringLiteral("Reading ") + QFileInfo(path).fileName() + QStringLiteral("..."));
+    m_openSource->setEnabled(false);
+    m_probe->start(toStd(path));
+}
+
+bool BudgetWindow::readingSource() const
+{
+    return !m_openSource->isEnabled();
+}
+
+void BudgetWindow::OpenSource_Click()
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Open Source"), QString(),
+        QStringLiteral("Movies (*.mkv *.webm *.mp4 *.mov *.m4v *.ts *.m2ts *.mts *.avi);;All files (*)"));
+    if (!path.isEmpty())
+        openSource(path);
+}
+
+void BudgetWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && urls.front().isLocalFile())
+        event->acceptProposedAction();
+}
+
+void BudgetWindow::dropEvent(QDropEvent* event)
+{
+    const QList<QUrl> urls = event->mimeData()->urls();
+    if (urls.isEmpty() || !urls.front().isLocalFile())
+        return;
+    event->acceptProposedAction();
+    openSource(urls.front().toLocalFile());
+}
+#endif
 
 void BudgetWindow::buildControls()
 {
@@ -457,9 +512,21 @@ void BudgetWindow::layOut()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("BudgetContent"));
     auto* grid = new QGridLayout(content);
-    grid->addLayout(left, 0, 0);
-    grid->addWidget(m_audioFrame, 0, 1);
-    grid->addWidget(m_resultFrame, 1, 0, 1, 2);
+#ifdef QUORVEL_MEDIA
+    // The movie the inputs are read from, above them.
+    m_openSource =
+        makeButton(content, "OpenSource", QStringLiteral("Open Source..."),
+                   QStringLiteral("Fill the inputs from a movie file (a file dropped on the window works too)"));
+    m_sourceInfo = makeLabel(content, "SourceInfo", QString());
+    auto* source = new QHBoxLayout;
+    source->addWidget(m_openSource);
+    source->addWidget(m_sourceInfo, 1);
+    grid->addLayout(source, 0, 0, 1, 2);
+    setAcceptDrops(true);
+#endif
+    grid->addLayout(left, 1, 0);
+    grid->addWidget(m_audioFrame, 1, 1);
+    grid->addWidget(m_resultFrame, 2, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("BudgetScroll"));
@@ -493,6 +560,36 @@ void BudgetWindow::bindEvents()
         this);
     m_runningTime->keepOwnLength([this](double minutes) { m_lengthMinutes = minutes; }, kShortestBudgetMinutes);
     connect(m_copyCommand, &QPushButton::clicked, this, [this] { CopyCommand_Click(); });
+#ifdef QUORVEL_MEDIA
+    connect(m_openSource, &QPushButton::clicked, this, [this] { OpenSource_Click(); });
+    // The worker's reports reach the window through its event loop; the window's destructor ends
+    // the worker first.
+    m_probe = std::make_unique<media::ProbeWorker>(
+        [](int) {},
+        [this](media::ProbeResult result) {
+            auto shared = std::make_shared<media::ProbeResult>(std::move(result));
+            QMetaObject::invokeMethod(
+                this,
+                [this, shared] {
+                    m_probe->stop();
+                    m_openSource->setEnabled(true);
+                    if (shared->info) {
+                        BudgetFields f = readFields();
+                        double minutes = m_lengthMinutes;
+                        fillFromSource(f, minutes, *shared->info, m_context.format);
+                        m_lengthMinutes = minutes;
+                        m_context.settings.MovieLength = minutes;
+                        m_fields->write(f);
+                        m_sourceInfo->setText(toQt(sourceInfoText(*shared->info)));
+                        recompute();
+                    } else {
+                        m_sourceInfo->setText(toQt(shared->error));
+                    }
+                    emit sourceRead();
+                },
+                Qt::QueuedConnection);
+        });
+#endif
 
     // Each step recomputes; an emptied field steps from its fallback.
     m_spins = new SpinButtons(m_context, this);

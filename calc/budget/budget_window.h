@@ -24,6 +24,11 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
+#ifdef QUORVEL_MEDIA
+namespace media {
+class ProbeWorker;
+}
+#endif
 class RunningTimeFields;
 class SpinButtons;
 template <class Fields>
@@ -42,9 +47,23 @@ public:
     // The contents' size, or the screen's where that is less (the rest scrolls).
     QSize sizeHint() const override;
 
+#ifdef QUORVEL_MEDIA
+    // Reads a movie on a worker thread and fills the inputs it gives (OpenSource and a dropped file).
+    void openSource(const QString& path);
+    bool readingSource() const;
+
+signals:
+    // The movie has been read (or could not be) and the figures follow it.
+    void sourceRead();
+#endif
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+#ifdef QUORVEL_MEDIA
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+#endif
 
 private:
     void buildControls();
@@ -59,6 +78,12 @@ private:
     // The input fields' events come from the field table; the running time's from RunningTimeFields.
     void TargetUnit_Click(); // converts the typed sizes to the new unit
     void CopyCommand_Click();
+#ifdef QUORVEL_MEDIA
+    void OpenSource_Click();
+    std::unique_ptr<media::ProbeWorker> m_probe; // reads the movie OpenSource chose
+    QPushButton* m_openSource = nullptr;         // OpenSource
+    QLabel* m_sourceInfo = nullptr;              // SourceInfo: what was read from the movie
+#endif
 
     AppContext& m_context;
     budget::BudgetSettings m_record;

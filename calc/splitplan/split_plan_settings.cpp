@@ -24,7 +24,7 @@ SplitFields fieldsFromSettings(const SplitSettings& r, const NumberFormat& forma
 
 std::optional<PlanRequest> requestFromFields(SplitFields& f, SplitSettings& r, const NumberFormat& format)
 {
-    f.SplitCapUnit = std::clamp(f.SplitCapUnit, 0, budget::kSizeUnitCount - 1);
+    f.SplitCapUnit = std::clamp(f.SplitCapUnit, 0, kCapUnitCount - 1);
     f.SplitCap = budget::cleanTarget(f.SplitCap, f.SplitCapUnit, format);
     f.SplitParts = budget::cleanWhole(f.SplitParts, kPartsLimit, format);
     f.SplitMode = std::clamp(f.SplitMode, 0, 1);
@@ -74,7 +74,7 @@ const keyed::Table<SplitSettings>& splitSettingsTable()
     static const keyed::Table<SplitSettings> table =
         keyed::Table<SplitSettings>()
             .text("SplitCap", &SplitSettings::SplitCap)
-            .wholeNumber("SplitCapUnit", &SplitSettings::SplitCapUnit, 0, budget::kSizeUnitCount - 1)
+            .wholeNumber("SplitCapUnit", &SplitSettings::SplitCapUnit, 0, kCapUnitCount - 1)
             .wholeNumber("SplitMode", &SplitSettings::SplitMode, 0, 1)
             .wholeNumber("SplitParts", &SplitSettings::SplitParts, 1, kPartsLimit)
             .wholeNumber("SplitTool", &SplitSettings::SplitTool, 0, kToolCount - 1)

@@ -13,6 +13,8 @@
 namespace splitplan {
 
 constexpr double kPartsLimit = 99;
+// The cap's units are the size budget's first four: MB, MiB, GB, GiB.
+constexpr int kCapUnitCount = 4;
 
 struct SplitSettings {
     std::string SplitCap = "FAT32 file limit"; // a preset's name, or a size in SplitCapUnit (period decimals)

@@ -2,7 +2,7 @@
 #include "calc/splitplan/split_plan_window.h"
 
 #include "calc/budget/budget_source.h"
-#include "media/media_probe.h"
+#include "media/probe_worker.h"
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
@@ -31,61 +31,10 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <atomic>
 #include <cmath>
 #include <functional>
-#include <thread>
 
 using namespace splitplan;
-
-// The one owner of a read in progress: the worker thread and its abort flag. Its owner hears of
-// progress and of the end through two callbacks, called on the worker thread.
-class SourceProbe {
-public:
-    SourceProbe(std::function<void(int percent)> progress, std::function<void(media::ProbeResult)> ended)
-        : m_progress(std::move(progress)), m_ended(std::move(ended))
-    {
-    }
-    ~SourceProbe() { stop(); }
-    SourceProbe(const SourceProbe&) = delete;
-    SourceProbe& operator=(const SourceProbe&) = delete;
-
-    void start(const std::string& path)
-    {
-        stop();
-        m_abort = false;
-        m_running = true;
-        m_thread = std::thread([this, path] {
-            int shown = -1;
-            media::ProbeResult result = media::probeFile(path, [this, &shown](double share) {
-                const int percent = static_cast<int>(share * 100);
-                if (percent != shown) {
-                    shown = percent;
-                    m_progress(percent);
-                }
-                return !m_abort.load();
-            });
-            m_running = false;
-            m_ended(std::move(result));
-        });
-    }
-    bool running() const { return m_running; }
-    void requestAbort() { m_abort = true; }
-    // Ends a read at its next check point and waits for the thread.
-    void stop()
-    {
-        m_abort = true;
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::function<void(int)> m_progress;
-    std::function<void(media::ProbeResult)> m_ended;
-    std::thread m_thread;
-    std::atomic<bool> m_abort{false};
-    std::atomic<bool> m_running{false};
-};
 
 namespace {
 
@@ -173,8 +122,8 @@ void SplitPlanWindow::buildControls()
     m_cap->setToolTip(QStringLiteral("Largest part: a preset, or a size typed in the unit beside"));
     m_capUnit = new QComboBox(this);
     m_capUnit->setObjectName(QStringLiteral("SplitCapUnit"));
-    for (const char* unit : budget::sizeUnitNames())
-        m_capUnit->addItem(QString::fromLatin1(unit));
+    for (int i = 0; i < kCapUnitCount; ++i)
+        m_capUnit->addItem(QString::fromLatin1(budget::sizeUnitNames()[static_cast<std::size_t>(i)]));
     m_parts = new QLineEdit(this);
     m_parts->setObjectName(QStringLiteral("SplitParts"));
     setTypingLimit(m_parts, 2);
@@ -245,7 +194,7 @@ void SplitPlanWindow::bindEvents()
     // The worker's reports reach the window through its event loop; the window's destructor ends
     // the worker first, so the window is there for every report.
     SplitPlanWindow* self = this;
-    m_probe = std::make_unique<SourceProbe>(
+    m_probe = std::make_unique<media::ProbeWorker>(
         [self](int percent) {
             QMetaObject::invokeMethod(
                 self, [self, percent] { self->m_progress->setValue(percent); }, Qt::QueuedConnection);

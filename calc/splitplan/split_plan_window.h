@@ -22,7 +22,9 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
-class SourceProbe;
+namespace media {
+class ProbeWorker;
+}
 template <class Fields>
 class FieldTable;
 struct AppContext;
@@ -67,7 +69,7 @@ private:
     keyed::OtherLines m_otherSettingsLines;
     bool m_settingsFileKept = false;
     std::unique_ptr<FieldTable<splitplan::SplitFields>> m_fields;
-    std::unique_ptr<SourceProbe> m_probe;
+    std::unique_ptr<media::ProbeWorker> m_probe;
     std::optional<media::MediaInfo> m_source;
     splitplan::Plan m_plan;
 

@@ -48,7 +48,7 @@ if "${no_display[@]}" "$program" "${example[@]}" >"$stage/budget.json" &&
   python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d["schema"]==1 and d["fits"] and isinstance(d["video_kbps"],int) else 1)' "$stage/budget.json"; then
   pass "the budget example fits"
 else fail "the budget example: $(cat "$stage/budget.json")"; fi
-"${no_display[@]}" "$program" budget --target cd700 --audio ac3:640 --audio ac3:640 --json >"$stage/nofit.json" 2>"$stage/nofit.err"
+"${no_display[@]}" "$program" budget --target upload8 --audio ac3:640 --json >"$stage/nofit.json" 2>"$stage/nofit.err"
 code=$?
 if [ "$code" -eq 3 ] && grep -q '"fits": false' "$stage/nofit.json" && grep -q '"video_kbps": null' "$stage/nofit.json" &&
   grep -q "does not fit" "$stage/nofit.err"; then
