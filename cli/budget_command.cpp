@@ -272,6 +272,15 @@ const std::vector<BudgetOption>& budgetOptions()
          }},
         {"--fps", "FPS", "Frame rate, frames per second", [](const BudgetLine& d) { return d.fields.FrameRate; },
          [](BudgetLine& line, std::string_view option, const std::string& value) {
+             // A fraction as ffprobe prints it (24000/1001) is kept as the window keeps it.
+             if (value.find('/') != std::string::npos) {
+                 const auto rate = frameRateValue(value, periodFormat());
+                 if (!rate || *rate < kLowestFrameRate || *rate > kHighestFrameRate)
+                     throw UsageError(std::string(option) + ": '" + value + "' is out of range (" +
+                                      plainText(kLowestFrameRate) + " to " + plainText(kHighestFrameRate) + ")");
+                 line.fields.FrameRate = value;
+                 return;
+             }
              line.fields.FrameRate = plainText(numberInRange(option, value, kLowestFrameRate, kHighestFrameRate));
          }},
         {"--target", "TARGET",

@@ -169,6 +169,8 @@ TEST(CommandLine, UsageErrorsAreOneLineWithExitCodeTwo)
         {{"budget", "--fps", "abc"}, "quorvel budget: --fps: 'abc' is not a number (see quorvel budget --help)"},
         {{"budget", "--fps", "0"},
          "quorvel budget: --fps: '0' is out of range (1 to 1000) (see quorvel budget --help)"},
+        {{"budget", "--fps", "30000/0"},
+         "quorvel budget: --fps: '30000/0' is out of range (1 to 1000) (see quorvel budget --help)"},
         {{"budget", "--nonsense"}, "quorvel budget: unknown option '--nonsense' (see quorvel budget --help)"},
         {{"budget", "extra"}, "quorvel budget: unexpected argument 'extra' (see quorvel budget --help)"},
         {{"budget", "--container", "mov"},
