@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +23,10 @@ constexpr double kLossyTolerance = 0.3;
 
 std::string sineSource(int channels, int seconds)
 {
-    const std::string one = std::to_string(std::pow(10.0, kSineDbfs / 20)) + "*sin(2*PI*1000*t)";
+    // The amplitude with a period in any locale, to the last digit of a double.
+    char amplitude[64];
+    const auto written = std::to_chars(amplitude, amplitude + sizeof amplitude, std::pow(10.0, kSineDbfs / 20));
+    const std::string one = std::string(amplitude, written.ptr) + "*sin(2*PI*1000*t)";
     std::string expression = one;
     for (int c = 1; c < channels; ++c)
         expression += "|" + one;
