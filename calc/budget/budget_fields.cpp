@@ -247,12 +247,26 @@ BudgetFields fieldsFromSettings(const BudgetSettings& r, double movieLength, dou
         f.AChannels[i] = clampIndex(r.AChannels[i], kChannelChoiceCount);
         f.ARate[i] = r.ARate[i] ? plainText(*r.ARate[i], format) : std::string();
         f.ASize[i] = r.ASize[i] ? plainText(*r.ASize[i], format) : std::string();
+        f.ALoud[i] = r.ALoud[i];
     }
     f.Extras = plainText(r.Extras, format);
     f.Width = plainText(r.Width > 0 ? r.Width : width, format);
     f.Height = plainText(r.Height > 0 ? r.Height : height, format);
     f.Codec = clampIndex(r.Codec, kVideoCodecCount);
     return f;
+}
+
+std::optional<double> loudnessTargetOf(const std::string& text, const NumberFormat& format)
+{
+    std::string number = text;
+    if (const auto unit = number.find("LUFS"); unit != std::string::npos)
+        number.erase(unit);
+    while (!number.empty() && number.back() == ' ')
+        number.pop_back();
+    const std::optional<double> value = fieldValue(number, format);
+    if (!value || !std::isfinite(*value) || *value >= 0 || *value < -70)
+        return std::nullopt;
+    return value;
 }
 
 BudgetInputs inputsFromFields(const BudgetFields& f, double movieLength, const NumberFormat& format)
@@ -287,6 +301,8 @@ BudgetInputs inputsFromFields(const BudgetFields& f, double movieLength, const N
                 continue;
             track.kbps = kbps;
         }
+        if (!track.passthroughBytes && loudnessTargetOf(f.ALoud[i], format))
+            track.gainDb = f.AGainDb[i];
         in.audio.push_back(track);
     }
     in.extrasBytes = number(f.Extras) * familyBytes;
@@ -337,6 +353,7 @@ void recomputeBudget(BudgetFields& f, BudgetSettings& r, double movieLength, boo
         r.AChannels[i] = static_cast<short>(clampIndex(f.AChannels[i], kChannelChoiceCount));
         r.ARate[i] = fieldValue(f.ARate[i], format);
         r.ASize[i] = fieldValue(f.ASize[i], format);
+        r.ALoud[i] = f.ALoud[i];
     }
     store(f.Extras, r.Extras, 0, kSizeLimit);
     store(f.Width, r.Width, 0, kPictureLimit);

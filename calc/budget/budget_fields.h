@@ -38,6 +38,10 @@ struct BudgetFields {
     std::array<int, kMaxAudioTracks> AChannels{};                     // budget::Channels
     std::array<std::string, kMaxAudioTracks> ARate;
     std::array<std::string, kMaxAudioTracks> ASize;
+    std::array<std::string, kMaxAudioTracks> ALoud; // "none" (or empty), or a loudness target in LUFS
+    // The gain that reaches a row's loudness target, from the measured source track (the window
+    // measures it); used for encoded rows only.
+    std::array<std::optional<double>, kMaxAudioTracks> AGainDb{};
     std::string Extras;
     std::string Width;
     std::string Height;
@@ -93,6 +97,9 @@ BudgetFields fieldsFromSettings(const BudgetSettings& record, double movieLength
                                 const NumberFormat& format);
 
 // The budget's inputs as the (cleaned) fields give them.
+// A row's loudness target: nothing for "none" or an empty or unreadable text.
+std::optional<double> loudnessTargetOf(const std::string& text, const NumberFormat& format);
+
 BudgetInputs inputsFromFields(const BudgetFields& fields, double movieLength, const NumberFormat& format);
 
 // The recompute: cleans every input field, stores the inputs in the record (an empty field leaves

@@ -186,6 +186,10 @@ keyed::Table<BudgetSettings> makeTable()
     table.wholeNumber("Width", &S::Width, 0, kPictureLimit)
         .wholeNumber("Height", &S::Height, 0, kPictureLimit)
         .text("FrameRateText", &S::FrameRateText);
+    // The loudness targets came later: after the older keys, which keep their places.
+    for (int i = 0; i < kMaxAudioTracks; ++i)
+        table.text(
+            "ALoud(" + std::to_string(i) + ")", [i](auto& s) -> auto& { return s.ALoud[static_cast<std::size_t>(i)]; });
     return table;
 }
 

@@ -52,6 +52,7 @@ struct BudgetSettings {
     std::array<std::optional<double>, kMaxAudioTracks> ASize{};         // MB or MiB; set: passed through
     std::array<short, kMaxAudioTracks> ASource{0, 1, 2, 3, 4, 5, 6, 7}; // the source's audio track, from 0
     std::array<short, kMaxAudioTracks> AChannels{};                     // budget::Channels
+    std::array<std::string, kMaxAudioTracks> ALoud{};                   // "none", empty, or LUFS
     double Width = 0; // pixels; 0: not typed yet, the resolution calculator's is shown
     double Height = 0;
     std::string FrameRateText; // a fraction as typed ("24000/1001"), shown while it gives FrameRate

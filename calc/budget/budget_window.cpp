@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #ifdef QUORVEL_MEDIA
 #include "calc/budget/budget_source.h"
+#include "media/audio_loudness.h"
 #include "media/probe_worker.h"
 
 #include <QDragEnterEvent>
@@ -143,6 +144,7 @@ std::vector<FieldRow<BudgetFields>> fieldRows(const NumberFormat* format)
         rows.push_back({indexedName("AChannels", i), member(&BudgetFields::AChannels, i)});
         rows.push_back({indexedName("ARate", i), member(&BudgetFields::ARate, i), {.selectOnFocus = true}});
         rows.push_back({indexedName("ASize", i), member(&BudgetFields::ASize, i), {.selectOnFocus = true}});
+        rows.push_back({indexedName("ALoud", i), member(&BudgetFields::ALoud, i)});
     }
     rows.insert(rows.end(), {
                                 {"Extras", member(&BudgetFields::Extras), refilled(Refill::Extras)},
@@ -194,6 +196,7 @@ BudgetWindow::~BudgetWindow()
 {
 #ifdef QUORVEL_MEDIA
     m_probe.reset(); // the worker ends before the fields it fills
+    stopLoudness();
 #endif
 }
 
@@ -234,6 +237,94 @@ void BudgetWindow::showSourceTracks(const std::vector<std::string>& labels, Budg
         int& source = fields.ASource[static_cast<std::size_t>(i)];
         source = std::clamp(source, 0, static_cast<int>(labels.size()) - 1);
         list->setCurrentIndex(source);
+    }
+}
+
+void BudgetWindow::stopLoudness()
+{
+    m_loudnessAbort = true;
+    if (m_loudnessThread.joinable())
+        m_loudnessThread.join();
+    m_loudnessAbort = false;
+    m_measuring = -1;
+}
+
+void BudgetWindow::measureLoudnessOf(int sourceTrack)
+{
+    if (m_loudnessThread.joinable())
+        m_loudnessThread.join(); // ended: its result is in
+    m_measuring = sourceTrack;
+    m_loudnessAbort = false;
+    const std::string path = m_sourcePath;
+    m_sourceInfo->setText(QStringLiteral("Measuring the loudness of audio track %1...").arg(sourceTrack + 1));
+    m_loudnessThread = std::thread([this, path, sourceTrack] {
+        int shown = -1;
+        const media::AudioLoudnessResult result =
+            media::measureAudioLoudness(path, sourceTrack + 1, [this, &shown, sourceTrack](double share) {
+                const int percent = static_cast<int>(share * 100);
+                if (percent != shown) {
+                    shown = percent;
+                    QMetaObject::invokeMethod(
+                        this,
+                        [this, percent, sourceTrack] {
+                            m_sourceInfo->setText(QStringLiteral("Measuring the loudness of audio track %1: %2 %")
+                                                      .arg(sourceTrack + 1)
+                                                      .arg(percent));
+                        },
+                        Qt::QueuedConnection);
+                }
+                return !m_loudnessAbort.load();
+            });
+        if (result.aborted)
+            return;
+        LoudnessResult figures;
+        if (!result.ok())
+            figures.error = result.error;
+        else if (result.tracks.empty() || !result.tracks[0].error.empty())
+            figures.error = result.tracks.empty() ? "no such track" : result.tracks[0].error;
+        else
+            figures = result.tracks[0].figures;
+        QMetaObject::invokeMethod(
+            this,
+            [this, figures, sourceTrack] {
+                m_loudness[sourceTrack] = figures;
+                m_measuring = -1;
+                m_sourceInfo->setText(m_sourceText);
+                recompute();
+                emit loudnessMeasured();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void BudgetWindow::applyLoudness(BudgetFields& f)
+{
+    constexpr double kCeilingDbtp = -1.0;
+    m_loudnessNotice.clear();
+    for (int i = 0; i < kMaxAudioTracks; ++i) {
+        f.AGainDb[i].reset();
+        const std::optional<double> target = loudnessTargetOf(f.ALoud[i], m_context.format);
+        if (!target || m_sourcePath.empty())
+            continue;
+        const int source = f.ASource[i];
+        const auto known = m_loudness.find(source);
+        if (known == m_loudness.end()) {
+            if (m_measuring < 0)
+                measureLoudnessOf(source);
+            continue;
+        }
+        const LoudnessResult& r = known->second;
+        if (!r.error.empty()) {
+            if (m_loudnessNotice.empty())
+                m_loudnessNotice = r.error;
+            continue;
+        }
+        const LoudnessGain plan = planLoudnessGain(r.integrated, r.truePeak, *target, kCeilingDbtp);
+        if (plan.kind == LoudnessGain::Normalize)
+            f.AGainDb[i] = plan.gainDb;
+        else if (m_loudnessNotice.empty())
+            m_loudnessNotice = "Audio track " + std::to_string(i + 1) + ": " +
+                               loudnessGainMessage(plan, *target, kCeilingDbtp, m_context.format.decimal);
     }
 }
 
@@ -321,6 +412,14 @@ void BudgetWindow::buildControls()
         m_audioSources[i] = makeList(m_audioFrame, sourceName.constData(),
                                      QStringLiteral("The source's audio track that track %1 is made from").arg(number),
                                      sourceTrackNames());
+        const QByteArray loudName = indexedName("ALoud", i).toLatin1();
+        m_audioLoudness[i] = makeCombo(m_audioFrame, loudName.constData(), true,
+                                       QStringLiteral("Loudness of audio track %1 when it is encoded: none, or a "
+                                                      "target in LUFS reached by one gain (the source track is "
+                                                      "measured once; the true peak stays under -1 dBTP)")
+                                           .arg(number));
+        m_audioLoudness[i]->addItems({QStringLiteral("none"), QStringLiteral("-23"), QStringLiteral("-24"),
+                                      QStringLiteral("-16"), QStringLiteral("-14")});
         const QByteArray channelsName = indexedName("AChannels", i).toLatin1();
         m_audioChannels[i] = makeList(m_audioFrame, channelsName.constData(),
                                       QStringLiteral("Channels of audio track %1 when it is encoded: as the source "
@@ -476,6 +575,7 @@ void BudgetWindow::layOut()
     audio->addWidget(makeLabel(m_audioFrame, "AChannelsHeader", QStringLiteral("Channels")), 0, 3);
     audio->addWidget(makeLabel(m_audioFrame, "ARateHeader", QStringLiteral("kbps")), 0, 4, Qt::AlignRight);
     audio->addWidget(m_passthroughHeader, 0, 5, 1, 3, Qt::AlignLeft);
+    audio->addWidget(makeLabel(m_audioFrame, "ALoudHeader", QStringLiteral("Loudness")), 0, 8);
     for (int i = 0; i < kMaxAudioTracks; ++i) {
         QLabel* number = makeLabel(m_audioFrame, indexedName("TrackLabel", i), QString::number(i + 1));
         number->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -485,6 +585,7 @@ void BudgetWindow::layOut()
         audio->addWidget(m_audioChannels[i], i + 1, 3);
         audio->addWidget(m_audioRates[i], i + 1, 4);
         audio->addWidget(m_audioSizes[i], i + 1, 5);
+        audio->addWidget(m_audioLoudness[i], i + 1, 8);
     }
     m_extrasCaption->setBuddy(m_extras);
     audio->addWidget(m_extrasCaption, kMaxAudioTracks + 1, 0, 1, 5);
@@ -602,7 +703,11 @@ void BudgetWindow::bindEvents()
                         m_lengthMinutes = minutes;
                         m_context.settings.MovieLength = minutes;
                         m_fields->write(f);
-                        m_sourceInfo->setText(toQt(sourceInfoText(*shared->info)));
+                        stopLoudness();
+                        m_loudness.clear();
+                        m_sourcePath = shared->info->path;
+                        m_sourceText = toQt(sourceInfoText(*shared->info));
+                        m_sourceInfo->setText(m_sourceText);
                         recompute();
                     } else {
                         m_sourceInfo->setText(toQt(shared->error));
@@ -746,7 +851,14 @@ void BudgetWindow::writeResults(const BudgetFields& f)
 void BudgetWindow::recompute()
 {
     BudgetFields f = readFields();
+#ifdef QUORVEL_MEDIA
+    applyLoudness(f);
+#endif
     recomputeBudget(f, m_record, m_lengthMinutes, m_runningTime->secondsTyping(), m_context.format, kNullDevice);
+#ifdef QUORVEL_MEDIA
+    if (f.Notice.empty() && !m_loudnessNotice.empty())
+        f.Notice = m_loudnessNotice;
+#endif
     m_fields->write(f);
     writeResults(f);
 }

@@ -13,9 +13,16 @@
 
 #include <QWidget>
 
+#ifdef QUORVEL_MEDIA
+#include "wav/loudness.h"
+#endif
+
 #include <array>
+#include <atomic>
+#include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -57,6 +64,8 @@ public:
 signals:
     // The movie has been read (or could not be) and the figures follow it.
     void sourceRead();
+    // A source track's loudness has been measured (or its measurement failed).
+    void loudnessMeasured();
 #endif
 
 protected:
@@ -87,7 +96,19 @@ private:
     std::unique_ptr<media::ProbeWorker> m_probe; // reads the movie OpenSource chose
     QPushButton* m_openSource = nullptr;         // OpenSource
     QLabel* m_sourceInfo = nullptr;              // SourceInfo: what was read from the movie
+    // The loudness targets: each source track is measured once, on a thread of its own, and kept.
+    void applyLoudness(budget::BudgetFields& fields);
+    void measureLoudnessOf(int sourceTrack);
+    void stopLoudness();
+    std::string m_sourcePath;
+    QString m_sourceText;
+    std::map<int, LoudnessResult> m_loudness; // by source track, from 0
+    std::thread m_loudnessThread;
+    std::atomic<bool> m_loudnessAbort{false};
+    int m_measuring = -1; // the source track being measured
+    std::string m_loudnessNotice;
 #endif
+    std::array<QComboBox*, budget::kMaxAudioTracks> m_audioLoudness{}; // ALoud(0) to ALoud(7)
 
     AppContext& m_context;
     budget::BudgetSettings m_record;

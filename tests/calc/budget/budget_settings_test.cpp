@@ -66,6 +66,9 @@ TEST(BudgetSettingsFile, DefaultsAreWrittenByTheWindowsObjectNames)
         start = end;
     }
     expected = withNewRows + "Width=0\r\nHeight=0\r\nFrameRateText=\r\n";
+    // Each track's loudness target, none.
+    for (int i = 0; i < kMaxAudioTracks; ++i)
+        expected += "ALoud(" + std::to_string(i) + ")=\r\n";
     EXPECT_EQ(budgetSettingsText(BudgetSettings{}), expected);
     EXPECT_EQ(defaultLines().size(), static_cast<std::size_t>(kBudgetLineCount));
     // The earlier form's defaults read as the defaults.
