@@ -3,6 +3,7 @@
 // size and the subtitles' bytes as extras, says what it read in SourceInfo, and its own two-pass
 // command, run on that movie, lands within 1 % of the target.
 #include "calc/budget/budget_window.h"
+#include "media/audio_loudness.h"
 
 #include "media_tool_files.h"
 #include "ui_test_support.h"
@@ -147,6 +148,54 @@ TEST_F(BudgetSourceTest, EachRowsSourceListHoldsTheFilesAudioTracks)
     const std::string command = find<QPlainTextEdit>("Command")->toPlainText().toStdString();
     EXPECT_EQ(command.find("-map 0:a:1"), std::string::npos) << command;
     EXPECT_NE(command.find("-map 0:a:0"), std::string::npos) << command;
+}
+
+TEST_F(BudgetSourceTest, ALoudnessTargetMeasuresTheSourceTrackAndItsGainReachesTheTarget)
+{
+    media_test::MovieRecipe recipe;
+    recipe.seconds = 20;
+    const std::string movie = media_test::writeMovie(folder, "loud.mkv", recipe);
+    window = openActive<BudgetWindow>("SizeBudget");
+    drop(movie);
+    // The first row re-encoded at a rate, with a target: the source track is measured on a thread.
+    typeOver(field("ASize(0)"), QString());
+    typeOver(field("ARate(0)"), QStringLiteral("160"));
+    QSignalSpy measured(window.data(), &BudgetWindow::loudnessMeasured);
+    typeOver(list("ALoud(0)"), QStringLiteral("-23"));
+    ASSERT_TRUE(measured.wait(60000)) << "the track was not measured";
+    std::string command = find<QPlainTextEdit>("Command")->toPlainText().toStdString();
+    const auto filter = command.find(" -filter:a:0 volume=");
+    ASSERT_NE(filter, std::string::npos) << command << "\n" << text("Notice").toStdString();
+
+    // The command's audio part, run on the movie, gives a track at the target.
+    const auto audioStart = command.find(" -map 0:a:0");
+    const auto audioEnd = command.rfind(" output.mkv");
+    ASSERT_NE(audioStart, std::string::npos);
+    ASSERT_NE(audioEnd, std::string::npos);
+    const std::string audioPart = command.substr(audioStart, audioEnd - audioStart);
+    const std::string encoded = folder.file("audio.mka");
+    ASSERT_TRUE(media_test::run("ffmpeg -v error -y -i " + media_test::quoted(movie) + audioPart + " " +
+                                media_test::quoted(encoded)))
+        << audioPart;
+    const media::AudioLoudnessResult result = media::measureAudioLoudness(encoded, 1);
+    ASSERT_TRUE(result.ok()) << result.error;
+    ASSERT_EQ(result.tracks.size(), 1u);
+    ASSERT_TRUE(result.tracks[0].figures.integrated);
+    EXPECT_NEAR(*result.tracks[0].figures.integrated, -23.0, 0.5) << audioPart;
+
+    // A target the true-peak ceiling does not allow: the engine's message, and no gain in the command.
+    typeOver(list("ALoud(0)"),
+             QStringLiteral("-0") + QString::fromStdString(context.format.decimal) + QStringLiteral("5"));
+    EXPECT_TRUE(text("Notice").startsWith(QStringLiteral("Audio track 1: Cannot reach ")))
+        << text("Notice").toStdString();
+    EXPECT_TRUE(text("Notice").contains(QStringLiteral("above the ceiling of "))) << text("Notice").toStdString();
+    command = find<QPlainTextEdit>("Command")->toPlainText().toStdString();
+    EXPECT_EQ(command.find("volume="), std::string::npos) << command;
+    // None: no gain.
+    typeOver(list("ALoud(0)"), QStringLiteral("none"));
+    command = find<QPlainTextEdit>("Command")->toPlainText().toStdString();
+    EXPECT_EQ(command.find("volume="), std::string::npos) << command;
+    EXPECT_FALSE(command.empty());
 }
 
 TEST_F(BudgetSourceTest, AFileThatIsNoMovieIsNamedAndTheInputsStay)
