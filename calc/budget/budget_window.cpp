@@ -573,17 +573,20 @@ void BudgetWindow::bindEvents()
                 [this, shared] {
                     m_probe->stop();
                     m_openSource->setEnabled(true);
-                    if (shared->info) {
-                        BudgetFields f = readFields();
-                        double minutes = m_lengthMinutes;
-                        fillFromSource(f, minutes, *shared->info, m_context.format);
+                    BudgetFields f = readFields();
+                    double minutes = m_lengthMinutes;
+                    const std::string refused =
+                        shared->info ? fillFromSource(f, minutes, *shared->info, m_context.format) : shared->error;
+                    if (refused.empty()) {
+                        m_sourcePath = f.SourcePath;
+                        m_sourceSubtitles = f.SourceSubtitles;
                         m_lengthMinutes = minutes;
                         m_context.settings.MovieLength = minutes;
                         m_fields->write(f);
                         m_sourceInfo->setText(toQt(sourceInfoText(*shared->info)));
                         recompute();
                     } else {
-                        m_sourceInfo->setText(toQt(shared->error));
+                        m_sourceInfo->setText(toQt(refused));
                     }
                     emit sourceRead();
                 },
@@ -690,6 +693,8 @@ BudgetFields BudgetWindow::readFields() const
     BudgetFields f;
     m_fields->read(f);
     f.time.MLength = movieLengthText(m_lengthMinutes, m_context.format);
+    f.SourcePath = m_sourcePath;
+    f.SourceSubtitles = m_sourceSubtitles;
     return f;
 }
 
