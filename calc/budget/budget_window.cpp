@@ -81,8 +81,9 @@ const char* const kQualityTip =
     "A very rough word from the bits per pixel for the chosen codec: content, encoder settings, film "
     "grain and bit depth can move the bitrate a picture needs by half or more.";
 const char* const kCommandTip =
-    "Two-pass ffmpeg command line at this bitrate: replace input.mkv by your source and output.* by "
-    "the file to make. The first pass only writes the encoder's statistics; the second makes the file.";
+    "Two-pass ffmpeg command line at this bitrate: replace input.mkv by your source (an opened movie is "
+    "named already) and output.* by the file to make. The first pass only writes the encoder's statistics; the second "
+    "makes the file.";
 
 QLineEdit* makeNumberField(QWidget* parent, const QString& name, const QString& toolTip, int chars)
 {
