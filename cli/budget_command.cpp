@@ -390,7 +390,9 @@ const std::vector<BudgetOption>& budgetOptions()
              const media::ProbeResult probe = media::probeFile(value);
              if (!probe.info)
                  throw UsageError(std::string(option) + ": " + probe.error);
-             fillFromSource(line.fields, line.movieLength, *probe.info, periodFormat());
+             const std::string refused = fillFromSource(line.fields, line.movieLength, *probe.info, periodFormat());
+             if (!refused.empty())
+                 throw UsageError(std::string(option) + ": " + refused);
              line.tracks = static_cast<int>(std::count_if(line.fields.ASize.begin(), line.fields.ASize.end(),
                                                           [](const std::string& size) { return !size.empty(); }));
          }},

@@ -93,6 +93,8 @@ private:
     SpinButtons* m_spins = nullptr;
     RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
     double m_lengthMinutes = 0;                 // the running time, any from a second (0 while typed)
+    std::string m_sourcePath;                   // the opened movie, which the command reads (empty: none)
+    int m_sourceSubtitles = 0;                  // its subtitle streams
     QScrollArea* m_scroll = nullptr;            // BudgetScroll: every control, scrolled on a small screen
     bool m_sized = false;                       // the first showing has sized the window
 
