@@ -41,6 +41,12 @@ info
 LINES
 if "${no_display[@]}" "$program" --help | grep -q "130  interrupted"; then pass "--help without a display"
 else fail "--help without a display"; fi
+# The windows without a display: one line saying so, instead of Qt's abort.
+"${no_display[@]}" "$program" >"$stage/windows.out" 2>"$stage/windows.err"
+code=$?
+if [ "$code" -eq 2 ] && [ "$(wc -l <"$stage/windows.err")" -eq 1 ] && grep -q "no display" "$stage/windows.err"; then
+  pass "the windows without a display: exit 2, one line"
+else fail "the windows without a display exited $code: $(cat "$stage/windows.err")"; fi
 
 # --- The budget's example --------------------------------------------------------------------------
 example=(budget --target dvd5 --time 1:40:00 --container mkv --audio aac:128 --json)
