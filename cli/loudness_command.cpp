@@ -1,6 +1,7 @@
 // quorvel loudness: each WAV file's integrated loudness, loudness range, true peak, sample peak and
 // momentary and short-term maxima, and with --album the figures of all files as one programme.
 // Files are measured one after another, each by every worker thread (-j) side by side.
+#include "cli/file_messages.h"
 #include "cli/json_values.h"
 #include "cli/loudness_values.h"
 #include "cli/option_values.h"
@@ -58,6 +59,9 @@ Action defineLoudness(CLI::App& command)
         WavBatch batch(session, bytes, 1, 1);
         const bool finished = batch.run(
             [&](std::size_t file, FileRun& run) {
+                errors[file] = wavFileProblem(o->files[file]);
+                if (!errors[file].empty())
+                    return;
                 results[file] = measureLoudness(o->files[file], run.nextPass(), options);
                 if (!results[file].error.empty())
                     errors[file] = results[file].error;
@@ -100,13 +104,9 @@ Action defineLoudness(CLI::App& command)
         }
         for (std::size_t i = 0; i < results.size(); ++i) {
             if (!errors[i].empty())
-                session.err << session.program << " loudness: " << o->files[i] << ": " << errors[i] << "\n";
+                writeFileProblem(session, "loudness", o->files[i], errors[i]);
         }
-        if (!finished)
-            return static_cast<int>(kExitInterrupted);
-        if (failed == 0)
-            return static_cast<int>(kExitDone);
-        return static_cast<int>(failed == results.size() ? kExitUsage : kExitSomeFailed);
+        return batchExitCode(results.size(), failed, !finished);
     };
 }
 

@@ -138,7 +138,7 @@ TEST_F(SourceCommands, BadLinesAreRefusedByName)
         {"unknown_unit", {"split-plan", "--cap", "12XB", s_movie}, 2, "--cap: '12XB' is neither a preset nor a size"},
         {"unknown_tool", {"split-plan", "--cap", "1MB", "--tool", "vdub", s_movie}, 2, "--tool: 'vdub' is not one of"},
         {"zero_parts", {"split-plan", "--parts", "0", s_movie}, 2, "--parts: '0' is not 1 or more"},
-        {"not_a_movie", {"split-plan", "--cap", "1MB", text}, 1, text + ": not a movie or audio file"},
+        {"not_a_movie", {"split-plan", "--cap", "1MB", text}, 2, text + ": not a movie or audio file"},
         {"kilobytes_are_no_unit", {"split-plan", "--cap", "20kB", s_movie}, 2, "--cap: '20kB'"},
         {"group_over_small_cap", {"split-plan", "--cap", "0.02MB", s_movie}, 3, "the group of pictures at 0:00 needs"},
         {"budget_not_a_movie", {"budget", "--source", text}, 2, "--source: " + text + ": not a movie"},
