@@ -1,7 +1,8 @@
 // Opens the main window and every window it can open, and saves a picture of each into a folder
 // (docs/screenshots by default), named after the window's form name.
-// Usage: quorvel_screenshots [folder] [--dark]   (run it with QT_QPA_PLATFORM=offscreen or under Xvfb)
-// --dark takes the pictures in the Fusion style with a dark palette, to check that every text reads.
+// Usage: quorvel_screenshots [folder] [--dark] [--loudness]   (with QT_QPA_PLATFORM=offscreen or under Xvfb)
+// --dark takes the pictures in the Fusion style with a dark palette, to check that every text reads;
+// --loudness scans the normalizer's track in loudness mode.
 #include "platform/path_text.h"
 #include "shell/application.h"
 #include "shell/main_window.h"
@@ -94,13 +95,16 @@ QString writeSampleTrack(const QString& folder)
     return path;
 }
 
-// The normalizer as the user sees it after a scan: the file opened, the peaks and the track shown.
-void scanInNormalizer(AppContext& context, const QString& track)
+// The normalizer as the user sees it after a scan: the file opened, the peaks and the track shown
+// (with the loudness too in loudness mode).
+void scanInNormalizer(AppContext& context, const QString& track, bool loudness)
 {
     auto* normalizer = qobject_cast<WavWindow*>(context.windows.find(QStringLiteral("WavNorm")));
     if (!normalizer || track.isEmpty())
         return;
     WavWindow::setDialogHook([track](const WavDialogRequest&) { return track; });
+    if (auto* mode = normalizer->findChild<QAbstractButton*>(QStringLiteral("NormMode(1)")); mode && loudness)
+        mode->click();
     if (auto* open = normalizer->findChild<QAbstractButton*>(QStringLiteral("btnOpen")))
         open->click();
     if (auto* scan = normalizer->findChild<QAbstractButton*>(QStringLiteral("btnScan")))
@@ -117,9 +121,13 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     describeApplication();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
-    if (argc > 2 && QByteArrayView(argv[2]) == "--dark") {
-        QApplication::setStyle(QStringLiteral("Fusion"));
-        QApplication::setPalette(darkPalette());
+    bool loudness = false;
+    for (int i = 2; i < argc; ++i) {
+        if (QByteArrayView(argv[i]) == "--dark") {
+            QApplication::setStyle(QStringLiteral("Fusion"));
+            QApplication::setPalette(darkPalette());
+        }
+        loudness = loudness || QByteArrayView(argv[i]) == "--loudness";
     }
     QDir().mkpath(folder);
     setMessageHook([](const MessageRecord&) { return false; });
@@ -144,7 +152,7 @@ int main(int argc, char* argv[])
         if (auto* advance = video->findChild<QAbstractButton*>(QStringLiteral("Advance")))
             advance->click();
     }
-    scanInNormalizer(context, writeSampleTrack(settingsFolder.path()));
+    scanInNormalizer(context, writeSampleTrack(settingsFolder.path()), loudness);
     QTest::qWait(300);
 
     int saved = 0;
