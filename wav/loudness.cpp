@@ -383,8 +383,6 @@ private:
             if (at < filterEnd)
                 weigh(at, static_cast<std::size_t>(filterEnd - at), stretch);
             const std::uint64_t ownFirst = std::max(at, stretch.firstFrame);
-            if (ownFirst < filterEnd)
-                peakOf(static_cast<std::size_t>(ownFirst - at), static_cast<std::size_t>(filterEnd - at));
             if (m_s.truePeak && at + count > trueStart) {
                 const std::uint64_t from = std::max(at, trueStart);
                 appendLines(static_cast<std::size_t>(from - at), count - static_cast<std::size_t>(from - at),
@@ -434,15 +432,17 @@ private:
                 run = count - i;
             double total = 0;
             std::size_t c = 0;
+            // The sample peak is taken on the way, over the frames the stretch owns.
+            double* peak = frame >= stretch.firstFrame ? &m_samplePeak : nullptr;
             // Two channels at a time: their filters are independent chains the processor overlaps.
             for (; c + 2 <= channels; c += 2) {
                 double squares[2];
-                filterRun<2>(k, &m_state[c], &m_planar[c], i, run, squares);
+                filterRun<2>(k, &m_state[c], &m_planar[c], i, run, squares, peak);
                 total += m_s.weights[c] * squares[0] + m_s.weights[c + 1] * squares[1];
             }
             for (; c < channels; ++c) {
                 double squares[1];
-                filterRun<1>(k, &m_state[c], &m_planar[c], i, run, squares);
+                filterRun<1>(k, &m_state[c], &m_planar[c], i, run, squares, peak);
                 total += m_s.weights[c] * squares[0];
             }
             if (owned) {
@@ -456,39 +456,54 @@ private:
         }
     }
 
-    // N channels' K-weighting over `run` frames from `offset`, with the sums of the outputs' squares.
+    // N channels' K-weighting over `run` frames from `offset`, with the sums of the outputs' squares
+    // and, when `peak` is given, the largest magnitude of the inputs folded into it. Everything the
+    // loop touches is local, so that nothing is stored or loaded again per sample.
     template <std::size_t N>
     static void filterRun(const KWeighting& k, ChannelState* states, const std::vector<double>* planes,
-                          std::size_t offset, std::size_t run, double* squares)
+                          std::size_t offset, std::size_t run, double* squares, double* peak)
     {
+        const Biquad shelf = k.shelf;
+        const Biquad highPass = k.highPass;
         ChannelState st[N];
         const double* x[N];
+        double sum[N];
         for (std::size_t c = 0; c < N; ++c) {
             st[c] = states[c];
             x[c] = planes[c].data() + offset;
-            squares[c] = 0;
+            sum[c] = 0;
         }
         for (std::size_t n = 0; n < run; ++n) {
             for (std::size_t c = 0; c < N; ++c) {
                 const double in = x[c][n];
-                const double mid = k.shelf.b0 * in + st[c].s1;
-                st[c].s1 = k.shelf.b1 * in - k.shelf.a1 * mid + st[c].s2;
-                st[c].s2 = k.shelf.b2 * in - k.shelf.a2 * mid;
-                const double out = k.highPass.b0 * mid + st[c].t1;
-                st[c].t1 = k.highPass.b1 * mid - k.highPass.a1 * out + st[c].t2;
-                st[c].t2 = k.highPass.b2 * mid - k.highPass.a2 * out;
-                squares[c] += out * out;
+                const double mid = shelf.b0 * in + st[c].s1;
+                st[c].s1 = shelf.b1 * in - shelf.a1 * mid + st[c].s2;
+                st[c].s2 = shelf.b2 * in - shelf.a2 * mid;
+                const double out = highPass.b0 * mid + st[c].t1;
+                st[c].t1 = highPass.b1 * mid - highPass.a1 * out + st[c].t2;
+                st[c].t2 = highPass.b2 * mid - highPass.a2 * out;
+                sum[c] += out * out;
             }
         }
-        for (std::size_t c = 0; c < N; ++c)
+        for (std::size_t c = 0; c < N; ++c) {
             states[c] = st[c];
-    }
-
-    void peakOf(std::size_t from, std::size_t to)
-    {
-        for (const auto& plane : m_planar)
-            for (std::size_t i = from; i < to; ++i)
-                m_samplePeak = std::max(m_samplePeak, std::abs(plane[i]));
+            squares[c] = sum[c];
+        }
+        if (peak) {
+            // Separate from the filter loop: a maximum has no order, so this one runs four wide.
+            for (std::size_t c = 0; c < N; ++c) {
+                double top[4] = {};
+                std::size_t n = 0;
+                for (; n + 4 <= run; n += 4)
+                    for (std::size_t j = 0; j < 4; ++j) {
+                        const double v = std::abs(x[c][n + j]);
+                        top[j] = v > top[j] ? v : top[j];
+                    }
+                for (; n < run; ++n)
+                    top[0] = std::max(top[0], std::abs(x[c][n]));
+                *peak = std::max({*peak, top[0], top[1], top[2], top[3]});
+            }
+        }
     }
 
     void appendLines(std::size_t from, std::size_t count, std::int64_t firstFrame, const Stretch& stretch)
