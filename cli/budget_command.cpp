@@ -184,7 +184,43 @@ std::string familySizeText(std::string_view option, std::string_view text, const
     return plainText(amount);
 }
 
-void addTrack(std::string_view option, BudgetLine& line, int codec, std::string rate, std::string size)
+// An audio track as the line gives it: "aac:128", "ac3:448:5.1@2", "dts:1500MB@3".
+struct TrackSpec {
+    int codec = 0;
+    std::string value;    // a bitrate or a size, as typed
+    int channels = 0;     // budget::Channels
+    int sourceTrack = -1; // from 0; -1: the track's own number
+};
+
+TrackSpec trackSpec(std::string_view option, std::string_view text, std::string_view form, bool withChannels)
+{
+    TrackSpec spec;
+    std::string_view rest = text;
+    if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) {
+        spec.sourceTrack = static_cast<int>(wholeInRange(option, rest.substr(at + 1), 1, kMaxAudioTracks)) - 1;
+        rest = rest.substr(0, at);
+    }
+    std::vector<std::string> parts;
+    for (std::size_t start = 0;;) {
+        const std::size_t colon = rest.find(':', start);
+        parts.emplace_back(
+            rest.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start));
+        if (colon == std::string_view::npos)
+            break;
+        start = colon + 1;
+    }
+    if (parts.size() > (withChannels ? 3u : 2u))
+        throw UsageError(std::string(option) + ": '" + std::string(text) + "' is not of the form " + std::string(form));
+    spec.codec = audioCodecIndex(option, parts[0]);
+    if (parts.size() > 1)
+        spec.value = parts[1];
+    if (parts.size() > 2) {
+        spec.channels = listIndex(option, parts[2], channelChoiceNames(), {{0, "source"}, {1, "stereo"}, {2, "5.1"}});
+    }
+    return spec;
+}
+
+void addTrack(std::string_view option, BudgetLine& line, const TrackSpec& spec, std::string rate, std::string size)
 {
     if (line.tracks == kMaxAudioTracks)
         throw UsageError(std::string(option) + ": at most " + std::to_string(kMaxAudioTracks) + " audio tracks");
@@ -193,9 +229,12 @@ void addTrack(std::string_view option, BudgetLine& line, int codec, std::string 
         line.fields.ASize.fill(std::string());
         line.fields.ACodec.fill(0);
     }
-    line.fields.ACodec[line.tracks] = codec;
-    line.fields.ARate[line.tracks] = std::move(rate);
-    line.fields.ASize[line.tracks] = std::move(size);
+    const int i = line.tracks;
+    line.fields.ACodec[i] = spec.codec;
+    line.fields.ARate[i] = std::move(rate);
+    line.fields.ASize[i] = std::move(size);
+    line.fields.ASource[i] = spec.sourceTrack >= 0 ? spec.sourceTrack : i;
+    line.fields.AChannels[i] = spec.channels;
     ++line.tracks;
 }
 
@@ -233,6 +272,15 @@ const std::vector<BudgetOption>& budgetOptions()
          }},
         {"--fps", "FPS", "Frame rate, frames per second", [](const BudgetLine& d) { return d.fields.FrameRate; },
          [](BudgetLine& line, std::string_view option, const std::string& value) {
+             // A fraction as ffprobe prints it (24000/1001) is kept as the window keeps it.
+             if (value.find('/') != std::string::npos) {
+                 const auto rate = frameRateValue(value, periodFormat());
+                 if (!rate || *rate < kLowestFrameRate || *rate > kHighestFrameRate)
+                     throw UsageError(std::string(option) + ": '" + value + "' is out of range (" +
+                                      plainText(kLowestFrameRate) + " to " + plainText(kHighestFrameRate) + ")");
+                 line.fields.FrameRate = value;
+                 return;
+             }
              line.fields.FrameRate = plainText(numberInRange(option, value, kLowestFrameRate, kHighestFrameRate));
          }},
         {"--target", "TARGET",
@@ -274,31 +322,43 @@ const std::vector<BudgetOption>& budgetOptions()
          [](BudgetLine& line, std::string_view option, const std::string& value) {
              line.fields.KeyInt = wholeText(option, value, 1, kKeyIntLimit);
          }},
-        {"--audio", "CODEC:KBPS",
-         "An audio track encoded at a bitrate (aac, ac3, eac3, dts, opus, mp3, flac, pcm); repeat for up to "
-         "eight tracks, in order with --audio-copy",
+        {"--audio", "CODEC:KBPS[:CHANNELS][@N]",
+         "An audio track encoded at a bitrate (aac, ac3, eac3, dts, opus, mp3; flac and pcm take no bitrate: "
+         "pcm's size is estimated, flac's is given with --audio-copy), mixed to CHANNELS (source, stereo, 5.1; "
+         "default source), made from the source's track N (1 to 8; default: the track's own number); repeat "
+         "for up to eight tracks, in order with --audio-copy",
          [](const BudgetLine&) { return std::string("aac:128"); },
          [](BudgetLine& line, std::string_view option, const std::string& value) {
-             const auto [codec, rate] = splitPair(option, value, "CODEC:KBPS");
-             const int index = audioCodecIndex(option, codec);
-             const double kbps = numberValue(option, rate);
+             const TrackSpec spec = trackSpec(option, value, "CODEC:KBPS[:CHANNELS][@N]", true);
+             if (isLossless(static_cast<AudioCodec>(spec.codec))) {
+                 if (!spec.value.empty())
+                     throw UsageError(std::string(option) + ": '" + value + "': " + audioCodecNames()[spec.codec] +
+                                      " has no bitrate of its own");
+                 addTrack(option, line, spec, "", "");
+                 return;
+             }
+             if (spec.value.empty())
+                 throw UsageError(std::string(option) + ": '" + value +
+                                  "' is not of the form CODEC:KBPS[:CHANNELS][@N]");
+             const double kbps = numberValue(option, spec.value);
              if (!(kbps > 0) || kbps > kRateLimit)
                  throw UsageError(std::string(option) + ": '" + value + "' needs a bitrate above 0 and up to " +
                                   plainText(kRateLimit) + " kbps");
-             addTrack(option, line, index, plainText(kbps), "");
+             addTrack(option, line, spec, plainText(kbps), "");
          },
          true},
-        {"--audio-copy", "CODEC:SIZE",
+        {"--audio-copy", "CODEC:SIZE[@N]",
          "An audio track passed through at its size (300MB, 1.2GiB; a bare number is in the unit of the "
-         "window's other sizes: MB, or MiB for a target in MiB or GiB); repeatable",
+         "window's other sizes: MB, or MiB for a target in MiB or GiB), from the source's track N; repeatable",
          [](const BudgetLine&) { return std::string("none"); },
          [](BudgetLine& line, std::string_view option, const std::string& value) {
-             const auto [codec, size] = splitPair(option, value, "CODEC:SIZE");
-             const int index = audioCodecIndex(option, codec);
-             const std::string text = familySizeText(option, size, line);
+             const TrackSpec spec = trackSpec(option, value, "CODEC:SIZE[@N]", false);
+             if (spec.value.empty())
+                 throw UsageError(std::string(option) + ": '" + value + "' is not of the form CODEC:SIZE[@N]");
+             const std::string text = familySizeText(option, spec.value, line);
              if (!(numberValue(option, text) > 0))
                  throw UsageError(std::string(option) + ": '" + value + "' needs a size above 0");
-             addTrack(option, line, index, "", text);
+             addTrack(option, line, spec, "", text);
          },
          true},
         {"--extras", "SIZE", "Subtitles, menus and other extras (300MB; a bare number as for --audio-copy)",
@@ -378,6 +438,8 @@ Json budgetJson(const BudgetRun& run)
     document["quality"] = fits && !run.fields.Quality.empty() ? Json(run.fields.Quality) : Json();
     document["fits"] = fits;
     document["command"] = fits && !run.fields.Command.empty() ? Json(run.fields.Command) : Json();
+    // Why there is no command (or no budget) although the numbers make sense, as the window says it.
+    document["notice"] = run.fields.Notice.empty() ? Json() : Json(run.fields.Notice);
     return document;
 }
 
@@ -467,13 +529,17 @@ Action defineBudget(CLI::App& command)
         }
         const BudgetRun run = runBudget(line);
         if (run.figures.fit == Fit::Empty) {
-            session.err << session.program << " budget: nothing to compute: an input makes no sense\n";
+            // The window's own word for what is missing, when it has one.
+            session.err << session.program << " budget: nothing to compute: "
+                        << (run.fields.Notice.empty() ? "an input makes no sense" : run.fields.Notice) << "\n";
             return static_cast<int>(kExitUsage);
         }
         if (session.json)
             session.out << budgetJson(run).dump(2) << "\n";
         else
             session.out << budgetTable(run);
+        if (!run.fields.Notice.empty())
+            session.err << session.program << " budget: " << run.fields.Notice << "\n";
         if (run.figures.fit == Fit::DoesNotFit) {
             const SizeUnit family = sizeFamily(static_cast<SizeUnit>(run.fields.TargetUnit));
             session.err << session.program << " budget: does not fit: the audio (" << run.fields.ATotal

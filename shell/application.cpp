@@ -111,3 +111,26 @@ Settings savedSettingsForCommandLine(int argc, char* argv[])
     }
     return settings;
 }
+
+std::string missingDisplayMessage(const std::vector<std::string>& arguments,
+                                  const std::function<std::optional<std::string>(const char*)>& environment)
+{
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    (void)arguments;
+    (void)environment;
+    return {};
+#else
+    const auto set = [&](const char* name) {
+        const std::optional<std::string> value = environment(name);
+        return value && !value->empty();
+    };
+    if (set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"))
+        return {};
+    for (const std::string& argument : arguments) {
+        if (argument == "-platform" || argument == "--platform" || argument.rfind("-platform=", 0) == 0)
+            return {};
+    }
+    return "quorvel: no display to open the windows on (neither DISPLAY nor WAYLAND_DISPLAY is set); run "
+           "\"xvfb-run -a quorvel\" for a virtual one, or a subcommand without one (quorvel --help)\n";
+#endif
+}

@@ -20,6 +20,13 @@ class MainWindow;
 struct AppContext;
 struct Settings;
 
+// What the windows would need and cannot have: on X11/Wayland systems a display, unless Qt is told
+// another platform (QT_QPA_PLATFORM, or -platform on the line). Without one Qt aborts with a
+// paragraph of its own; this gives one line instead, saying how to run without a display. Empty
+// when the windows can open. `environment` answers a variable's value (nothing when unset).
+std::string missingDisplayMessage(const std::vector<std::string>& arguments,
+                                  const std::function<std::optional<std::string>(const char*)>& environment);
+
 // The name of the desktop file and of the icon, "org.quorvel.Quorvel".
 extern const char* const kApplicationId;
 

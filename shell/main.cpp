@@ -10,7 +10,10 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,15 @@ int main(int argc, char* argv[])
     const std::vector<std::string> arguments(argv, argv + argc);
     if (cli::startsCommandLine(arguments))
         return cli::runProcessCommandLine(arguments, [argc, argv] { return savedSettingsForCommandLine(argc, argv); });
+    const std::string noDisplay = missingDisplayMessage(arguments, [](const char* name) -> std::optional<std::string> {
+        if (const char* value = std::getenv(name))
+            return std::string(value);
+        return std::nullopt;
+    });
+    if (!noDisplay.empty()) {
+        std::fputs(noDisplay.c_str(), stderr);
+        return 2;
+    }
     QApplication app(argc, argv); // takes Qt's own options (-platform, -style, ...) out of argv
     describeApplication();
     QApplication::setQuitOnLastWindowClosed(false); // the main window ends the program itself

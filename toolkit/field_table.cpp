@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QWidget>
@@ -61,6 +62,12 @@ void Binding::onRelease(std::size_t row, bool mouse) const
     }
     if (mouse && !rule.mouseUpRecomputes)
         return;
+    if (rule.store) {
+        const std::string stored = text(m_controls[row]);
+        if (stored.empty())
+            return;
+        rule.store(stored);
+    }
     if (rule.fillOthersOnEdit && !mouse)
         fillEmpty(m_controls[row]);
     if (rule.recomputes)
@@ -110,6 +117,14 @@ void Binding::fillEmpty(const QWidget* except) const
     }
 }
 
+void Binding::edited(const QWidget* control) const
+{
+    for (std::size_t row = 0; row < m_controls.size(); ++row) {
+        if (m_controls[row] == control)
+            onRelease(row, false);
+    }
+}
+
 void Binding::fillIfEmpty(const QWidget* control) const
 {
     for (std::size_t row = 0; row < m_controls.size(); ++row) {
@@ -129,6 +144,8 @@ std::string Binding::text(const QWidget* control)
         return fieldText(edit);
     if (auto* list = qobject_cast<const QComboBox*>(control))
         return fieldText(list);
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return toStd(label->text());
     return {};
 }
 
@@ -138,6 +155,18 @@ void Binding::setText(QWidget* control, const std::string& text)
         setFieldText(edit, text);
     else if (auto* list = qobject_cast<QComboBox*>(control))
         setFieldText(list, text);
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        setLabelText(label, text);
+}
+
+void Binding::setEditedText(QWidget* control, const std::string& text)
+{
+    const bool changed = Binding::text(control) != text;
+    setText(control, text);
+    auto* list = qobject_cast<QComboBox*>(control);
+    QLineEdit* edit = list ? list->lineEdit() : qobject_cast<QLineEdit*>(control);
+    if (changed && edit)
+        edit->setCursorPosition(static_cast<int>(edit->text().size()));
 }
 
 int Binding::index(const QWidget* control)

@@ -12,6 +12,7 @@
 //   a mouse press only where the rule refills the other fields on an edit;
 // - editable list: as a line edit, with a chosen item for the mouse release;
 // - drop-down list and check box: a choice or a change of state: the recompute.
+// A label can be a row too (never bound): the table writes it, and reads it back unless the row says not to.
 
 #include <QString>
 
@@ -82,7 +83,12 @@ struct FieldRule {
     bool mouseUpRecomputes = true;  // false: a mouse release runs only the clean-up chain
     OnLeave leave = OnLeave::Recompute;
     std::vector<CleanUpStep> leaveCleanUp = {}; // on the text when the focus leaves, before `leave`
-    bool bound = true;                          // false: the window binds the field's events itself
+    // For a window that keeps each value as it is typed: after the clean-up of a key release, a chosen
+    // item or a recomputing mouse release, the text when it is not empty. An emptied field then skips the recompute
+    // too, so the result stays that of the last value typed.
+    std::function<void(const std::string&)> store = {};
+    bool bound = true;    // false: the window binds the field's events itself
+    bool readBack = true; // false: only written (a label that shows what the window's state holds)
 };
 
 template <class Fields>
@@ -104,10 +110,14 @@ public:
 
     void fillEmpty(const QWidget* except) const;
     void fillIfEmpty(const QWidget* control) const;
+    void edited(const QWidget* control) const;
     QWidget* control(std::size_t row) const { return m_controls[row]; }
+    bool readsBack(std::size_t row) const { return m_rules[row].readBack; }
 
     static std::string text(const QWidget* control);
     static void setText(QWidget* control, const std::string& text);
+    // The replacement rule, and a changed text puts the caret at its end even after a mouse press.
+    static void setEditedText(QWidget* control, const std::string& text);
     static int index(const QWidget* control);
     static void setIndex(QWidget* control, int index);
     static bool checked(const QWidget* control);
@@ -135,10 +145,13 @@ public:
     {
     }
 
-    // The mirrored members from the controls; the others keep what `into` holds.
+    // The mirrored members from the controls; the others, and those of write-only rows, keep what
+    // `into` holds.
     void read(Fields& into) const
     {
         for (std::size_t i = 0; i < m_refs.size(); ++i) {
+            if (!m_binding.readsBack(i))
+                continue;
             const QWidget* c = m_binding.control(i);
             std::visit(
                 [&](const auto& m) {
@@ -155,17 +168,21 @@ public:
     }
 
     // The controls from the mirrored members, through the replacement rule (an unchanged text keeps
-    // its caret and selection).
-    void write(const Fields& from) const
+    // its caret and selection). A changed text of `edited`, the field the user is working in, gets
+    // the caret at its end.
+    void write(const Fields& from, const QWidget* edited = nullptr) const
     {
         for (std::size_t i = 0; i < m_refs.size(); ++i) {
             QWidget* c = m_binding.control(i);
             std::visit(
                 [&](const auto& m) {
                     using T = std::decay_t<decltype(m.cref(from))>;
-                    if constexpr (std::is_same_v<T, std::string>)
-                        Binding::setText(c, m.cref(from));
-                    else if constexpr (std::is_same_v<T, int>)
+                    if constexpr (std::is_same_v<T, std::string>) {
+                        if (c == edited)
+                            Binding::setEditedText(c, m.cref(from));
+                        else
+                            Binding::setText(c, m.cref(from));
+                    } else if constexpr (std::is_same_v<T, int>)
                         Binding::setIndex(c, m.cref(from));
                     else
                         Binding::setChecked(c, m.cref(from));
@@ -179,6 +196,8 @@ public:
     void fillEmpty(const QWidget* except = nullptr) const { m_binding.fillEmpty(except); }
     // Only this control's refill (before a spin button steps an emptied field).
     void fillIfEmpty(const QWidget* control) const { m_binding.fillIfEmpty(control); }
+    // The control's key-release handling, for a change that is no key (a spin step).
+    void edited(const QWidget* control) const { m_binding.edited(control); }
 
 private:
     using Binding = field_table_detail::Binding;

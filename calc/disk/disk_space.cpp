@@ -48,6 +48,18 @@ double totalMegabytes(double minutes, double audioRate, double videoMegabytes)
     return ((minutes * kSecondsPerMinute) * audioRate) / kKilobytesPerMegabyte + videoMegabytes;
 }
 
+void DiskSpace::recompute(const DiskFields& fields, const NumberFormat& format)
+{
+    const double minutes = fieldNumber(fields.MLength, format);
+    setCodec(fields.DivX);
+    if (fields.Video == 0)
+        videoFromBitrate(fieldNumber(fields.Video1, format), minutes);
+    else
+        videoFromSize(fieldNumber(fields.Video2, format));
+    audioFrom(fields.Audio, fieldNumber(fields.MP2, format));
+    recomputeTotal(minutes);
+}
+
 std::string resultText(double total, const NumberFormat& format)
 {
     // An overflowing total (a length or bitrate typed with a huge exponent) is no size to show.

@@ -33,8 +33,18 @@ double audioRateFor(HdAudio mode, double otherBitrate);
 // ((minutes × 60) × audio rate) ÷ 1024 + video megabytes.
 double totalMegabytes(double minutes, double audioRate, double videoMegabytes);
 
-// The values the window keeps between edits; each event recomputes the ones that depend on what it
-// changed, then the total.
+// The window's inputs: the texts of its four fields and the indexes of its three option groups.
+struct DiskFields {
+    std::string Video1;  // video bitrate, kbps
+    std::string Video2;  // video-only size, MB
+    std::string MLength; // minutes
+    std::string MP2;     // other audio bitrate, kbps
+    short DivX = 0;
+    int Video = 0; // 0 by bitrate, 1 by size
+    HdAudio Audio = HdAudio::Wav44;
+};
+
+// The derived values of the window.
 struct DiskSpace {
     double codecFactor = 1;
     double videoMegabytes = 0;
@@ -49,6 +59,8 @@ struct DiskSpace {
     void videoFromSize(double megabytes) { videoMegabytes = megabytes; }
     void audioFrom(HdAudio mode, double otherBitrate) { audioRate = audioRateFor(mode, otherBitrate); }
     void recomputeTotal(double minutes) { total = totalMegabytes(minutes, audioRate, videoMegabytes); }
+    // Every value from the fields, each number the field number of its text (an empty text is 0).
+    void recompute(const DiskFields& fields, const NumberFormat& format);
 };
 
 // The total as the result label shows it: whole megabytes, halves away from zero, no group

@@ -6,6 +6,7 @@
 #include "toolkit/artwork.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/field_table.h"
 #include "toolkit/spin_buttons.h"
 
 #include <QButtonGroup>
@@ -49,6 +50,35 @@ void groupOptions(QWidget* owner, const std::array<QRadioButton*, N>& options)
     group->setExclusive(true);
     for (std::size_t i = 0; i < N; ++i)
         group->addButton(options[i], static_cast<int>(i));
+}
+
+// The four fields. The three with their own rows clean up on a key release, store what is typed
+// and recompute, and get 1 back when they are left empty; MLength's rules are its own (handlers).
+std::vector<FieldRow<DiskFields>> fieldRows(AppContext& context)
+{
+    const NumberFormat* format = &context.format;
+    Settings* settings = &context.settings;
+    const CleanUpStep clean = [format](std::string_view text) { return cleanField(text, *format); };
+    // The release of a press that has cleaned the field already: its repair changes nothing, nor
+    // does it recompute.
+    const auto typed = [&](std::function<void(double)> store) {
+        return FieldRule{.cleanUp = {clean},
+                         .refill = "1",
+                         .selectOnFocus = true,
+                         .mouseUpRecomputes = false,
+                         .leave = OnLeave::FillEmptyThenRecompute,
+                         .store = [format, store = std::move(store)](const std::string& text) {
+                             store(fieldNumber(text, *format));
+                         }};
+    };
+    FieldRule audio = typed([settings](double v) { settings->HdAudioBitrate = v; });
+    audio.selectOnFocus = false;
+    return {
+        {"Video1", member(&DiskFields::Video1), typed([settings](double v) { settings->HdVideoBitrate = v; })},
+        {"Video2", member(&DiskFields::Video2), typed([settings](double v) { settings->VideoSize = v; })},
+        {"MLength", member(&DiskFields::MLength), {.refill = "1", .bound = false}},
+        {"MP2", member(&DiskFields::MP2), audio},
+    };
 }
 
 } // namespace
@@ -198,53 +228,43 @@ void DiskWindow::bindEvents()
 {
     for (int i = 0; i <= kLastDivX; ++i)
         bindOption(m_codecVersion[i], [this, i] { DivX_Click(i); });
-    // Mouse events still reach the handlers of a field that its video option disabled; a click on
-    // the greyed field must not compute the video from the option that is not chosen.
-    const auto whenEnabled = [](QWidget* field, std::function<void()> handler) {
-        return [field, handler = std::move(handler)] {
-            if (field->isEnabled())
-                handler();
-        };
-    };
-    bindField(m_videoBitrate, {.keyUp = [this] { Video1_KeyUp(); },
-                               .mouseDown = whenEnabled(m_videoBitrate, [this] { Video1_MouseDown(); }),
-                               .mouseUp = whenEnabled(m_videoBitrate, [this] { Video1_MouseUp(); }),
-                               .gotFocus = [this] { Video1_GotFocus(); },
-                               .lostFocus = [this] { Video1_LostFocus(); }});
-    bindField(m_videoSize, {.keyUp = [this] { Video2_KeyUp(); },
-                            .mouseDown = whenEnabled(m_videoSize, [this] { Video2_MouseDown(); }),
-                            .mouseUp = whenEnabled(m_videoSize, [this] { Video2_MouseUp(); }),
-                            .gotFocus = [this] { Video2_GotFocus(); },
-                            .lostFocus = [this] { Video2_LostFocus(); }});
     for (int i = 0; i <= kLastVideo; ++i)
         bindOption(m_videoMode[i], [this, i] { Video_Click(i); });
-    bindField(m_lengthMinutes, {.keyUp = [this] { MLength_KeyUp(); },
-                                .mouseDown = [this] { MLength_MouseDown(); },
-                                .mouseUp = [this] { MLength_MouseUp(); },
-                                .gotFocus = [this] { MLength_GotFocus(); },
-                                .lostFocus = [this] { MLength_LostFocus(); }});
-    bindField(
-        m_audioBitrate,
-        {.keyUp = [this] { MP2_KeyUp(); }, .lostFocus = [this] { MP2_LostFocus(); }, .click = [this] { MP2_Click(); }});
     for (int i = 0; i <= kLastAudio; ++i)
         bindOption(m_audioMode[i], [this, i] { Audio_Click(i); });
+
+    m_fields = std::make_unique<FieldTable<DiskFields>>(this, fieldRows(m_context), [this] { recompute(); });
+    // A second binding of the two video fields: only their press, which the table leaves alone.
+    bindField(m_videoBitrate, {.mouseDown = [this] { Video1_MouseDown(); }});
+    bindField(m_videoSize, {.mouseDown = [this] { Video2_MouseDown(); }});
+    bindField(
+        m_lengthMinutes,
+        {.keyUp = [this] { MLength_KeyUp(); },
+         .mouseDown = [this] { MLength_MouseDown(); },
+         .mouseUp = [this] { setFieldText(m_lengthMinutes, repairText(fieldText(m_lengthMinutes), m_context.format)); },
+         .gotFocus =
+             [this] {
+                 focusSelect(m_lengthMinutes);
+                 m_fields->fillIfEmpty(m_videoBitrate);
+                 m_fields->fillIfEmpty(m_videoSize);
+             },
+         .lostFocus = [this] { MLength_LostFocus(); }});
 
     // A spin step recomputes through its field's key release; an emptied field steps from 1.
     m_spins = new SpinButtons(m_context, this);
     const auto up = [](double v) { return stepUp(v, std::nullopt); };
+    const auto edited = [this](QLineEdit* field) { return [this, field] { m_fields->edited(field); }; };
+    const auto refill = [this](QLineEdit* field) { return [this, field] { m_fields->fillIfEmpty(field); }; };
     m_spins->bindMovieLength(
-        m_lengthMinus, m_lengthPlus, m_lengthMinutes, [this] { MLength_KeyUp(); },
-        [this] { fillEmpty(m_lengthMinutes); });
+        m_lengthMinus, m_lengthPlus, m_lengthMinutes, [this] { MLength_KeyUp(); }, refill(m_lengthMinutes));
     m_spins->bind(
-        m_bitrateMinus, m_videoBitrate, [](double v) { return stepDown(v, kLowestBitrate); },
-        [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
+        m_bitrateMinus, m_videoBitrate, [](double v) { return stepDown(v, kLowestBitrate); }, edited(m_videoBitrate),
+        refill(m_videoBitrate));
+    m_spins->bind(m_bitratePlus, m_videoBitrate, up, edited(m_videoBitrate), refill(m_videoBitrate));
     m_spins->bind(
-        m_bitratePlus, m_videoBitrate, up, [this] { Video1_KeyUp(); }, [this] { fillEmpty(m_videoBitrate); });
-    m_spins->bind(
-        m_sizeMinus, m_videoSize, [](double v) { return stepDown(v, kLowestSize); }, [this] { Video2_KeyUp(); },
-        [this] { fillEmpty(m_videoSize); });
-    m_spins->bind(
-        m_sizePlus, m_videoSize, up, [this] { Video2_KeyUp(); }, [this] { fillEmpty(m_videoSize); });
+        m_sizeMinus, m_videoSize, [](double v) { return stepDown(v, kLowestSize); }, edited(m_videoSize),
+        refill(m_videoSize));
+    m_spins->bind(m_sizePlus, m_videoSize, up, edited(m_videoSize), refill(m_videoSize));
 }
 
 void DiskWindow::load()
@@ -255,7 +275,6 @@ void DiskWindow::load()
     enableVideoFields(videoIndex);
     const int divXIndex = optionIndex(s.DivXVersion, kLastDivX);
     chooseOption(m_codecVersion[divXIndex]);
-    m_space.setCodec(static_cast<short>(divXIndex));
     chooseOption(m_audioMode[optionIndex(s.HdAudioMode, kLastAudio)]);
     chooseOption(m_videoMode[videoIndex]);
 
@@ -269,27 +288,32 @@ void DiskWindow::load()
 
     // The option handlers above ran on the texts the fields held then; this makes the result agree
     // with what the fields show now.
-    const auto audio = static_cast<HdAudio>(optionIndex(s.HdAudioMode, kLastAudio));
-    m_space.audioFrom(audio, number(m_audioBitrate));
-    m_audioBitrate->setEnabled(audio == HdAudio::Other);
-    if (byBitrate())
-        videoFromBitrate();
-    else
-        m_space.videoFromSize(number(m_videoSize));
-    recomputeTotal();
+    m_audioBitrate->setEnabled(optionIndex(s.HdAudioMode, kLastAudio) == static_cast<int>(HdAudio::Other));
+    m_space.recompute(readFields(), m_context.format);
     showResultForLength();
 }
 
 // Helpers
 
-double DiskWindow::number(const QLineEdit* field) const
+DiskWindow::~DiskWindow() = default;
+
+DiskFields DiskWindow::readFields() const
 {
-    return fieldNumber(fieldText(field), m_context.format);
+    DiskFields f;
+    m_fields->read(f);
+    f.DivX = m_codecVersion[1]->isChecked() ? 1 : 0;
+    f.Video = m_videoMode[1]->isChecked() ? 1 : 0;
+    for (std::size_t i = 0; i < m_audioMode.size(); ++i) {
+        if (m_audioMode[i]->isChecked())
+            f.Audio = static_cast<HdAudio>(i);
+    }
+    return f;
 }
 
-double DiskWindow::number(const QComboBox* field) const
+void DiskWindow::recompute()
 {
-    return fieldNumber(fieldText(field), m_context.format);
+    m_space.recompute(readFields(), m_context.format);
+    showResult();
 }
 
 void DiskWindow::clean(QLineEdit* field)
@@ -297,45 +321,10 @@ void DiskWindow::clean(QLineEdit* field)
     setFieldText(field, cleanField(fieldText(field), m_context.format));
 }
 
-void DiskWindow::clean(QComboBox* field)
-{
-    setFieldText(field, cleanField(fieldText(field), m_context.format));
-}
-
-void DiskWindow::fillEmpty(QLineEdit* field)
-{
-    setFieldText(field, fillEmptyText(fieldText(field)));
-}
-
-void DiskWindow::fillEmpty(QComboBox* field)
-{
-    setFieldText(field, fillEmptyText(fieldText(field)));
-}
-
-void DiskWindow::repair(QLineEdit* field)
-{
-    setFieldText(field, repairText(fieldText(field), m_context.format));
-}
-
-bool DiskWindow::byBitrate() const
-{
-    return m_videoMode[0]->isChecked();
-}
-
-void DiskWindow::videoFromBitrate()
-{
-    m_space.videoFromBitrate(number(m_videoBitrate), number(m_lengthMinutes));
-}
-
 void DiskWindow::storeLength()
 {
     m_context.settings.MovieLength =
         fieldLength(fieldText(m_lengthMinutes), m_context.settings.MovieLength, m_context.format);
-}
-
-void DiskWindow::recomputeTotal()
-{
-    m_space.recomputeTotal(number(m_lengthMinutes));
 }
 
 void DiskWindow::showResult()
@@ -364,133 +353,46 @@ void DiskWindow::enableVideoFields(int index)
 void DiskWindow::DivX_Click(int index)
 {
     m_context.settings.DivXVersion = static_cast<short>(index);
-    m_space.setCodec(m_context.settings.DivXVersion);
-    if (byBitrate())
-        videoFromBitrate();
-    recomputeTotal();
-    showResult();
+    recompute();
 }
 
 void DiskWindow::Video_Click(int index)
 {
-    if (index == 0)
-        videoFromBitrate();
-    else
-        m_space.videoFromSize(number(m_videoSize));
     m_context.settings.HdVideoMode = index;
     enableVideoFields(index);
-    recomputeTotal();
-    showResult();
+    recompute();
 }
 
 void DiskWindow::Audio_Click(int index)
 {
-    const auto audio = static_cast<HdAudio>(index);
-    m_space.audioFrom(audio, number(m_audioBitrate));
-    m_audioBitrate->setEnabled(audio == HdAudio::Other);
+    m_audioBitrate->setEnabled(static_cast<HdAudio>(index) == HdAudio::Other);
     m_context.settings.HdAudioMode = static_cast<short>(index);
-    recomputeTotal();
-    showResult();
+    recompute();
 }
 
-// Video1: the video bitrate
-
-void DiskWindow::Video1_GotFocus()
-{
-    focusSelect(m_videoBitrate);
-}
-
-void DiskWindow::Video1_KeyUp()
-{
-    clean(m_videoBitrate);
-    if (!m_videoBitrate->text().isEmpty()) {
-        m_context.settings.HdVideoBitrate = number(m_videoBitrate);
-        videoFromBitrate();
-    }
-    recomputeTotal();
-    showResult();
-}
+// Fields
 
 void DiskWindow::Video1_MouseDown()
 {
-    fillEmpty(m_lengthMinutes);
+    m_fields->fillIfEmpty(m_lengthMinutes);
     clean(m_videoBitrate);
     if (!m_videoBitrate->text().isEmpty())
-        m_context.settings.HdVideoBitrate = number(m_videoBitrate);
-    videoFromBitrate();
-    recomputeTotal();
-    showResult();
-}
-
-void DiskWindow::Video1_MouseUp()
-{
-    repair(m_videoBitrate);
-}
-
-void DiskWindow::Video1_LostFocus()
-{
-    fillEmpty(m_videoBitrate);
-    videoFromBitrate();
-    recomputeTotal();
-    showResult();
-}
-
-// Video2: the video-only file size
-
-void DiskWindow::Video2_GotFocus()
-{
-    focusSelect(m_videoSize);
-}
-
-void DiskWindow::Video2_KeyUp()
-{
-    clean(m_videoSize);
-    if (!m_videoSize->text().isEmpty()) {
-        m_context.settings.VideoSize = number(m_videoSize);
-        m_space.videoFromSize(number(m_videoSize));
-        recomputeTotal();
-    }
-    showResult();
+        m_context.settings.HdVideoBitrate = fieldNumber(fieldText(m_videoBitrate), m_context.format);
+    recompute();
 }
 
 void DiskWindow::Video2_MouseDown()
 {
-    fillEmpty(m_lengthMinutes);
+    m_fields->fillIfEmpty(m_lengthMinutes);
     clean(m_videoSize);
-    m_space.videoFromSize(number(m_videoSize));
-    recomputeTotal();
-    showResult();
-}
-
-void DiskWindow::Video2_MouseUp()
-{
-    repair(m_videoSize);
-}
-
-void DiskWindow::Video2_LostFocus()
-{
-    fillEmpty(m_videoSize);
-    m_space.videoFromSize(number(m_videoSize));
-    recomputeTotal();
-    showResult();
-}
-
-// MLength: the movie length in minutes
-
-void DiskWindow::MLength_GotFocus()
-{
-    focusSelect(m_lengthMinutes);
-    fillEmpty(m_videoBitrate);
-    fillEmpty(m_videoSize);
+    recompute();
 }
 
 void DiskWindow::MLength_KeyUp()
 {
     clean(m_lengthMinutes);
     if (!m_lengthMinutes->text().isEmpty()) {
-        if (byBitrate())
-            videoFromBitrate();
-        recomputeTotal();
+        m_space.recompute(readFields(), m_context.format);
         storeLength();
     }
     showResultForLength();
@@ -498,55 +400,19 @@ void DiskWindow::MLength_KeyUp()
 
 void DiskWindow::MLength_MouseDown()
 {
-    fillEmpty(m_videoSize);
-    fillEmpty(m_videoBitrate);
+    m_fields->fillIfEmpty(m_videoSize);
+    m_fields->fillIfEmpty(m_videoBitrate);
     clean(m_lengthMinutes);
-    if (byBitrate())
-        videoFromBitrate();
     if (!m_lengthMinutes->text().isEmpty()) {
-        recomputeTotal();
+        m_space.recompute(readFields(), m_context.format);
         storeLength();
     }
     showResult();
 }
 
-void DiskWindow::MLength_MouseUp()
-{
-    repair(m_lengthMinutes);
-}
-
 void DiskWindow::MLength_LostFocus()
 {
-    fillEmpty(m_lengthMinutes);
-    if (byBitrate())
-        videoFromBitrate();
+    m_fields->fillIfEmpty(m_lengthMinutes);
     storeLength();
-    recomputeTotal();
-    showResult();
-}
-
-// MP2: the other audio bitrate
-
-void DiskWindow::MP2_KeyUp()
-{
-    clean(m_audioBitrate);
-    if (!fieldText(m_audioBitrate).empty()) {
-        m_context.settings.HdAudioBitrate = number(m_audioBitrate);
-        m_space.audioFrom(HdAudio::Other, number(m_audioBitrate));
-    }
-    recomputeTotal();
-    showResult();
-}
-
-void DiskWindow::MP2_Click()
-{
-    MP2_KeyUp();
-}
-
-void DiskWindow::MP2_LostFocus()
-{
-    fillEmpty(m_audioBitrate);
-    m_space.audioFrom(HdAudio::Other, number(m_audioBitrate));
-    recomputeTotal();
-    showResult();
+    recompute();
 }

@@ -2,14 +2,15 @@
 // The disk space calculator (objectName HDCalc): the hard disk space needed for the video-only AVI (by its
 // bitrate and the codec, or by its size) and the audio file (WAV 44.1 kHz, WAV 48 kHz or another
 // bitrate) of a conversion. It keeps MovieLength, HdVideoMode, HdVideoBitrate, VideoSize, DivXVersion,
-// HdAudioMode and HdAudioBitrate in Settings as they are edited. There is no single recompute routine:
-// each event recomputes the kept values it affects (DiskSpace) and then showResult or showResultForLength.
+// HdAudioMode and HdAudioBitrate in Settings as they are edited. Its fields are a table (fieldRows in the .cpp);
+// the handlers left are those whose rule is their own.
 
 #include "calc/disk/disk_space.h"
 
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
 class QComboBox;
 class QFrame;
@@ -19,12 +20,15 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class SpinButtons;
+template <class Fields>
+class FieldTable;
 struct AppContext;
 
 class DiskWindow : public QWidget {
     Q_OBJECT
 public:
     explicit DiskWindow(AppContext& context, QWidget* parent = nullptr);
+    ~DiskWindow() override;
 
 private:
     void buildControls();
@@ -32,52 +36,37 @@ private:
     void bindEvents();
     void load();
 
-    // The event table, in the order of the controls.
-    void DivX_Click(int index);
-    void Video1_GotFocus();
-    void Video1_KeyUp();
-    void Video1_MouseDown();
-    void Video1_MouseUp();
-    void Video1_LostFocus();
-    void Video2_GotFocus();
-    void Video2_KeyUp();
-    void Video2_MouseDown();
-    void Video2_MouseUp();
-    void Video2_LostFocus();
-    void Video_Click(int index);
-    void MLength_GotFocus();
-    void MLength_KeyUp();
-    void MLength_MouseDown();
-    void MLength_MouseUp();
-    void MLength_LostFocus();
-    void MP2_KeyUp();
-    void MP2_Click();
-    void MP2_LostFocus();
-    void Audio_Click(int index);
-
-    // Field helpers: the number a field shows, cleaning (repair, sign fix), the fallback of an empty
-    // field, and the repair that a mouse release runs.
-    double number(const QLineEdit* field) const;
-    double number(const QComboBox* field) const;
-    void clean(QLineEdit* field);
-    void clean(QComboBox* field);
-    void fillEmpty(QLineEdit* field);
-    void fillEmpty(QComboBox* field);
-    void repair(QLineEdit* field);
-    bool byBitrate() const;
-    // MovieLength from MLength: the stored length while the field shows its text (the exact running
-    // time stays exact), else the number typed.
-    void storeLength();
-    // The video megabytes from Video1 and MLength, with the current codec factor.
-    void videoFromBitrate();
-    void recomputeTotal();
+    // The window's one computation: every derived value from the fields, then the result.
+    void recompute();
+    disk::DiskFields readFields() const;
     void showResult();
     // The stricter result of the opening and of a key released in MLength.
     void showResultForLength();
     void enableVideoFields(int index);
+    // The cleaning of a key release: repair, then sign fix.
+    void clean(QLineEdit* field);
+    // MovieLength from MLength: the stored length while the field shows its text (the exact running
+    // time stays exact), else the number typed.
+    void storeLength();
+
+    // The options store their index and enable controls besides recomputing.
+    void DivX_Click(int index);
+    void Video_Click(int index);
+    void Audio_Click(int index);
+    // Pressing the bitrate field cleans and stores it (a refilled 1 included) before the recompute.
+    void Video1_MouseDown();
+    // Pressing the size field cleans it before the recompute, but stores nothing.
+    void Video2_MouseDown();
+    // The length's result is the stricter one.
+    void MLength_KeyUp();
+    // A press on an emptied length shows the last total rather than recomputing it.
+    void MLength_MouseDown();
+    // Leaving the length stores it, a refilled 1 included.
+    void MLength_LostFocus();
 
     AppContext& m_context;
     SpinButtons* m_spins = nullptr;
+    std::unique_ptr<FieldTable<disk::DiskFields>> m_fields;
     disk::DiskSpace m_space;
 
     // The controls, named by meaning; the comment gives each one's objectName.

@@ -30,13 +30,19 @@ private:
     void bindEvents();
     void load();
 
-    // The event table, in the order of the controls. The slider handlers run only for the user's
-    // moves (drag, keys, clicks in the track, wheel); the routines that set a slider update the
-    // labels and figures themselves.
+    // The event table, in the order of the controls. No control here has a rule the field table
+    // knows (a clean-up, a refill, a recompute), so each keeps its handler. The slider handlers run
+    // only for the user's moves (drag, keys, clicks in the track, wheel); the routines that set a
+    // slider update the labels and figures themselves.
+    // Options: the mode is stored and enables the one ratio control that belongs to it.
     void AspectR_Click(int index);
+    // Only a chosen item counts (typing runs nothing); the item's text replaces what was typed.
     void AR1_Click();
+    // Runs on every change of the text, the program's own included, and takes the focus back.
     void AR2_Change();
+    // A new step snaps the sizes that are off it, even when the same step is chosen again.
     void MODUL_Click();
+    // A slider snaps to the step and moves the other one to keep the ratio.
     void HRES_Change();
     void VRES_Change();
 

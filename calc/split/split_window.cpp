@@ -3,6 +3,7 @@
 #include "toolkit/app_context.h"
 #include "toolkit/controls.h"
 #include "toolkit/field_events.h"
+#include "toolkit/field_table.h"
 
 #include <QFontMetrics>
 #include <QFrame>
@@ -33,12 +34,23 @@ QFrame* makeLine(QWidget* parent, QFrame::Shape shape)
     return line;
 }
 
-void showText(QLineEdit* field, const std::string& text, const QLineEdit* edited)
+// Every field and output label. The split rules read and write the whole SplitFields, and each
+// field's events go to the rule of its own (bindEvents), so the table only mirrors. The labels are
+// not read back: the state keeps what the rules last wrote there.
+std::vector<FieldRow<SplitFields>> fieldRows()
 {
-    const bool changed = fieldText(field) != text;
-    setFieldText(field, text);
-    if (changed && field == edited)
-        field->setCursorPosition(static_cast<int>(field->text().size()));
+    const FieldRule own{.bound = false};
+    const FieldRule shown{.bound = false, .readBack = false};
+    std::vector<FieldRow<SplitFields>> rows{
+        {"AVIsize", member(&SplitFields::AVIsize), own}, {"Frames", member(&SplitFields::Frames), own},
+        {"Size1", member(&SplitFields::Size1), own},     {"Size2", member(&SplitFields::Size2), own},
+        {"Size3", member(&SplitFields::Size3), own},     {"KeyFs", member(&SplitFields::KeyFs), own},
+        {"KeyFr", member(&SplitFields::KeyFr), shown},   {"Time1", member(&SplitFields::Time1), shown},
+        {"Time2", member(&SplitFields::Time2), shown},   {"Time3", member(&SplitFields::Time3), shown},
+    };
+    for (int i = 0; i < static_cast<int>(std::tuple_size_v<decltype(SplitFields::SetF)>); ++i)
+        rows.push_back({indexedName("SetF", i), member(&SplitFields::SetF, i), own});
+    return rows;
 }
 
 } // namespace
@@ -58,6 +70,8 @@ SplitWindow::SplitWindow(AppContext& context, QWidget* parent) : QWidget(parent)
     bindEvents();
     load();
 }
+
+SplitWindow::~SplitWindow() = default;
 
 void SplitWindow::buildControls()
 {
@@ -289,6 +303,7 @@ void SplitWindow::layOut()
 
 void SplitWindow::bindEvents()
 {
+    m_fields = std::make_unique<FieldTable<SplitFields>>(this, fieldRows(), [] {});
     for (int i = 0; i < static_cast<int>(m_tvSystem.size()); ++i)
         bindOption(m_tvSystem[static_cast<std::size_t>(i)], [this, i] { System_Click(i); });
     for (int i = 0; i < static_cast<int>(m_partCount.size()); ++i)
@@ -332,40 +347,10 @@ void SplitWindow::load()
 template <typename Rule>
 void SplitWindow::runRule(QLineEdit* edited, Rule rule)
 {
-    readFields();
+    m_fields->read(m_state.fields);
     rule();
-    showFields(edited);
-}
-
-void SplitWindow::readFields()
-{
-    SplitFields& f = m_state.fields;
-    f.AVIsize = fieldText(m_aviSize);
-    f.Frames = fieldText(m_frames);
-    f.Size1 = fieldText(m_partOneSize);
-    f.Size2 = fieldText(m_partTwoSize);
-    f.Size3 = fieldText(m_partThreeSize);
-    f.KeyFs = fieldText(m_keyframeInterval);
-    // KeyFr and Time1..3 are not read back: m_state keeps what the rules last wrote there.
-    for (std::size_t i = 0; i < m_ranges.size(); ++i)
-        f.SetF[i] = fieldText(m_ranges[i]);
-}
-
-void SplitWindow::showFields(QLineEdit* edited)
-{
-    const SplitFields& f = m_state.fields;
-    showText(m_aviSize, f.AVIsize, edited);
-    showText(m_frames, f.Frames, edited);
-    showText(m_partOneSize, f.Size1, edited);
-    showText(m_partTwoSize, f.Size2, edited);
-    showText(m_partThreeSize, f.Size3, edited);
-    showText(m_keyframeInterval, f.KeyFs, edited);
-    setLabelText(m_keyframeCount, f.KeyFr);
-    setLabelText(m_hours, f.Time1);
-    setLabelText(m_minutes, f.Time2);
-    setLabelText(m_seconds, f.Time3);
-    for (std::size_t i = 0; i < m_ranges.size(); ++i)
-        showText(m_ranges[i], f.SetF[i], edited);
+    // The edited field keeps its caret at the end of a rewritten text, also after a mouse press.
+    m_fields->write(m_state.fields, edited);
 }
 
 void SplitWindow::System_Click(int index)

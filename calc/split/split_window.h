@@ -10,7 +10,10 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 
+template <class Fields>
+class FieldTable;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -21,6 +24,7 @@ class SplitWindow : public QWidget {
     Q_OBJECT
 public:
     explicit SplitWindow(AppContext& context, QWidget* parent = nullptr);
+    ~SplitWindow() override;
 
 private:
     void buildControls();
@@ -45,10 +49,9 @@ private:
     // A rewritten text of the edited field leaves the caret at its end, so that typing goes on there.
     template <typename Rule>
     void runRule(QLineEdit* edited, Rule rule);
-    void readFields();
-    void showFields(QLineEdit* edited);
 
     AppContext& m_context;
+    std::unique_ptr<FieldTable<split::SplitFields>> m_fields;
     // The texts of the fields while a rule runs, and the key frame count and running time, which only
     // the rules write (KeyFr and Time1..3 show them).
     split::SplitState m_state;

@@ -41,6 +41,12 @@ info
 LINES
 if "${no_display[@]}" "$program" --help | grep -q "130  interrupted"; then pass "--help without a display"
 else fail "--help without a display"; fi
+# The windows without a display: one line saying so, instead of Qt's abort.
+"${no_display[@]}" "$program" >"$stage/windows.out" 2>"$stage/windows.err"
+code=$?
+if [ "$code" -eq 2 ] && [ "$(wc -l <"$stage/windows.err")" -eq 1 ] && grep -q "no display" "$stage/windows.err"; then
+  pass "the windows without a display: exit 2, one line"
+else fail "the windows without a display exited $code: $(cat "$stage/windows.err")"; fi
 
 # --- The budget's example --------------------------------------------------------------------------
 example=(budget --target dvd5 --time 1:40:00 --container mkv --audio aac:128 --json)
@@ -48,7 +54,7 @@ if "${no_display[@]}" "$program" "${example[@]}" >"$stage/budget.json" &&
   python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); sys.exit(0 if d["schema"]==1 and d["fits"] and isinstance(d["video_kbps"],int) else 1)' "$stage/budget.json"; then
   pass "the budget example fits"
 else fail "the budget example: $(cat "$stage/budget.json")"; fi
-"${no_display[@]}" "$program" budget --target cd700 --audio ac3:640 --audio ac3:640 --json >"$stage/nofit.json" 2>"$stage/nofit.err"
+"${no_display[@]}" "$program" budget --target upload8 --audio ac3:640 --json >"$stage/nofit.json" 2>"$stage/nofit.err"
 code=$?
 if [ "$code" -eq 3 ] && grep -q '"fits": false' "$stage/nofit.json" && grep -q '"video_kbps": null' "$stage/nofit.json" &&
   grep -q "does not fit" "$stage/nofit.err"; then

@@ -3,6 +3,7 @@
 // typed into it, and `quorvel normalize --peak` writes the bytes the normalizer window writes for
 // the same file and percentage.
 #include "calc/budget/budget.h"
+#include "calc/budget/budget_settings.h"
 #include "calc/budget/budget_window.h"
 #include "cli_run.h"
 #include "core/convert.h"
@@ -39,6 +40,8 @@ struct Track {
     const char* codec;
     const char* rate;
     const char* size;
+    int source = -1;                // the item of the row's source list; -1: as the window opens
+    const char* channels = nullptr; // the item of the row's channel list; null: as the window opens
 };
 
 // The same inputs for the window and for the command line.
@@ -77,6 +80,10 @@ protected:
     {
         const int index = box->findText(QString::fromUtf8(item));
         ASSERT_GE(index, 0) << item;
+        chooseIndex(box, index);
+    }
+    void chooseIndex(QComboBox* box, int index)
+    {
         box->setFocus(Qt::TabFocusReason);
         while (box->currentIndex() < index)
             QTest::keyClick(box, Qt::Key_Down);
@@ -119,6 +126,10 @@ protected:
                 continue;
             }
             choose(list("ACodec" + index), row.tracks[i].codec);
+            if (row.tracks[i].source >= 0)
+                chooseIndex(list("ASource" + index), row.tracks[i].source);
+            if (row.tracks[i].channels)
+                choose(list("AChannels" + index), row.tracks[i].channels);
             typeOver(field("ARate" + index), QString::fromUtf8(row.tracks[i].rate));
             typeOver(field("ASize" + index), QString::fromUtf8(row.tracks[i].size));
         }
@@ -132,6 +143,12 @@ protected:
 
     TempFolder folder{"quorvel-cli-window-"};
 };
+
+// A text of the document, "" for null (the window shows nothing there).
+std::string textOf(const nlohmann::json& value)
+{
+    return value.is_string() ? value.get<std::string>() : std::string();
+}
 
 std::string sizeText(double bytes, const char* family, const NumberFormat& format)
 {
@@ -256,8 +273,44 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
          nullptr,
          nullptr,
          nullptr},
+        {"tracks made from other source tracks, mixed down, and an estimated PCM track",
+         {"--audio", "aac:128:stereo@2", "--audio", "pcm@1", "--audio", "ac3:448:5.1", "--time", "1:00:00"},
+         "1",
+         "0",
+         "0",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         true,
+         nullptr,
+         {{"AAC", "128", "", 1, "stereo"}, {"PCM", "", "", 0}, {"AC-3", "448", "", -1, "5.1"}},
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr},
+        {"a frame rate as ffprobe prints it",
+         {"--fps", "24000/1001", "--time", "1:58:12", "--width", "1920", "--height", "1080", "--codec", "hevc"},
+         "1",
+         "58",
+         "12",
+         "24000/1001",
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         nullptr,
+         true,
+         nullptr,
+         {{"AAC", "128", ""}},
+         nullptr,
+         "1920",
+         "1080",
+         "HEVC"},
         {"the audio alone does not fit",
-         {"--target", "upload8", "--audio", "pcm:1536"},
+         {"--target", "upload8", "--audio", "ac3:640"},
          nullptr,
          nullptr,
          nullptr,
@@ -269,7 +322,7 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
          nullptr,
          true,
          nullptr,
-         {{"PCM", "1536", ""}},
+         {{"AC-3", "640", ""}},
          nullptr,
          nullptr,
          nullptr,
@@ -300,9 +353,9 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
                 EXPECT_EQ(shown(window, "Bpp").toStdString(),
                           patternText(document["bits_per_pixel"], "#0.000", format));
             }
-            EXPECT_EQ(shown(window, "Quality").toStdString(), document["quality"].get<std::string>());
+            EXPECT_EQ(shown(window, "Quality").toStdString(), textOf(document["quality"]));
             EXPECT_EQ(control<QPlainTextEdit>(window, "Command")->toPlainText().toStdString(),
-                      document["command"].get<std::string>());
+                      textOf(document["command"]));
         } else {
             EXPECT_EQ(shown(window, "VBitrate"), "");
             EXPECT_TRUE(shown(window, "Quality").startsWith("does not fit by "))
@@ -314,7 +367,7 @@ TEST_F(CommandLineAgainstWindows, BudgetFiguresAreTheWindowsTexts)
         EXPECT_EQ(shown(window, "Total").toStdString(), sizeText(document["total_bytes"], family, format));
         closeWindows(context);
         std::error_code ignored;
-        fs::remove(folder.path() / "SizeBudget.ini", ignored); // the next row opens on the defaults again
+        fs::remove(budget::budgetSettingsPath(folder.path()), ignored); // the next row opens on the defaults
     }
 }
 

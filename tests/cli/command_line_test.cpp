@@ -169,15 +169,25 @@ TEST(CommandLine, UsageErrorsAreOneLineWithExitCodeTwo)
         {{"budget", "--fps", "abc"}, "quorvel budget: --fps: 'abc' is not a number (see quorvel budget --help)"},
         {{"budget", "--fps", "0"},
          "quorvel budget: --fps: '0' is out of range (1 to 1000) (see quorvel budget --help)"},
+        {{"budget", "--fps", "30000/0"},
+         "quorvel budget: --fps: '30000/0' is out of range (1 to 1000) (see quorvel budget --help)"},
         {{"budget", "--nonsense"}, "quorvel budget: unknown option '--nonsense' (see quorvel budget --help)"},
         {{"budget", "extra"}, "quorvel budget: unexpected argument 'extra' (see quorvel budget --help)"},
         {{"budget", "--container", "mov"},
          "quorvel budget: --container: 'mov' is not one of mkv, mp4, fmp4, ts, m2ts, avi (see quorvel budget --help)"},
         {{"budget", "--audio", "aac"},
-         "quorvel budget: --audio: 'aac' is not of the form CODEC:KBPS (see quorvel budget --help)"},
+         "quorvel budget: --audio: 'aac' is not of the form CODEC:KBPS[:CHANNELS][@N] (see quorvel budget --help)"},
         {{"budget", "--audio", "wma:128"},
          "quorvel budget: --audio: 'wma' is not one of aac, ac3, eac3, dts, opus, mp3, flac, pcm (see quorvel budget "
          "--help)"},
+        {{"budget", "--audio", "aac:128:7.1"},
+         "quorvel budget: --audio: '7.1' is not one of source, stereo, 5.1 (see quorvel budget --help)"},
+        {{"budget", "--audio", "flac:900"},
+         "quorvel budget: --audio: 'flac:900': FLAC has no bitrate of its own (see quorvel budget --help)"},
+        {{"budget", "--audio-copy", "dts:1500@9"},
+         "quorvel budget: --audio-copy: '9' must be a whole number from 1 to 8 (see quorvel budget --help)"},
+        {{"budget", "--audio", "flac"},
+         "quorvel budget: nothing to compute: FLAC's size depends on the material: give the size of audio track 1"},
         {{"budget", "--target", "7XB"},
          "quorvel budget: --target: '7XB' has an unknown unit (MB, MiB, GB or GiB) (see quorvel budget --help)"},
         {{"budget", "--time", "1:75:00"},
@@ -266,7 +276,7 @@ TEST(Budget, ExitCodesAndNullsWhenTheTargetCannotBeReached)
     const Row rows[] = {
         {"the window's defaults fit", {"budget", "--json"}, 0, true},
         {"the audio alone is larger than the target",
-         {"budget", "--target", "upload8", "--audio", "pcm:1536", "--json"},
+         {"budget", "--target", "upload8", "--audio", "ac3:640", "--json"},
          3,
          false},
         {"extras fill the disc", {"budget", "--target", "cd700", "--extras", "700MiB", "--json"}, 3, false},
@@ -304,6 +314,15 @@ TEST(Budget, TracksKeepTheirOrderAndBareSizesFollowTheTargetsUnit)
     EXPECT_EQ(document["extras_bytes"], 100 * 1048576) << "MiB, the unit family of GiB";
     const json inMegabytes = runCli({"budget", "--extras", "100", "--json"}).json();
     EXPECT_EQ(inMegabytes["extras_bytes"], 100 * 1000 * 1000);
+}
+
+TEST(Budget, SourceTracksAndChannelsReachTheCommand)
+{
+    const CliResult result = runCli({"budget", "--audio", "aac:128:stereo@2", "--audio-copy", "dts:1500@3", "--json"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const std::string command = result.json()["command"];
+    EXPECT_NE(command.find("-map 0:a:1 -map 0:a:2 -c:a:0 aac -b:a:0 128k -ac:a:0 2 -c:a:1 copy"), std::string::npos)
+        << command;
 }
 
 TEST(Budget, TheTableShowsTheWindowsTexts)

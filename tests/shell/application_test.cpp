@@ -275,3 +275,42 @@ TEST(SettingsLocation, TheConfigurationFolderIsMadeForTheFirstSave)
 }
 
 } // namespace
+
+TEST(Application, WithoutADisplayTheWindowsAreRefusedInOneLine)
+{
+    using Environment = std::vector<std::pair<std::string, std::string>>;
+    struct Row {
+        const char* name;
+        Environment environment;
+        std::vector<std::string> arguments;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"nothing set", {}, {"quorvel"}, true},
+        {"empty DISPLAY", {{"DISPLAY", ""}}, {"quorvel"}, true},
+        {"X11", {{"DISPLAY", ":0"}}, {"quorvel"}, false},
+        {"Wayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, {"quorvel"}, false},
+        {"a platform in the environment", {{"QT_QPA_PLATFORM", "offscreen"}}, {"quorvel"}, false},
+        {"a platform on the line", {}, {"quorvel", "-platform", "offscreen"}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string message =
+            missingDisplayMessage(row.arguments, [&](const char* name) -> std::optional<std::string> {
+                for (const auto& [key, value] : row.environment) {
+                    if (key == name)
+                        return value;
+                }
+                return std::nullopt;
+            });
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+        EXPECT_EQ(message, "");
+#else
+        EXPECT_EQ(!message.empty(), row.refused) << message;
+        if (row.refused) {
+            EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+            EXPECT_NE(message.find("xvfb-run"), std::string::npos);
+        }
+#endif
+    }
+}

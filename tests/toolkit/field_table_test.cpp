@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -321,6 +322,118 @@ TEST(FieldTable, AMousePressRefillsAndRecomputesAndTheReleaseOnlyCleansUp)
     EXPECT_EQ(form.recomputes, 1);
     form.length->setFocus();
     EXPECT_EQ(form.recomputes, 1) << "leaving Size does nothing";
+}
+
+// A field whose value is kept as it is typed, as the disk space window keeps its bitrates.
+struct StoreForm {
+    QWidget window;
+    QLineEdit* rate = makeField(&window, "Rate", "", "");
+    QLineEdit* other = makeField(&window, "Other", "", "");
+    std::vector<std::string> stored;
+    int recomputes = 0;
+    std::unique_ptr<FieldTable<PairFields>> table;
+
+    StoreForm()
+    {
+        window.setObjectName("StoreForm");
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(rate);
+        layout->addWidget(other);
+        const CleanUpStep repair = [](std::string_view t) { return repairText(t, kPeriod); };
+        table = std::make_unique<FieldTable<PairFields>>(
+            &window,
+            std::vector<FieldRow<PairFields>>{
+                {"Rate",
+                 member(&PairFields::Size),
+                 {.cleanUp = {repair},
+                  .refill = "1",
+                  .leave = OnLeave::FillEmptyThenRecompute,
+                  .store = [this](const std::string& text) { stored.push_back(text); }}},
+            },
+            [this] { ++recomputes; });
+        window.show();
+        EXPECT_TRUE(activate(&window));
+        other->setFocus();
+        recomputes = 0;
+    }
+};
+
+TEST(FieldTable, AStoringFieldStoresEachCleanedTextAndAnEmptiedOneNeitherStoresNorRecomputes)
+{
+    StoreForm form;
+    pasteInto(form.rate, "96k");
+    EXPECT_EQ(form.stored, std::vector<std::string>{"96"});
+    EXPECT_EQ(form.recomputes, 1);
+
+    typeOver(form.rate, "");
+    EXPECT_EQ(form.rate->text(), "");
+    EXPECT_EQ(form.stored.size(), 1U) << "an emptied field keeps the stored value";
+    EXPECT_EQ(form.recomputes, 1) << "nor does it recompute";
+
+    form.other->setFocus();
+    EXPECT_EQ(form.rate->text(), "1");
+    EXPECT_EQ(form.stored.size(), 1U) << "the refill of a field left empty is no typed value";
+    EXPECT_EQ(form.recomputes, 2);
+}
+
+TEST(FieldTable, EditedRunsTheKeyReleaseOfTheFieldsRow)
+{
+    StoreForm form;
+    form.rate->setText("128x");
+    form.table->edited(form.rate);
+    EXPECT_EQ(form.rate->text(), "128");
+    EXPECT_EQ(form.stored, std::vector<std::string>{"128"});
+    EXPECT_EQ(form.recomputes, 1);
+    form.table->edited(form.other);
+    EXPECT_EQ(form.recomputes, 1) << "a control without a row has no key release";
+}
+
+TEST(FieldTable, TheEditedFieldGetsTheCaretAtTheEndOfARewrittenTextAlsoAfterAMousePress)
+{
+    struct Row {
+        const char* name;
+        bool edited;
+        const char* text;
+        int caret;
+    };
+    const Row rows[] = {
+        {"the edited field, rewritten", true, "250", 3},
+        {"another field, rewritten", false, "250", 0},
+        {"the edited field, unchanged", true, "12345", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Form form;
+        form.count->setFocus();
+        form.count->setText("12345");
+        QTest::mouseClick(form.count, Qt::LeftButton); // no longer typing in it
+        form.count->setCursorPosition(2);
+        FormFields f = form.read();
+        f.Count = row.text;
+        form.table->write(f, row.edited ? form.count : form.note);
+        EXPECT_EQ(form.count->text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(form.count->cursorPosition(), row.caret);
+    }
+}
+
+// A label row is written and, when it says so, never read back.
+TEST(FieldTable, AWriteOnlyLabelRowIsShownButNotReadBack)
+{
+    QWidget window;
+    window.setObjectName("Labels");
+    makeField(&window, "Size", "", "");
+    QLabel* shown = makeLabel(&window, "Length", "");
+    FieldTable<PairFields> table(&window,
+                                 {{"Size", member(&PairFields::Size), {.bound = false}},
+                                  {"Length", member(&PairFields::Length), {.bound = false, .readBack = false}}},
+                                 [] {});
+    table.write({.Size = "3", .Length = "1:40"});
+    EXPECT_EQ(shown->text(), "1:40");
+    shown->setText("changed");
+    PairFields f{.Size = "", .Length = "state"};
+    table.read(f);
+    EXPECT_EQ(f.Size, "3");
+    EXPECT_EQ(f.Length, "state");
 }
 
 } // namespace
