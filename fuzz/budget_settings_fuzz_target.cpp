@@ -72,15 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!load.problem || !load.problem->empty(), "a problem says what it is");
     checkLimits(load.settings);
 
-    // Saved (with the lines of other versions it kept), read back and saved again: the same other
-    // lines, the same bytes. The record itself may differ in the digits beyond the 15 significant
-    // ones that numbers are written with (a hand-typed 1000.188888888885 is saved as 1000.18888888889).
+    // Saved (with the lines of other versions it kept), read back and saved again: the same record
+    // (numbers are read at the digits a save writes, so a hand-typed 1000.188888888885 is already
+    // 1000.18888888889 when read), the same other lines, the same bytes.
     const std::string written = budget::budgetSettingsText(load.settings, load.otherLines);
     const budget::BudgetLoad again = budget::parseBudgetSettings(written);
     require(!again.problem, "the written file can be read");
-    checkLimits(again.settings);
-    require(again.settings.Target == load.settings.Target || !budget::presetBytes(load.settings.Target),
-            "a preset survives a save");
+    require(again.settings == load.settings, "what was read survives a save");
     require(again.otherLines == load.otherLines, "the lines of other versions survive a save");
     require(budget::budgetSettingsText(again.settings, again.otherLines) == written,
             "a save of a loaded save gives the same bytes");

@@ -4,7 +4,7 @@
 # seed corpus (the targets side by side), then replays the grown corpus through the coverage build and
 # prints the line and branch coverage of the code under test.
 #
-# Usage: fuzz/run_fuzz.sh [seconds per target, default 300] [target|all, default all]
+# Usage: fuzz/run_fuzz.sh [seconds per target, default 300] [target[,target...]|all, default all]
 #        fuzz/run_fuzz.sh --build-only    builds the targets (warnings as errors) and runs each once
 #                                         over its seed corpus, as CI does
 # Environment:
@@ -53,13 +53,13 @@ fi
 names=() programs=() seeds=() max_lens=() covered=()
 while IFS=$'\t' read -r name program seed max_len files; do
   [ -n "$name" ] || continue
-  if [ "$which" != all ] && [ "$which" != "$name" ]; then
+  if [ "$which" != all ] && [[ ",$which," != *",$name,"* ]]; then
     continue
   fi
   names+=("$name") programs+=("$program") seeds+=("$seed") max_lens+=("$max_len") covered+=("$files")
 done < "$here/build-fuzz/fuzz_targets.tsv"
 if [ ${#names[@]} -eq 0 ]; then
-  echo "unknown target: $which (one of: $(cut -f1 "$here/build-fuzz/fuzz_targets.tsv" | tr '\n' ' ')or all)" >&2
+  echo "unknown target: $which (of: $(cut -f1 "$here/build-fuzz/fuzz_targets.tsv" | tr '\n' ' ')or all)" >&2
   exit 2
 fi
 
@@ -112,22 +112,34 @@ for i in "${!names[@]}"; do
   echo "== $name: last status: $(grep -E '^#[0-9]+' "$log" | tail -1)"
   grep -E '^stat::(number_of_executed_units|average_exec_per_sec|new_units_added|peak_rss_mb)' "$log" || true
   echo "corpus: $(ls "$out/${name}_corpus" | wc -l) inputs in $out/${name}_corpus"
-  # Every kept input that broke a rule, replayed once to say which rule.
+  # Every kept input that broke a rule, replayed once to say which rule; inputs that ran too long or
+  # took too much memory are counted by their names (replaying them would take as long again).
   shopt -s nullglob
-  broken=("$out/${name}_"crash-* "$out/${name}_"timeout-* "$out/${name}_"oom-*)
+  broken=("$out/${name}_"crash-*)
+  slow=("$out/${name}_"timeout-*)
+  large=("$out/${name}_"oom-*)
   shopt -u nullglob
+  [ ${#slow[@]} -eq 0 ] || echo "inputs that ran longer than 5 s: ${#slow[@]}"
+  [ ${#large[@]} -eq 0 ] || echo "inputs that ran out of memory: ${#large[@]}"
   if [ ${#broken[@]} -gt 0 ]; then
     echo "inputs that broke a rule: ${#broken[@]}"
     for input in "${broken[@]}"; do
-      { "${programs[$i]}" "$input" 2>&1 || true; } \
-        | grep -m1 -oE 'broken rule: .*|ERROR: [A-Za-z]+Sanitizer: [a-z-]+|timeout|out-of-memory' || echo "another fault"
+      { "${programs[$i]}" -timeout=5 "$input" 2>&1 || true; } \
+        | grep -m1 -oE 'broken rule: .*|ERROR: [A-Za-z]+Sanitizer: [a-z-]+' || echo "another fault"
     done | sort | uniq -c
   fi
   # Coverage of the grown corpus, replayed without the sanitizers.
   coverage_program=$here/build-fuzz-coverage/fuzz/${name}_fuzz
-  LLVM_PROFILE_FILE="$out/${name}.profraw" "$coverage_program" -runs=0 "$out/${name}_corpus" \
-    > "$out/${name}_coverage.log" 2>&1 || true
-  llvm-profdata merge -sparse "$out/${name}.profraw" -o "$out/${name}.profdata"
+  # An input that breaks a rule ends the replay before its profile is written: then each input is
+  # replayed on its own, into a profile of its own.
+  rm -f "$out/${name}"*.profraw
+  if ! LLVM_PROFILE_FILE="$out/${name}.profraw" "$coverage_program" -runs=0 "$out/${name}_corpus" \
+    > "$out/${name}_coverage.log" 2>&1; then
+    for input in "$out/${name}_corpus/"*; do
+      LLVM_PROFILE_FILE="$out/${name}-%p.profraw" "$coverage_program" "$input" >> "$out/${name}_coverage.log" 2>&1 || true
+    done
+  fi
+  llvm-profdata merge -sparse "$out/${name}"*.profraw -o "$out/${name}.profdata"
   # shellcheck disable=SC2086 # the covered sources are a list
   llvm-cov report "$coverage_program" -instr-profile="$out/${name}.profdata" ${covered[$i]}
 done

@@ -629,6 +629,9 @@ BudgetFigures computeBudget(const BudgetInputs& in)
         high = 1;
     while (high - low > 1) {
         const double middle = std::floor(low + (high - low) / 2);
+        // Beyond 2^53 doubles skip whole numbers: the halving ends where it can no longer split.
+        if (!(middle > low && middle < high))
+            break;
         if (fits(middle))
             low = middle;
         else
