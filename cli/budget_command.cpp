@@ -114,6 +114,10 @@ constexpr std::array<std::pair<const char*, const char*>, 17> kTargetShortNames{
     {"upload100", "Upload 100 MB"},
 }};
 
+// The short names as the messages list them (and --target's help).
+constexpr const char* kTargetShortList =
+    "cd650 cd700 cd800 dvd5 dvd5-r dvd9 bd25 bd50 bd100 fat32 upload8 ... upload100";
+
 std::string lowerCase(std::string_view text)
 {
     std::string lower(text);
@@ -293,11 +297,18 @@ const std::vector<BudgetOption>& budgetOptions()
                  line.fields.Target = *preset;
                  return;
              }
-             const auto [amount, unit] = sizeValue(option, value, SizeUnit::MB);
+             const std::string neither = std::string(option) + ": '" + value + "' is neither a preset (" +
+                                         kTargetShortList + ") nor a size above 0 and up to " +
+                                         plainText(kTargetLimit) + " of its unit (MB, MiB, GB or GiB)";
+             std::pair<double, SizeUnit> size;
+             try {
+                 size = sizeValue(option, value, SizeUnit::MB);
+             } catch (const UsageError&) {
+                 throw UsageError(neither);
+             }
+             const auto [amount, unit] = size;
              if (!(amount > 0) || amount > kTargetLimit)
-                 throw UsageError(std::string(option) + ": '" + value +
-                                  "' is neither a preset nor a size above 0 and up to " + plainText(kTargetLimit) +
-                                  " of its unit");
+                 throw UsageError(neither);
              line.fields.Target = plainText(amount);
              line.fields.TargetUnit = static_cast<int>(unit);
          }},
@@ -390,7 +401,9 @@ const std::vector<BudgetOption>& budgetOptions()
              const media::ProbeResult probe = media::probeFile(value);
              if (!probe.info)
                  throw UsageError(std::string(option) + ": " + probe.error);
-             fillFromSource(line.fields, line.movieLength, *probe.info, periodFormat());
+             const std::string refused = fillFromSource(line.fields, line.movieLength, *probe.info, periodFormat());
+             if (!refused.empty())
+                 throw UsageError(std::string(option) + ": " + refused);
              line.tracks = static_cast<int>(std::count_if(line.fields.ASize.begin(), line.fields.ASize.end(),
                                                           [](const std::string& size) { return !size.empty(); }));
          }},

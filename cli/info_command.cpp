@@ -1,5 +1,6 @@
 // quorvel info: each WAV file's format and duration as the normalizer's File Info shows them, and
 // with --peaks the normalizer's scan: its peaks and their level in dBFS.
+#include "cli/file_messages.h"
 #include "cli/json_values.h"
 #include "cli/option_values.h"
 #include "cli/subcommands.h"
@@ -115,7 +116,7 @@ Action defineInfo(CLI::App& command)
                 const std::string& path = o->files[file];
                 info.inspected = inspectWav(path, path, periodFormat());
                 if (!info.inspected.ok()) {
-                    info.error = info.inspected.message;
+                    info.error = wavProblemText(info.inspected.layout);
                     return;
                 }
                 if (!o->peaks)
@@ -154,13 +155,9 @@ Action defineInfo(CLI::App& command)
         }
         for (std::size_t i = 0; i < infos.size(); ++i) {
             if (!infos[i].error.empty())
-                session.err << session.program << " info: " << o->files[i] << ": " << infos[i].error << "\n";
+                writeFileProblem(session, "info", o->files[i], infos[i].error);
         }
-        if (!finished)
-            return static_cast<int>(kExitInterrupted);
-        if (failed == 0)
-            return static_cast<int>(kExitDone);
-        return static_cast<int>(failed == infos.size() ? kExitUsage : kExitSomeFailed);
+        return batchExitCode(infos.size(), failed, !finished);
     };
 }
 

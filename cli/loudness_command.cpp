@@ -2,6 +2,7 @@
 // momentary and short-term maxima, and with --album the figures of all files as one programme.
 // Files are measured one after another, each by every worker thread (-j) side by side. A movie file
 // (anything that is not a WAV file) has each audio track, or the one of --track, decoded and measured.
+#include "cli/file_messages.h"
 #include "cli/json_values.h"
 #include "cli/loudness_values.h"
 #include "cli/option_values.h"
@@ -106,7 +107,7 @@ Action defineLoudness(CLI::App& command)
                     Measured m;
                     if (track) {
                         m.error = "--track is for the audio tracks of a movie file";
-                    } else {
+                    } else if (m.error = wavFileProblem(path); m.error.empty()) {
                         m.figures = measureLoudness(path, run.nextPass(), options);
                         if (!m.figures.error.empty())
                             m.error = m.figures.error;
@@ -183,12 +184,8 @@ Action defineLoudness(CLI::App& command)
         for (std::size_t i = 0; i < results.size(); ++i)
             for (const Measured& m : results[i])
                 if (!m.error.empty())
-                    session.err << session.program << " loudness: " << o->files[i] << ": " << m.error << "\n";
-        if (!finished)
-            return static_cast<int>(kExitInterrupted);
-        if (failed == 0)
-            return static_cast<int>(kExitDone);
-        return static_cast<int>(failed == lineCount ? kExitUsage : kExitSomeFailed);
+                    writeFileProblem(session, "loudness", o->files[i], m.error);
+        return batchExitCode(lineCount, failed, !finished);
     };
 }
 

@@ -3,6 +3,7 @@
 // engine's pass into a target (through a temporary name and a rename) or back over the source.
 // In place, the pass writes a complete copy beside the source that is then renamed over it, so
 // that an interruption never leaves a file half normalized.
+#include "cli/file_messages.h"
 #include "cli/json_values.h"
 #include "cli/loudness_values.h"
 #include "cli/option_values.h"
@@ -24,6 +25,9 @@
 namespace cli {
 
 namespace {
+
+// Below this the summary's time reads 0.00 s and a rate would be noise.
+constexpr double kShortestRatedSeconds = 0.01;
 
 constexpr double kToleranceHighest = 30; // the window's slider, percent
 
@@ -106,6 +110,9 @@ FileOutcome normalizeOne(const FilePlan& plan, double percent, float tolerance, 
         outcome.message = plan.problem;
         return outcome;
     }
+    outcome.message = wavFileProblem(plan.source);
+    if (!outcome.message.empty())
+        return outcome;
     outcome.scan = scanPeaks(plan.source, run.nextPass());
     if (!outcome.scan.ok()) {
         outcome.message = outcome.scan.error;
@@ -190,6 +197,9 @@ void measureOne(const FilePlan& plan, unsigned threads, FileRun& run, FileOutcom
         outcome.message = plan.problem;
         return;
     }
+    outcome.message = wavFileProblem(plan.source);
+    if (!outcome.message.empty())
+        return;
     LoudnessOptions options;
     options.threads = threads;
     outcome.loudness = measureLoudness(plan.source, run.nextPass(), options);
@@ -269,7 +279,9 @@ std::vector<FilePlan> planFiles(const NormalizeOptions& o)
         const auto size = std::filesystem::file_size(pathFromUtf8(source), error);
         plan.bytes = error ? 0 : static_cast<std::uint64_t>(size);
         if (!isRegularFile(source)) {
-            plan.problem = pathExists(source) ? "not a file" : "no such file";
+            plan.problem = wavFileProblem(source);
+            if (plan.problem.empty())
+                plan.problem = pathExists(source) ? "not a file" : "no such file";
         } else if (!plan.target.empty()) {
             const auto [at, fresh] = targets.emplace(plan.target, source);
             if (!fresh)
@@ -296,23 +308,34 @@ std::vector<FilePlan> planFiles(const NormalizeOptions& o)
 
 // 0 when every file is done; 1 when some are; 3 when none could reach the level and none failed
 // otherwise; 2 when nothing could be done.
-int batchExitCode(const std::vector<FileOutcome>& outcomes, bool interrupted)
+int outcomesExitCode(const std::vector<FileOutcome>& outcomes, bool interrupted)
 {
-    if (interrupted)
-        return kExitInterrupted;
     std::size_t done = 0;
     std::size_t unreachable = 0;
     for (const FileOutcome& outcome : outcomes) {
         done += outcome.status == Status::Normalized || outcome.status == Status::NotRequired;
         unreachable += outcome.status == Status::Unreachable;
     }
-    if (done == outcomes.size())
-        return kExitDone;
-    if (done > 0)
-        return kExitSomeFailed;
-    if (unreachable == outcomes.size())
+    if (!interrupted && done == 0 && unreachable > 0 && unreachable == outcomes.size())
         return kExitUnreachable;
-    return kExitUsage;
+    return batchExitCode(outcomes.size(), outcomes.size() - done, interrupted);
+}
+
+// A folder for the outputs, made when missing; false (and the reason on the messages) when it
+// cannot be made.
+bool makeOutputFolder(Session& session, const std::string& folder, bool* made = nullptr)
+{
+    std::error_code error;
+    const bool created = std::filesystem::create_directories(pathFromUtf8(folder), error);
+    if (made)
+        *made = created;
+    std::error_code statusError;
+    if (std::filesystem::is_directory(pathFromUtf8(folder), statusError))
+        return true;
+    const std::error_code& reason = error ? error : statusError;
+    writeFileProblem(session, "normalize", folder,
+                     "cannot make the folder" + (reason ? ": " + reason.message() : std::string(": not a folder")));
+    return false;
 }
 
 void checkOutputs(const NormalizeOptions& o)
@@ -335,14 +358,8 @@ int runLoudness(const NormalizeOptions& o, Session& session)
     checkOutputs(o);
     // The folder is made for the targets' checks and taken away again when nothing is written.
     bool madeFolder = false;
-    if (!o.outputDir.empty()) {
-        std::error_code error;
-        madeFolder = std::filesystem::create_directories(pathFromUtf8(o.outputDir), error);
-        if (!std::filesystem::is_directory(pathFromUtf8(o.outputDir), error)) {
-            session.err << session.program << " normalize: cannot make the folder \"" << o.outputDir << "\"\n";
-            return static_cast<int>(kExitUsage);
-        }
-    }
+    if (!o.outputDir.empty() && !makeOutputFolder(session, o.outputDir, &madeFolder))
+        return static_cast<int>(kExitUsage);
     const std::vector<FilePlan> plans = planFiles(o);
     std::vector<std::uint64_t> bytes;
     for (const FilePlan& plan : plans)
@@ -413,7 +430,7 @@ int runLoudness(const NormalizeOptions& o, Session& session)
             outcome.message = "not started";
         }
     }
-    int code = batchExitCode(outcomes, !finished);
+    int code = outcomesExitCode(outcomes, !finished);
     if (aboveCeiling && finished)
         code = kExitUnreachable;
     if (session.json) {
@@ -462,7 +479,7 @@ int runLoudness(const NormalizeOptions& o, Session& session)
     }
     for (std::size_t i = 0; i < plans.size(); ++i) {
         if (!outcomes[i].message.empty() && outcomes[i].status != Status::Normalized)
-            session.err << session.program << " normalize: " << plans[i].source << ": " << outcomes[i].message << "\n";
+            writeFileProblem(session, "normalize", plans[i].source, outcomes[i].message);
     }
     if (aboveCeiling && finished)
         session.err << session.program << " normalize: nothing written (a gain would pass the true-peak ceiling)\n";
@@ -531,14 +548,8 @@ Action defineNormalize(CLI::App& command)
                         << ": the peaks would pass full scale (100 %); nothing written\n";
             return static_cast<int>(kExitUnreachable);
         }
-        if (!o->outputDir.empty()) {
-            std::error_code error;
-            std::filesystem::create_directories(pathFromUtf8(o->outputDir), error);
-            if (!std::filesystem::is_directory(pathFromUtf8(o->outputDir), error)) {
-                session.err << session.program << " normalize: cannot make the folder \"" << o->outputDir << "\"\n";
-                return static_cast<int>(kExitUsage);
-            }
-        }
+        if (!o->outputDir.empty() && !makeOutputFolder(session, o->outputDir))
+            return static_cast<int>(kExitUsage);
         const std::vector<FilePlan> plans = planFiles(*o);
         std::vector<std::uint64_t> bytes;
         std::size_t longest = 4;
@@ -562,8 +573,9 @@ Action defineNormalize(CLI::App& command)
                 outcome.ended = true;
                 if (session.json)
                     return;
-                std::string detail =
-                    outcome.status == Status::Normalized ? "-> " + outputName(plans[file]) : outcome.message;
+                std::string detail = outcome.status == Status::Normalized
+                                         ? "-> " + outputName(plans[file])
+                                         : problemText(outcome.message, plans[file].source);
                 const std::string amplification = outcome.scanned && outcome.decision.kind == GainDecision::Normalize
                                                       ? patternText(outcome.decision.amplification, "#0.00") + " %"
                                                       : "";
@@ -576,12 +588,13 @@ Action defineNormalize(CLI::App& command)
                 outcome.message = "not started";
             }
         }
-        const int code = batchExitCode(outcomes, !finished);
+        const int code = outcomesExitCode(outcomes, !finished);
         std::map<Status, std::size_t> counts;
-        double totalBytes = 0;
+        double workedBytes = 0; // of the files scanned and written
         for (std::size_t i = 0; i < plans.size(); ++i) {
             ++counts[outcomes[i].status];
-            totalBytes += static_cast<double>(plans[i].bytes);
+            if (outcomes[i].status == Status::Normalized || outcomes[i].status == Status::NotRequired)
+                workedBytes += static_cast<double>(plans[i].bytes);
         }
         if (session.json) {
             Json document = jsonDocument("normalize");
@@ -611,9 +624,13 @@ Action defineNormalize(CLI::App& command)
                 summary += ", " + std::to_string(counts[Status::Interrupted]) + " interrupted";
             const double seconds = batch.seconds();
             summary += " in " + patternText(seconds, "#0.00") + " s";
-            if (seconds > 0)
-                summary += " (" + patternText(totalBytes / 1048576 / seconds, "#0.0") + " MB/s)";
+            if (counts[Status::Normalized] > 0 && seconds >= kShortestRatedSeconds)
+                summary += " (" + patternText(workedBytes / 1048576 / seconds, "#0.0") + " MB/s)";
             session.out << summary << "\n";
+        }
+        for (std::size_t i = 0; i < plans.size(); ++i) {
+            if (outcomes[i].status == Status::Failed && !outcomes[i].message.empty())
+                writeFileProblem(session, "normalize", plans[i].source, outcomes[i].message);
         }
         if (!finished)
             session.err << session.program << " normalize: interrupted; unfinished outputs removed\n";

@@ -1,6 +1,7 @@
 // quorvel split-plan: the Split Plan window's plan for a movie file, as a table or JSON, with the
 // mkvmerge or ffmpeg command that writes the parts, ready to run as it stands.
 #include "calc/splitplan/split_plan.h"
+#include "cli/file_messages.h"
 #include "cli/json_values.h"
 #include "cli/option_values.h"
 #include "cli/subcommands.h"
@@ -146,17 +147,20 @@ Action defineSplitPlan(CLI::App& command)
         if (probe.aborted)
             return static_cast<int>(kExitInterrupted);
         if (!probe.info) {
-            session.err << session.program << " split-plan: " << probe.error << "\n";
-            return static_cast<int>(kExitSomeFailed);
+            writeFileProblem(session, "split-plan", line->file, probe.error);
+            return batchExitCode(1, 1, false);
         }
         for (const std::string& warning : probe.info->warnings)
-            session.err << session.program << " split-plan: " << line->file << ": " << warning << "\n";
+            writeFileProblem(session, "split-plan", line->file, warning);
         const splitplan::Plan plan = splitplan::planSplit(*probe.info, request);
         if (!plan.planned) {
             if (session.json)
                 session.out << planJson(*line, plan).dump(2) << "\n";
-            session.err << session.program << " split-plan: " << line->file << ": " << plan.message << "\n";
-            return static_cast<int>(kExitUnreachable);
+            writeFileProblem(session, "split-plan", line->file, plan.message);
+            // A movie without pictures has nothing to cut: nothing could be done. A group of
+            // pictures over the cap is a cap that cannot be reached.
+            const bool noPictures = !probe.info->video() || probe.info->groups.empty();
+            return noPictures ? batchExitCode(1, 1, false) : static_cast<int>(kExitUnreachable);
         }
         if (session.json)
             session.out << planJson(*line, plan).dump(2) << "\n";

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <mutex>
 #include <ostream>
@@ -31,6 +32,17 @@ enum ExitCode : int {
     kExitUnreachable = 3,   // the target cannot be reached
     kExitInterrupted = 130, // interrupted (Ctrl+C, SIGTERM)
 };
+
+// The code a subcommand ends with after working on `files` files of which `failed` could not be
+// done: 1 when some were done, 2 when none was (one file that failed: nothing could be done).
+constexpr int batchExitCode(std::size_t files, std::size_t failed, bool interrupted)
+{
+    if (interrupted)
+        return kExitInterrupted;
+    if (failed == 0)
+        return kExitDone;
+    return failed < files ? kExitSomeFailed : kExitUsage;
+}
 
 // The JSON documents keep their keys in the order they are written.
 using Json = nlohmann::ordered_json;

@@ -36,6 +36,19 @@ std::string clockText(double seconds)
 
 } // namespace
 
+BatchProgress passProgress(std::size_t filesDone, std::size_t files, double passBytesDone, double passBytes, int passes,
+                           double seconds)
+{
+    const double perFile = std::max(1, passes);
+    BatchProgress progress;
+    progress.filesDone = filesDone;
+    progress.files = files;
+    progress.bytesDone = passBytesDone / perFile;
+    progress.bytes = passBytes / perFile;
+    progress.seconds = seconds;
+    return progress;
+}
+
 std::string progressBarText(const BatchProgress& p, std::size_t width)
 {
     const double fraction = p.bytes > 0 ? std::clamp(p.bytesDone / p.bytes, 0.0, 1.0) : 0.0;
@@ -198,14 +211,12 @@ bool WavBatch::run(const Work& work, const Ended& ended)
         if (s.running == 0)
             break;
         if (bar) {
-            BatchProgress progress;
-            progress.files = files;
-            progress.filesDone = s.filesDone;
-            progress.bytes = totalBytes;
-            progress.bytesDone = s.finishedBytes;
+            double passBytesDone = s.finishedBytes;
             for (const auto& slot : s.slots)
-                progress.bytesDone += slot->done.load();
-            progress.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count();
+                passBytesDone += slot->done.load();
+            const BatchProgress progress =
+                passProgress(s.filesDone, files, passBytesDone, totalBytes, s.passes,
+                             std::chrono::duration<double>(std::chrono::steady_clock::now() - s.start).count());
             m_session.err << "\r" << progressBarText(progress, 79) << "\x1b[K";
             m_session.err.flush();
             s.barShown = true;

@@ -38,12 +38,16 @@ private:
 struct BatchProgress {
     std::size_t filesDone = 0;
     std::size_t files = 0;
-    double bytesDone = 0; // of the files' bytes: each pass of a file counts its length once
-    double bytes = 0;     // the files' bytes times the passes of each
+    double bytesDone = 0; // of the files' bytes: a file at the second of its two passes is half done
+    double bytes = 0;     // the files' bytes
     double seconds = 0;   // since the batch started
 };
 // The bar as one line of at most `width` characters: "[#####.....] 12/50 files  340.2/600.0 MB
 // 120.5 MB/s  0:03 left" (megabytes of 1,048,576 bytes; no time left before anything is done).
+// The figures when every file runs `passes` passes and `passBytesDone` of `passBytes` counts each
+// pass of a file by the file's length: the bar counts the files' bytes, which all passes advance.
+BatchProgress passProgress(std::size_t filesDone, std::size_t files, double passBytesDone, double passBytes, int passes,
+                           double seconds);
 std::string progressBarText(const BatchProgress& progress, std::size_t width);
 
 class WavBatch {

@@ -121,6 +121,7 @@ const Interpolator& fineInterpolator()
 // turn, each turn's sums held in registers.
 #if (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define QUORVEL_LOUDNESS_AVX2 1
+#include <immintrin.h>
 #endif
 
 inline void coarseBody(const double* base, std::size_t count, const Interpolator& coarse, double* const* values,
@@ -403,8 +404,6 @@ public:
         if (at < filterEnd)
             weigh(at, static_cast<std::size_t>(filterEnd - at), stretch);
         const std::uint64_t ownFirst = std::max(at, stretch.firstFrame);
-        if (ownFirst < filterEnd)
-            peakOf(static_cast<std::size_t>(ownFirst - at), static_cast<std::size_t>(filterEnd - at));
         if (m_s.truePeak && at + count > m_trueStart) {
             const std::uint64_t from = std::max(at, m_trueStart);
             appendLines(static_cast<std::size_t>(from - at), count - static_cast<std::size_t>(from - at),
@@ -465,15 +464,17 @@ private:
                 run = count - i;
             double total = 0;
             std::size_t c = 0;
+            // The sample peak is taken on the way, over the frames the stretch owns.
+            double* peak = frame >= stretch.firstFrame ? &m_samplePeak : nullptr;
             // Two channels at a time: their filters are independent chains the processor overlaps.
             for (; c + 2 <= channels; c += 2) {
                 double squares[2];
-                filterRun<2>(k, &m_state[c], &m_planar[c], i, run, squares);
+                filterRun<2>(k, &m_state[c], &m_planar[c], i, run, squares, peak);
                 total += m_s.weights[c] * squares[0] + m_s.weights[c + 1] * squares[1];
             }
             for (; c < channels; ++c) {
                 double squares[1];
-                filterRun<1>(k, &m_state[c], &m_planar[c], i, run, squares);
+                filterRun<1>(k, &m_state[c], &m_planar[c], i, run, squares, peak);
                 total += m_s.weights[c] * squares[0];
             }
             if (owned) {
@@ -489,39 +490,159 @@ private:
         }
     }
 
-    // N channels' K-weighting over `run` frames from `offset`, with the sums of the outputs' squares.
     template <std::size_t N>
-    static void filterRun(const KWeighting& k, ChannelState* states, const std::vector<double>* planes,
-                          std::size_t offset, std::size_t run, double* squares)
+    static void filterLoop(const Biquad& shelf, const Biquad& highPass, ChannelState* st, const double* const* x,
+                           std::size_t run, double* sum)
     {
-        ChannelState st[N];
-        const double* x[N];
+        // Copies in registers: through the pointers every sample would be stored and loaded again.
+        const Biquad f = shelf, g = highPass;
+        ChannelState h[N];
+        double total[N];
         for (std::size_t c = 0; c < N; ++c) {
-            st[c] = states[c];
-            x[c] = planes[c].data() + offset;
-            squares[c] = 0;
+            h[c] = st[c];
+            total[c] = sum[c];
         }
         for (std::size_t n = 0; n < run; ++n) {
             for (std::size_t c = 0; c < N; ++c) {
                 const double in = x[c][n];
-                const double mid = k.shelf.b0 * in + st[c].s1;
-                st[c].s1 = k.shelf.b1 * in - k.shelf.a1 * mid + st[c].s2;
-                st[c].s2 = k.shelf.b2 * in - k.shelf.a2 * mid;
-                const double out = k.highPass.b0 * mid + st[c].t1;
-                st[c].t1 = k.highPass.b1 * mid - k.highPass.a1 * out + st[c].t2;
-                st[c].t2 = k.highPass.b2 * mid - k.highPass.a2 * out;
-                squares[c] += out * out;
+                const double mid = f.b0 * in + h[c].s1;
+                h[c].s1 = f.b1 * in - f.a1 * mid + h[c].s2;
+                h[c].s2 = f.b2 * in - f.a2 * mid;
+                const double out = g.b0 * mid + h[c].t1;
+                h[c].t1 = g.b1 * mid - g.a1 * out + h[c].t2;
+                h[c].t2 = g.b2 * mid - g.a2 * out;
+                total[c] += out * out;
             }
         }
-        for (std::size_t c = 0; c < N; ++c)
-            states[c] = st[c];
+        for (std::size_t c = 0; c < N; ++c) {
+            st[c] = h[c];
+            sum[c] = total[c];
+        }
     }
 
-    void peakOf(std::size_t from, std::size_t to)
+#ifdef QUORVEL_LOUDNESS_AVX2
+    // The same with fused multiply-adds: from one output to the next there are two of them instead
+    // of a product and two sums, and the recursion sets the pace.
+    template <std::size_t N>
+    __attribute__((target("fma"))) static void filterLoopFused(const Biquad& shelf, const Biquad& highPass,
+                                                               ChannelState* st, const double* const* x,
+                                                               std::size_t run, double* sum)
     {
-        for (const auto& plane : m_planar)
-            for (std::size_t i = from; i < to; ++i)
-                m_samplePeak = std::max(m_samplePeak, std::abs(plane[i]));
+        // Copies in registers: through the pointers every sample would be stored and loaded again.
+        const Biquad f = shelf, g = highPass;
+        ChannelState h[N];
+        double total[N];
+        for (std::size_t c = 0; c < N; ++c) {
+            h[c] = st[c];
+            total[c] = sum[c];
+        }
+        for (std::size_t n = 0; n < run; ++n) {
+            for (std::size_t c = 0; c < N; ++c) {
+                const double in = x[c][n];
+                const double mid = __builtin_fma(f.b0, in, h[c].s1);
+                h[c].s1 = __builtin_fma(-f.a1, mid, __builtin_fma(f.b1, in, h[c].s2));
+                h[c].s2 = __builtin_fma(-f.a2, mid, f.b2 * in);
+                const double out = __builtin_fma(g.b0, mid, h[c].t1);
+                h[c].t1 = __builtin_fma(-g.a1, out, __builtin_fma(g.b1, mid, h[c].t2));
+                h[c].t2 = __builtin_fma(-g.a2, out, g.b2 * mid);
+                total[c] = __builtin_fma(out, out, total[c]);
+            }
+        }
+        for (std::size_t c = 0; c < N; ++c) {
+            st[c] = h[c];
+            sum[c] = total[c];
+        }
+    }
+#endif
+
+#ifdef QUORVEL_LOUDNESS_AVX2
+    // Two channels side by side in the two lanes of one register each: the same operations as the
+    // fused loop above, in fewer registers than the processor has.
+    __attribute__((target("fma"))) static void filterPairFused(const Biquad& shelf, const Biquad& highPass,
+                                                               ChannelState* st, const double* const* x,
+                                                               std::size_t run, double* sum)
+    {
+        auto both = [](double v) { return _mm_set1_pd(v); };
+        const __m128d b0 = both(shelf.b0), b1 = both(shelf.b1), b2 = both(shelf.b2);
+        const __m128d na1 = both(-shelf.a1), na2 = both(-shelf.a2);
+        const __m128d c0 = both(highPass.b0), c1 = both(highPass.b1), c2 = both(highPass.b2);
+        const __m128d nd1 = both(-highPass.a1), nd2 = both(-highPass.a2);
+        __m128d s1 = _mm_set_pd(st[1].s1, st[0].s1), s2 = _mm_set_pd(st[1].s2, st[0].s2);
+        __m128d t1 = _mm_set_pd(st[1].t1, st[0].t1), t2 = _mm_set_pd(st[1].t2, st[0].t2);
+        __m128d total = _mm_set_pd(sum[1], sum[0]);
+        const double* left = x[0];
+        const double* right = x[1];
+        for (std::size_t n = 0; n < run; ++n) {
+            const __m128d in = _mm_set_pd(right[n], left[n]);
+            const __m128d mid = _mm_fmadd_pd(b0, in, s1);
+            s1 = _mm_fmadd_pd(na1, mid, _mm_fmadd_pd(b1, in, s2));
+            s2 = _mm_fmadd_pd(na2, mid, _mm_mul_pd(b2, in));
+            const __m128d out = _mm_fmadd_pd(c0, mid, t1);
+            t1 = _mm_fmadd_pd(nd1, out, _mm_fmadd_pd(c1, mid, t2));
+            t2 = _mm_fmadd_pd(nd2, out, _mm_mul_pd(c2, mid));
+            total = _mm_fmadd_pd(out, out, total);
+        }
+        alignas(16) double lanes[2];
+        auto store = [&](__m128d v, double ChannelState::*member) {
+            _mm_store_pd(lanes, v);
+            st[0].*member = lanes[0];
+            st[1].*member = lanes[1];
+        };
+        store(s1, &ChannelState::s1);
+        store(s2, &ChannelState::s2);
+        store(t1, &ChannelState::t1);
+        store(t2, &ChannelState::t2);
+        _mm_store_pd(lanes, total);
+        sum[0] = lanes[0];
+        sum[1] = lanes[1];
+    }
+#endif
+
+    // N channels' K-weighting over `run` frames from `offset`, with the sums of the outputs' squares
+    // and, when `peak` is given, the largest magnitude of the inputs folded into it. Everything the
+    // loop touches is local, so that nothing is stored or loaded again per sample.
+    template <std::size_t N>
+    static void filterRun(const KWeighting& k, ChannelState* states, const std::vector<double>* planes,
+                          std::size_t offset, std::size_t run, double* squares, double* peak)
+    {
+        const Biquad shelf = k.shelf;
+        const Biquad highPass = k.highPass;
+        ChannelState st[N];
+        const double* x[N];
+        double sum[N];
+        for (std::size_t c = 0; c < N; ++c) {
+            st[c] = states[c];
+            x[c] = planes[c].data() + offset;
+            sum[c] = 0;
+        }
+#ifdef QUORVEL_LOUDNESS_AVX2
+        static const bool fused = __builtin_cpu_supports("fma");
+        if (fused && N == 2)
+            filterPairFused(shelf, highPass, st, x, run, sum);
+        else if (fused)
+            filterLoopFused<N>(shelf, highPass, st, x, run, sum);
+        else
+#endif
+            filterLoop<N>(shelf, highPass, st, x, run, sum);
+        for (std::size_t c = 0; c < N; ++c) {
+            states[c] = st[c];
+            squares[c] = sum[c];
+        }
+        if (peak) {
+            // Separate from the filter loop: a maximum has no order, so this one runs four wide.
+            for (std::size_t c = 0; c < N; ++c) {
+                double top[4] = {};
+                std::size_t n = 0;
+                for (; n + 4 <= run; n += 4)
+                    for (std::size_t j = 0; j < 4; ++j) {
+                        const double v = std::abs(x[c][n + j]);
+                        top[j] = v > top[j] ? v : top[j];
+                    }
+                for (; n < run; ++n)
+                    top[0] = std::max(top[0], std::abs(x[c][n]));
+                *peak = std::max({*peak, top[0], top[1], top[2], top[3]});
+            }
+        }
     }
 
     void appendLines(std::size_t from, std::size_t count, std::int64_t firstFrame, const Stretch& stretch)

@@ -119,6 +119,7 @@ void TrackOverview::paintEvent(QPaintEvent*)
     QPen dashed(lineColour, 1, Qt::DashLine);
     painter.setPen(dashed);
     const double level = m_levelPercent / 100;
-    for (const double side : {level, -level})
-        painter.drawLine(inner.left(), rowOf(side), inner.right(), rowOf(side));
+    if (level > 0)
+        for (const double side : {level, -level})
+            painter.drawLine(inner.left(), rowOf(side), inner.right(), rowOf(side));
 }

@@ -2,8 +2,9 @@
 // The picture of the whole track that the normalizer shows after a scan (control Overview): one
 // column per pixel with the most negative and most positive sample of that stretch of the file
 // (every channel together), drawn as one filled shape around the zero line, with the two lines of
-// full scale and, dashed, the two lines of the "Normalize to" level, so that the user sees where the
-// loudest places are and what the gain will do. The columns come from the scan (wav/peak_scan.h);
+// full scale and, dashed, the two lines of the level the largest sample will have (the "Normalize
+// to" percentage, or where the loudness gain takes it), so that the user sees where the loudest
+// places are and what the gain will do. The columns come from the scan (wav/peak_scan.h);
 // the picture is drawn again for each size of the widget. Colours come from the palette.
 
 #include "wav/peak_scan.h"
@@ -20,7 +21,8 @@ public:
     // The stretches of a scan, as fractions of full scale; an empty list draws no track.
     void setColumns(std::vector<OverviewColumn> columns);
     const std::vector<OverviewColumn>& columns() const { return m_columns; }
-    // The "Normalize to" percentage; its size is drawn above and below the zero line.
+    // The level of the largest sample after the gain, percent of full scale; its size is drawn
+    // above and below the zero line (nothing at 0).
     void setLevelPercent(double percent);
     double levelPercent() const { return m_levelPercent; }
 

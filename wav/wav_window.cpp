@@ -35,6 +35,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 const QString kScanning = QStringLiteral("Scanning...");
@@ -59,6 +62,16 @@ std::function<double()>& passClock()
 {
     static std::function<double()> clock;
     return clock;
+}
+
+// The target's or ceiling's text with a minus sign typed as U+2212 made a plain one, for its
+// leading number ("-23 LUFS (EBU R128)" or a typed "-20,5").
+std::string plainMinus(std::string text)
+{
+    const std::string sign = "\u2212";
+    for (std::size_t at = text.find(sign); at != std::string::npos; at = text.find(sign))
+        text.replace(at, sign.size(), "-");
+    return text;
 }
 
 // Controls that come and go keep their place, so that the window does not jump.
@@ -287,7 +300,8 @@ void WavWindow::layOut()
     m_ceiling->setFixedWidth(digit * 6 + 12);
     m_ceiling->setAlignment(Qt::AlignRight);
     loudness->addWidget(m_ceiling);
-    loudness->addWidget(new QLabel(QStringLiteral("dBTP"), this));
+    m_ceilingUnit = new QLabel(QStringLiteral("dBTP"), this);
+    loudness->addWidget(m_ceilingUnit);
     loudness->addSpacing(digit * 2);
     for (QLabel* figure : {m_loudIntegrated, m_loudRange, m_truePeak}) {
         figure->setMinimumWidth(metrics.horizontalAdvance(QStringLiteral("\u2212100.0 LUFS")) + digit);
@@ -337,9 +351,11 @@ void WavWindow::layOut()
     // The bar alone gives its room back when hidden: a status longer than "Normalizing..." (the
     // partial peaks of an aborted scan) is shown whole between passes.
     for (QWidget* widget : std::initializer_list<QWidget*>{
-             m_sampleRate, m_sampleFormat, m_channelMode, m_duration, m_openButton, m_scanButton, m_normalizeButton,
-             m_abortButton, m_peaksCaption, m_minPeak, m_maxPeak, m_peakLevel, m_overview, m_progressPercent,
-             m_remainingCaption, m_remainingTime})
+             m_sampleRate,    m_sampleFormat,    m_channelMode,    m_duration,        m_openButton,
+             m_scanButton,    m_normalizeButton, m_abortButton,    m_peaksCaption,    m_minPeak,
+             m_maxPeak,       m_peakLevel,       m_overview,       m_progressPercent, m_remainingCaption,
+             m_remainingTime, m_percentCaption,  m_percent,        m_percentUnit,     m_loudTarget,
+             m_ceiling,       m_ceilingUnit,     m_loudIntegrated, m_loudRange,       m_truePeak})
         keepPlace(widget);
 
     auto* top = new QHBoxLayout;
@@ -503,7 +519,7 @@ void WavWindow::percentageChanged()
         return;
     }
     m_context.settings.NormPercent = toInteger16(nearestWhole(value));
-    m_overview->setLevelPercent(value);
+    showLevelLines();
 }
 
 QString WavWindow::askDialog(const WavDialogRequest& request)
@@ -769,7 +785,7 @@ void WavWindow::scanEnded(const ScanResult& result, const std::optional<Loudness
     setLabelText(m_maxPeak, peakText(result.maxPeak, result.format, numbers));
     setLabelText(m_peakLevel, decibelText(result.minPeak, result.maxPeak, result.format, numbers));
     m_overview->setColumns(result.overview);
-    m_overview->setLevelPercent(leadingValue(fieldText(m_percent), numbers));
+    showLevelLines();
     showPeakLabels(true);
     if (result.aborted) {
         // The loudest samples may lie in the part not read: the peaks are shown for what they are,
@@ -788,6 +804,7 @@ void WavWindow::scanEnded(const ScanResult& result, const std::optional<Loudness
     if (loudness) {
         m_lastLoudness = loudness;
         showLoudness(loudness);
+        showLevelLines();
     }
     m_peaksOfWholeFile = true;
     m_normalizeButton->show();
@@ -976,6 +993,8 @@ void WavWindow::normModeChosen(int index)
 {
     m_loudnessSettings.NormMode = static_cast<short>(index);
     storeLoudnessSettings();
+    showModeControls(index == 1);
+    showLevelLines();
     // A scan in the other mode has not measured the loudness: Normalize waits for a new scan.
     if (index == 1 && !m_lastLoudness && m_peaksOfWholeFile) {
         m_peaksOfWholeFile = false;
@@ -988,6 +1007,43 @@ void WavWindow::loudnessFieldsChanged()
     m_loudnessSettings.LoudTarget = fieldText(m_loudTarget);
     m_loudnessSettings.TPCeiling = leadingValue(fieldText(m_ceiling), m_context.format);
     storeLoudnessSettings();
+    showLevelLines();
+}
+
+void WavWindow::showModeControls(bool loudness)
+{
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_loudTarget, m_ceiling, m_ceilingUnit, m_loudIntegrated,
+                                                           m_loudRange, m_truePeak})
+        widget->setVisible(loudness);
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_percentCaption, m_percent, m_percentUnit})
+        widget->setVisible(!loudness);
+    // The loudness gain is applied as planned: no tolerance decides about it.
+    for (QWidget* widget : std::initializer_list<QWidget*>{m_toleranceCaption, m_tolerance, m_toleranceValue})
+        widget->setEnabled(!loudness);
+}
+
+void WavWindow::showLevelLines()
+{
+    if (!loudnessMode()) {
+        m_overview->setLevelPercent(leadingValue(fieldText(m_percent), m_context.format));
+        return;
+    }
+    if (!m_lastLoudness || !m_lastLoudness->samplePeak) {
+        m_overview->setLevelPercent(0);
+        return;
+    }
+    const double target = leadingValue(plainMinus(fieldText(m_loudTarget)), m_context.format);
+    const double ceiling = leadingValue(plainMinus(fieldText(m_ceiling)), m_context.format);
+    const LoudnessResult& measured = *m_lastLoudness;
+    LoudnessGain plan = planLoudnessGain(measured.integrated, measured.truePeak, target, ceiling);
+    if (plan.kind == LoudnessGain::AboveCeiling)
+        plan =
+            planLoudnessGain(measured.integrated, measured.truePeak, shownReachable(*plan.highestReachable), ceiling);
+    if (plan.kind != LoudnessGain::Normalize) {
+        m_overview->setLevelPercent(0);
+        return;
+    }
+    m_overview->setLevelPercent(100 * std::pow(10.0, (*measured.samplePeak + plan.gainDb) / 20));
 }
 
 void WavWindow::storeLoudnessSettings()
@@ -1019,14 +1075,6 @@ void WavWindow::normalizeToLoudness()
 {
     if (!m_lastLoudness)
         return;
-    // The target's leading number ("-23 LUFS (EBU R128)" or a typed "-20,5"); a minus sign typed
-    // as U+2212 counts as one.
-    auto plainMinus = [](std::string text) {
-        const std::string sign = "\u2212";
-        for (std::size_t at = text.find(sign); at != std::string::npos; at = text.find(sign))
-            text.replace(at, sign.size(), "-");
-        return text;
-    };
     const double target = leadingValue(plainMinus(fieldText(m_loudTarget)), m_context.format);
     const double ceiling = leadingValue(plainMinus(fieldText(m_ceiling)), m_context.format);
     const LoudnessResult& measured = *m_lastLoudness;

@@ -118,6 +118,11 @@ private:
     void normalizeToLoudness();
     void showLoudness(const std::optional<LoudnessResult>& result);
     void storeLoudnessSettings();
+    // Each mode shows only the controls that act in it.
+    void showModeControls(bool loudness);
+    // The dashed level lines of the picture: the "Normalize to" percentage, or in loudness mode the
+    // level the largest sample reaches with the loudness gain (none without a loudness).
+    void showLevelLines();
 
     // The steps shared by the passes.
     void showFileControls(bool visible);
@@ -199,6 +204,7 @@ private:
     QRadioButton* m_normMode[2] = {};     // NormMode(0) Peak, NormMode(1) Loudness
     QComboBox* m_loudTarget = nullptr;    // LoudTarget
     QLineEdit* m_ceiling = nullptr;       // TPCeiling
+    QLabel* m_ceilingUnit = nullptr;      // "dBTP" after TPCeiling
     QLabel* m_loudIntegrated = nullptr;   // LoudI
     QLabel* m_loudRange = nullptr;        // LoudRange
     QLabel* m_truePeak = nullptr;         // TruePeak

@@ -640,6 +640,9 @@ BudgetFigures computeBudget(const BudgetInputs& in)
         high = 1;
     while (high - low > 1) {
         const double middle = std::floor(low + (high - low) / 2);
+        // Beyond 2^53 doubles skip whole numbers: the halving ends where it can no longer split.
+        if (!(middle > low && middle < high))
+            break;
         if (fits(middle))
             low = middle;
         else
@@ -726,11 +729,26 @@ std::string qualityWord(VideoCodec codec, double bitsPerPixel)
     return "Excellent";
 }
 
+std::string shellQuoted(std::string_view path)
+{
+    std::string quoted = "'";
+    for (char c : path) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
 std::string commandLine(const BudgetInputs& in, const BudgetFigures& figures, std::string_view nullDevice)
 {
     if (figures.fit != Fit::Fits || !pairingProblem(in).empty())
         return {};
-    const std::string input = "ffmpeg -y -i input.mkv ";
+    const std::string input =
+        "ffmpeg -y -i " + (in.sourcePath.empty() ? std::string("input.mkv") : shellQuoted(in.sourcePath)) + " ";
+    // Only Matroska takes every subtitle format as it is (text, styled text, pictures).
+    const bool subtitles = in.sourceSubtitles > 0 && in.container == Container::Mkv;
     const bool twoPass = in.codec != VideoCodec::Av1;
     std::string second = input + "-map 0:v:0 " + videoOptions(in, figures.videoKbps, twoPass ? 2 : 0);
     if (in.codec == VideoCodec::Hevc && isMp4(in.container))
@@ -740,10 +758,14 @@ std::string commandLine(const BudgetInputs& in, const BudgetFigures& figures, st
         const int source = in.audio[i].sourceTrack;
         second += " -map 0:a:" + (source >= 0 ? std::to_string(source) : std::to_string(i));
     }
+    if (subtitles)
+        second += " -map 0:s?";
     for (std::size_t i = 0; i < in.audio.size(); ++i)
         second += audioOptions(in, in.audio[i], i, experimental);
     if (in.audio.empty())
         second += " -an";
+    if (subtitles)
+        second += " -c:s copy";
     if (experimental)
         second += " -strict -2";
     if (in.container == Container::Mp4)

@@ -104,6 +104,8 @@ struct BudgetInputs {
     double width = 0;       // pixels; only bits per pixel use the picture size
     double height = 0;
     VideoCodec codec = VideoCodec::H264;
+    std::string sourcePath;  // the movie the command reads; empty: the stand-in "input.mkv"
+    int sourceSubtitles = 0; // its subtitle streams, counted in the extras
 };
 
 enum class Fit {
@@ -169,8 +171,13 @@ std::string qualityWord(VideoCodec codec, double bitsPerPixel);
 // The two passes of ffmpeg at the computed bitrate, joined by "&&": the first writes only the
 // encoder's statistics (to nullDevice), the second the file with its audio tracks ("copy" for a
 // passed-through track), each mapped from its own source track. AV1 (SVT-AV1, whose ffmpeg wrapper
-// keeps no statistics between passes) is one pass. "input.mkv" and the output name stand for the
-// user's own files. Empty unless the budget fits and every stream goes in the container.
+// keeps no statistics between passes) is one pass. The input is the source movie, quoted for a POSIX
+// shell, whose subtitle streams are copied where the container takes them; without one "input.mkv"
+// stands for the user's file, as the output name always does. Empty unless the budget fits and every
+// stream goes in the container.
+// A word for a POSIX shell: in single quotes, each ' inside as '\''.
+std::string shellQuoted(std::string_view path);
+
 std::string commandLine(const BudgetInputs& inputs, const BudgetFigures& figures, std::string_view nullDevice);
 
 } // namespace budget

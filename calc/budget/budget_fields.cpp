@@ -138,6 +138,14 @@ std::string cleanWhole(std::string_view text, double limit, const NumberFormat& 
     return wholeText(limited, format);
 }
 
+std::string sizeFieldText(double size, const NumberFormat& format)
+{
+    std::string text = patternText(size, "#0.######", format);
+    if (text.size() > format.decimal.size() && text.ends_with(format.decimal))
+        text.resize(text.size() - format.decimal.size());
+    return text;
+}
+
 double targetLimit(int targetUnit)
 {
     return unitOf(targetUnit) == SizeUnit::B ? kTargetBytesLimit : kTargetLimit;
@@ -309,6 +317,8 @@ BudgetInputs inputsFromFields(const BudgetFields& f, double movieLength, const N
     in.width = number(f.Width);
     in.height = number(f.Height);
     in.codec = static_cast<VideoCodec>(clampIndex(f.Codec, kVideoCodecCount));
+    in.sourcePath = f.SourcePath;
+    in.sourceSubtitles = f.SourceSubtitles;
     return in;
 }
 

@@ -46,6 +46,10 @@ struct BudgetFields {
     std::string Width;
     std::string Height;
     int Codec = 1;
+    // The opened movie, if any: the command reads it instead of a stand-in name and keeps the
+    // subtitle streams that the extras count.
+    std::string SourcePath;
+    int SourceSubtitles = 0;
 
     std::string VBitrate;
     std::string VSize;
@@ -73,6 +77,8 @@ void fillEmptyFields(BudgetFields& fields, std::optional<Refill> exempt = std::n
 // overflow such as 1e999 included) becomes the limit.
 std::string cleanDecimal(std::string_view text, double limit, const NumberFormat& format); // repair, sign, limit
 std::string cleanWhole(std::string_view text, double limit, const NumberFormat& format);   // and whole
+// A size in MB or MiB as a field shows it: plain decimals to the byte, never an exponent ("0.000012").
+std::string sizeFieldText(double size, const NumberFormat& format);
 // A preset's name stays as it is; any other text is cleaned as a decimal with the unit's limit.
 std::string cleanTarget(std::string_view text, int targetUnit, const NumberFormat& format);
 // The largest size a target field holds in a unit (a byte count needs more digits).

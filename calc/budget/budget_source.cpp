@@ -79,10 +79,13 @@ std::vector<std::string> sourceTrackLabels(const media::MediaInfo& info)
     return labels;
 }
 
-void fillFromSource(BudgetFields& fields, double& movieLength, const media::MediaInfo& info, const NumberFormat& format)
+std::string fillFromSource(BudgetFields& fields, double& movieLength, const media::MediaInfo& info,
+                           const NumberFormat& format)
 {
     const media::StreamInfo* video = info.video();
-    const double seconds = video && video->durationSeconds > 0 ? video->durationSeconds : info.durationSeconds;
+    if (!video)
+        return fileName(info.path) + " has no video stream";
+    const double seconds = video->durationSeconds > 0 ? video->durationSeconds : info.durationSeconds;
     if (seconds > 0) {
         const double hours = std::floor(seconds / 3600);
         const double minutes = std::floor((seconds - hours * 3600) / 60);
@@ -91,16 +94,14 @@ void fillFromSource(BudgetFields& fields, double& movieLength, const media::Medi
         fields.time.Time3 = plainText(seconds - hours * 3600 - minutes * 60, format);
         lengthFromTime(fields.time, movieLength, format);
     }
-    if (video) {
-        if (video->frameRate.known())
-            fields.FrameRate = plainText(video->frameRate.value(), format);
-        if (video->width > 0 && video->height > 0) {
-            fields.Width = plainText(video->width, format);
-            fields.Height = plainText(video->height, format);
-        }
-        if (const auto codec = videoCodecOf(video->codec))
-            fields.Codec = static_cast<int>(*codec);
+    if (video->frameRate.known())
+        fields.FrameRate = plainText(video->frameRate.value(), format);
+    if (video->width > 0 && video->height > 0) {
+        fields.Width = plainText(video->width, format);
+        fields.Height = plainText(video->height, format);
     }
+    if (const auto codec = videoCodecOf(video->codec))
+        fields.Codec = static_cast<int>(*codec);
     const double family = unitBytes(sizeFamily(static_cast<SizeUnit>(fields.TargetUnit)));
     fields.ARate.fill(std::string());
     fields.ASize.fill(std::string());
@@ -112,13 +113,16 @@ void fillFromSource(BudgetFields& fields, double& movieLength, const media::Medi
         if (stream.kind == media::StreamKind::Audio && row < fields.ASize.size()) {
             fields.ACodec[row] = static_cast<int>(audioCodecOf(stream.codec));
             fields.ASource[row] = static_cast<int>(row); // the file's audio tracks in order
-            fields.ASize[row] = plainText(static_cast<double>(stream.bytes) / family, format);
+            fields.ASize[row] = sizeFieldText(static_cast<double>(stream.bytes) / family, format);
             ++row;
         } else if (stream.kind == media::StreamKind::Subtitle) {
             subtitleBytes += static_cast<double>(stream.bytes);
         }
     }
-    fields.Extras = plainText(subtitleBytes / family, format);
+    fields.Extras = sizeFieldText(subtitleBytes / family, format);
+    fields.SourcePath = info.path;
+    fields.SourceSubtitles = info.count(media::StreamKind::Subtitle);
+    return {};
 }
 
 std::string sourceInfoText(const media::MediaInfo& info)

@@ -12,11 +12,12 @@
 
 namespace budget {
 
-// Writes the fields the file gives (the others stay as they are) and the running time in minutes.
-// Sizes are in the unit of the window's other sizes for its target unit (MB or MiB). A file with
-// more audio streams than the window has rows fills the rows it has.
-void fillFromSource(BudgetFields& fields, double& movieLength, const media::MediaInfo& info,
-                    const NumberFormat& format);
+// Writes the fields the file gives (the others stay as they are) and the running time in minutes,
+// and names the file as the command's input. Sizes are in the unit of the window's other sizes for
+// its target unit (MB or MiB). A file with more audio streams than the window has rows fills the
+// rows it has. A file without video changes nothing and gives the reason; otherwise the empty text.
+std::string fillFromSource(BudgetFields& fields, double& movieLength, const media::MediaInfo& info,
+                           const NumberFormat& format);
 
 // The file's audio tracks as a row's source list names them: "1: AC-3 5.1 eng", "2: AAC stereo".
 std::vector<std::string> sourceTrackLabels(const media::MediaInfo& info);

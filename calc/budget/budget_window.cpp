@@ -85,8 +85,9 @@ const char* const kQualityTip =
     "A very rough word from the bits per pixel for the chosen codec: content, encoder settings, film "
     "grain and bit depth can move the bitrate a picture needs by half or more.";
 const char* const kCommandTip =
-    "Two-pass ffmpeg command line at this bitrate: replace input.mkv by your source and output.* by "
-    "the file to make. The first pass only writes the encoder's statistics; the second makes the file.";
+    "Two-pass ffmpeg command line at this bitrate: replace input.mkv by your source (an opened movie is "
+    "named already) and output.* by the file to make. The first pass only writes the encoder's statistics; the second "
+    "makes the file.";
 
 QLineEdit* makeNumberField(QWidget* parent, const QString& name, const QString& toolTip, int chars)
 {
@@ -695,22 +696,24 @@ void BudgetWindow::bindEvents()
                 [this, shared] {
                     m_probe->stop();
                     m_openSource->setEnabled(true);
-                    if (shared->info) {
-                        BudgetFields f = readFields();
-                        double minutes = m_lengthMinutes;
-                        fillFromSource(f, minutes, *shared->info, m_context.format);
-                        showSourceTracks(sourceTrackLabels(*shared->info), f);
+                    BudgetFields f = readFields();
+                    double minutes = m_lengthMinutes;
+                    const std::string refused =
+                        shared->info ? fillFromSource(f, minutes, *shared->info, m_context.format) : shared->error;
+                    if (refused.empty()) {
+                        m_sourcePath = f.SourcePath;
+                        m_sourceSubtitles = f.SourceSubtitles;
                         m_lengthMinutes = minutes;
                         m_context.settings.MovieLength = minutes;
+                        showSourceTracks(sourceTrackLabels(*shared->info), f);
                         m_fields->write(f);
                         stopLoudness();
                         m_loudness.clear();
-                        m_sourcePath = shared->info->path;
                         m_sourceText = toQt(sourceInfoText(*shared->info));
                         m_sourceInfo->setText(m_sourceText);
                         recompute();
                     } else {
-                        m_sourceInfo->setText(toQt(shared->error));
+                        m_sourceInfo->setText(toQt(refused));
                     }
                     emit sourceRead();
                 },
@@ -817,6 +820,8 @@ BudgetFields BudgetWindow::readFields() const
     BudgetFields f;
     m_fields->read(f);
     f.time.MLength = movieLengthText(m_lengthMinutes, m_context.format);
+    f.SourcePath = m_sourcePath;
+    f.SourceSubtitles = m_sourceSubtitles;
     return f;
 }
 

@@ -100,7 +100,6 @@ private:
     void applyLoudness(budget::BudgetFields& fields);
     void measureLoudnessOf(int sourceTrack);
     void stopLoudness();
-    std::string m_sourcePath;
     QString m_sourceText;
     std::map<int, LoudnessResult> m_loudness; // by source track, from 0
     std::thread m_loudnessThread;
@@ -118,6 +117,8 @@ private:
     SpinButtons* m_spins = nullptr;
     RunningTimeFields* m_runningTime = nullptr; // Time1, Time2, Time3 and their events
     double m_lengthMinutes = 0;                 // the running time, any from a second (0 while typed)
+    std::string m_sourcePath;                   // the opened movie, which the command reads (empty: none)
+    int m_sourceSubtitles = 0;                  // its subtitle streams
     QScrollArea* m_scroll = nullptr;            // BudgetScroll: every control, scrolled on a small screen
     bool m_sized = false;                       // the first showing has sized the window
 

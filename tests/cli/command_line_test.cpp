@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <system_error>
 
 namespace {
 
@@ -189,7 +191,13 @@ TEST(CommandLine, UsageErrorsAreOneLineWithExitCodeTwo)
         {{"budget", "--audio", "flac"},
          "quorvel budget: nothing to compute: FLAC's size depends on the material: give the size of audio track 1"},
         {{"budget", "--target", "7XB"},
-         "quorvel budget: --target: '7XB' has an unknown unit (MB, MiB, GB or GiB) (see quorvel budget --help)"},
+         "quorvel budget: --target: '7XB' is neither a preset (cd650 cd700 cd800 dvd5 dvd5-r dvd9 bd25 bd50 bd100 "
+         "fat32 upload8 ... upload100) nor a size above 0 and up to 999999 of its unit (MB, MiB, GB or GiB) (see "
+         "quorvel budget --help)"},
+        {{"budget", "--target", "foo"},
+         "quorvel budget: --target: 'foo' is neither a preset (cd650 cd700 cd800 dvd5 dvd5-r dvd9 bd25 bd50 bd100 "
+         "fat32 upload8 ... upload100) nor a size above 0 and up to 999999 of its unit (MB, MiB, GB or GiB) (see "
+         "quorvel budget --help)"},
         {{"budget", "--time", "1:75:00"},
          "quorvel budget: --time: '1:75:00' has minutes or seconds of 60 or more after a larger part (see quorvel "
          "budget --help)"},
@@ -559,3 +567,137 @@ TEST_F(WavCommandTest, AnInterruptionBeforeTheBatchStartsWritesNothing)
 }
 
 } // namespace
+
+TEST(ProgressBar, TheTotalIsTheFilesBytesWhateverThePassesPerFile)
+{
+    struct Row {
+        const char* name;
+        double passBytesDone, passBytes;
+        int passes;
+        const char* figures;
+    };
+    const double mb = 1048576;
+    const Row rows[] = {
+        {"one pass", 330 * mb, 660 * mb, 1, "330.0/660.0 MB"},
+        {"two passes, the scans done", 660 * mb, 1320 * mb, 2, "330.0/660.0 MB"},
+        {"two passes, all done", 1320 * mb, 1320 * mb, 2, "660.0/660.0 MB"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const cli::BatchProgress progress = cli::passProgress(1, 4, row.passBytesDone, row.passBytes, row.passes, 2);
+        EXPECT_NE(cli::progressBarText(progress, 200).find(row.figures), std::string::npos)
+            << cli::progressBarText(progress, 200);
+    }
+}
+
+TEST_F(WavCommandTest, AFileThatIsNoWavFileIsSaidToBeOneWithTheExitCodeOfTheBatch)
+{
+    const std::string good = wav("good.wav", 8000, 20000);
+    const std::string movie = file("tiny.mkv");
+    std::ofstream(movie) << "\x1a\x45\xdf\xa3 not a sound file at all, but long enough to be looked at";
+    const std::string out = file("out");
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        int code;
+    };
+    const Row rows[] = {
+        {"loudness, alone", {"loudness", movie}, 2},
+        {"loudness, beside a good file", {"loudness", good, movie}, 1},
+        {"normalize, alone", {"normalize", "--peak", "90", "--output-dir", out, movie}, 2},
+        {"normalize, beside a good file",
+         {"normalize", "--peak", "90", "--output-dir", out, "--force", good, movie},
+         1},
+        {"normalize to a loudness", {"normalize", "--loudness", "-23", "--output-dir", out, movie}, 2},
+        {"info", {"info", movie}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliResult result = runCli(row.arguments);
+        EXPECT_EQ(result.code, row.code) << result.err;
+        const std::string line = "quorvel " + row.arguments.front() + ": " + movie + ": not a WAV file: ";
+        EXPECT_NE(result.err.find(line), std::string::npos) << result.err;
+        EXPECT_EQ(result.err.find("changed since"), std::string::npos) << result.err;
+        EXPECT_EQ(result.out.find("changed since"), std::string::npos) << result.out;
+    }
+}
+
+TEST_F(WavCommandTest, EverySubcommandGivesTheSameExitCodeForTheSameFailure)
+{
+    const std::string good = wav("good.wav", 8000, 20000);
+    const std::string missing = file("missing.wav");
+    const bool media = runCli({"--help"}).out.find("split-plan") != std::string::npos;
+    const std::string out = file("out");
+    struct Row {
+        const char* name;
+        std::vector<std::string> arguments;
+        int code;
+        std::string message; // the start of the line on standard error
+    };
+    std::vector<Row> rows = {
+        {"info, a missing file", {"info", missing}, 2, "quorvel info: " + missing + ": cannot be read: "},
+        {"info, one of two missing", {"info", good, missing}, 1, "quorvel info: " + missing + ": cannot be read: "},
+        {"loudness, a missing file", {"loudness", missing}, 2, "quorvel loudness: " + missing + ": cannot be read: "},
+        {"loudness, one of two missing",
+         {"loudness", good, missing},
+         1,
+         "quorvel loudness: " + missing + ": cannot be read: "},
+        {"normalize, a missing file",
+         {"normalize", "--peak", "90", "--output-dir", out, missing},
+         2,
+         "quorvel normalize: " + missing + ": cannot be read: "},
+        {"normalize, one of two missing",
+         {"normalize", "--peak", "90", "--output-dir", out, "--force", good, missing},
+         1,
+         "quorvel normalize: " + missing + ": cannot be read: "},
+    };
+    if (media) {
+        rows.push_back({"split-plan, a missing file",
+                        {"split-plan", "--cap", "1MB", missing},
+                        2,
+                        "quorvel split-plan: " + missing + ": "});
+        rows.push_back({"split-plan, a file without pictures",
+                        {"split-plan", "--cap", "1MB", good},
+                        2,
+                        "quorvel split-plan: " + good + ": no video stream"});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliResult result = runCli(row.arguments);
+        EXPECT_EQ(result.code, row.code) << result.err;
+        EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
+        // One line per message, the file named once, no full stop at the end.
+        std::istringstream lines(result.err);
+        for (std::string line; std::getline(lines, line);) {
+            const std::string named = row.arguments.back();
+            if (line.find(named) == std::string::npos)
+                continue;
+            EXPECT_EQ(line.find(named), line.rfind(named)) << line;
+            EXPECT_NE(line.back(), '.') << line;
+        }
+    }
+}
+
+TEST_F(WavCommandTest, AFolderThatCannotBeMadeIsNamedWithTheSystemsReason)
+{
+    const std::string good = wav("good.wav", 8000, 20000);
+    const std::string blocker = file("blocker");
+    std::ofstream(blocker) << "a file where the folder would be";
+    const std::string folder = blocker + "/sub";
+    const CliResult result = runCli({"normalize", "--peak", "90", "--output-dir", folder, good});
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(result.err, "quorvel normalize: " + folder + ": cannot make the folder: " +
+                              std::make_error_code(std::errc::not_a_directory).message() + "\n");
+}
+
+TEST_F(WavCommandTest, TheSummaryGivesNoRateWhenNothingWasWritten)
+{
+    const std::string good = wav("good.wav", 8000, 20000);
+    const std::string out = file("out");
+    ASSERT_EQ(runCli({"normalize", "--peak", "90", "--output-dir", out, good}).code, 0);
+    // The output is there now: without --force nothing is written.
+    const CliResult kept = runCli({"normalize", "--peak", "90", "--output-dir", out, good});
+    EXPECT_EQ(kept.code, 2);
+    EXPECT_NE(kept.out.find("1 failed in "), std::string::npos) << kept.out;
+    EXPECT_EQ(kept.out.find("MB/s"), std::string::npos) << kept.out;
+}

@@ -138,7 +138,7 @@ TEST(NormalizeLoudness, AGainPastTheCeilingWritesNothingAndExitsWithThree)
     EXPECT_EQ(result.code, 3);
     EXPECT_FALSE(fs::exists(outDir));
     EXPECT_NE(result.err.find("above the ceiling of -1.0 dBTP"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("The highest loudness reachable under the ceiling is -1.0 LUFS"), std::string::npos)
+    EXPECT_NE(result.err.find("the highest loudness reachable under the ceiling is -1.0 LUFS"), std::string::npos)
         << result.err;
     // The reachable loudness, asked for, is written.
     const CliResult reachable =

@@ -99,13 +99,13 @@ TEST_F(BudgetSourceTest, ADroppedMovieFillsTheInputsAndItsCommandLandsWithinOneP
     typeOver(field("Margin"), QStringLiteral("0"));
     std::string command = find<QPlainTextEdit>("Command")->toPlainText().toStdString();
     ASSERT_FALSE(command.empty()) << text("Notice").toStdString();
+    EXPECT_NE(command.find("-i " + media_test::quoted(movie) + " "), std::string::npos) << command;
+    EXPECT_EQ(command.find("input.mkv"), std::string::npos) << command;
     const std::string output = folder.file("encoded.mkv");
-    for (auto [from, to] : {std::pair<std::string, std::string>{"input.mkv", movie}, {"output.mkv", output}}) {
-        const auto at = command.find(from);
-        ASSERT_NE(at, std::string::npos) << command;
-        for (auto next = at; next != std::string::npos; next = command.find(from, next + to.size()))
-            command.replace(next, from.size(), media_test::quoted(to));
-    }
+    const std::string from = "output.mkv";
+    const auto at = command.find(from);
+    ASSERT_NE(at, std::string::npos) << command;
+    command.replace(at, from.size(), media_test::quoted(output));
     const std::string log = folder.file("encode.log");
     ASSERT_TRUE(media_test::run("cd " + media_test::quoted(folder.path().string()) + " && (" + command + ") > " +
                                 media_test::quoted(log) + " 2>&1"))
@@ -208,6 +208,62 @@ TEST_F(BudgetSourceTest, AFileThatIsNoMovieIsNamedAndTheInputsStay)
     EXPECT_TRUE(text("SourceInfo").startsWith(QString::fromStdString(notes + ": not a movie")))
         << text("SourceInfo").toStdString();
     EXPECT_EQ(text("ASize(0)") + text("Time2") + text("FrameRate"), before);
+}
+
+// Bytes under a megabyte as a field shows them in MB: "0,000013" (no trailing zeros).
+QString megabytesText(std::uint64_t bytes, const std::string& decimal)
+{
+    QString digits = QStringLiteral("%1").arg(bytes, 6, 10, QLatin1Char('0'));
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    return QStringLiteral("0") + QString::fromStdString(decimal) + digits;
+}
+
+TEST_F(BudgetSourceTest, TinyTracksShowInPlainDecimalsAndTheCommandReadsTheMovie)
+{
+    media_test::MovieRecipe recipe;
+    recipe.seconds = 2; // one cue: a subtitle track of a few bytes
+    recipe.subtitles = "srt";
+    recipe.audio = "aac -b:a 32k";
+    const std::string movie = media_test::writeMovie(folder, "Bob's clip.mkv", recipe);
+    std::uint64_t audio = 0;
+    std::uint64_t subtitles = 0;
+    for (const auto& [index, stream] : media_test::ffprobeStreams(folder, movie)) {
+        if (stream.kind == "audio")
+            audio += stream.bytes;
+        else if (stream.kind == "subtitle")
+            subtitles += stream.bytes;
+    }
+    ASSERT_LT(subtitles, 100u);
+    ASSERT_LT(audio, 1000000u);
+
+    window = openActive<BudgetWindow>("SizeBudget");
+    drop(movie);
+    EXPECT_EQ(text("Extras"), megabytesText(subtitles, context.format.decimal));
+    EXPECT_EQ(text("ASize(0)"), megabytesText(audio, context.format.decimal));
+    typeOver(list("Target"), QStringLiteral("1"));
+    const std::string command = find<QPlainTextEdit>("Command")->toPlainText().toStdString();
+    ASSERT_FALSE(command.empty()) << text("Notice").toStdString();
+    EXPECT_EQ(command.find("ffmpeg -y -i " + media_test::quoted(movie) + " "), 0u) << command;
+    EXPECT_NE(command.find(" -map 0:s? "), std::string::npos) << command;
+    EXPECT_NE(command.find(" -c:s copy "), std::string::npos) << command;
+}
+
+TEST_F(BudgetSourceTest, AFileWithoutVideoIsNamedAndTheInputsStay)
+{
+    const std::string tone = folder.file("tone.wav");
+    ASSERT_TRUE(media_test::run("ffmpeg -v error -y -f lavfi -i sine=duration=1 " + media_test::quoted(tone)));
+    window = openActive<BudgetWindow>("SizeBudget");
+    const auto inputs = [this] {
+        return text("ASize(0)") + text("Time1") + text("Time2") + text("FrameRate") + text("Extras") + text("Width") +
+               list("ACodec(0)")->currentText();
+    };
+    const QString before = inputs();
+    const QString command = find<QPlainTextEdit>("Command")->toPlainText();
+    drop(tone);
+    EXPECT_EQ(text("SourceInfo"), QStringLiteral("tone.wav has no video stream"));
+    EXPECT_EQ(inputs(), before);
+    EXPECT_EQ(find<QPlainTextEdit>("Command")->toPlainText(), command);
 }
 
 } // namespace

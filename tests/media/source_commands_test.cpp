@@ -122,6 +122,10 @@ TEST_F(SourceCommands, BadLinesAreRefusedByName)
 {
     const std::string text = s_folder->file("notes.txt");
     std::ofstream(text) << "not a movie";
+    const std::string tone = s_folder->file("tone");
+    for (const char* extension : {".wav", ".mka"})
+        ASSERT_TRUE(
+            media_test::run("ffmpeg -v error -y -f lavfi -i sine=duration=1 " + media_test::quoted(tone + extension)));
     struct Row {
         const char* name;
         std::vector<std::string> arguments;
@@ -134,16 +138,21 @@ TEST_F(SourceCommands, BadLinesAreRefusedByName)
         {"unknown_unit", {"split-plan", "--cap", "12XB", s_movie}, 2, "--cap: '12XB' is neither a preset nor a size"},
         {"unknown_tool", {"split-plan", "--cap", "1MB", "--tool", "vdub", s_movie}, 2, "--tool: 'vdub' is not one of"},
         {"zero_parts", {"split-plan", "--parts", "0", s_movie}, 2, "--parts: '0' is not 1 or more"},
-        {"not_a_movie", {"split-plan", "--cap", "1MB", text}, 1, text + ": not a movie or audio file"},
+        {"not_a_movie", {"split-plan", "--cap", "1MB", text}, 2, text + ": not a movie or audio file"},
         {"kilobytes_are_no_unit", {"split-plan", "--cap", "20kB", s_movie}, 2, "--cap: '20kB'"},
         {"group_over_small_cap", {"split-plan", "--cap", "0.02MB", s_movie}, 3, "the group of pictures at 0:00 needs"},
         {"budget_not_a_movie", {"budget", "--source", text}, 2, "--source: " + text + ": not a movie"},
+        {"budget_wav_has_no_video", {"budget", "--source", tone + ".wav"}, 2, "--source: tone.wav has no video stream"},
+        {"budget_mka_has_no_video", {"budget", "--source", tone + ".mka"}, 2, "--source: tone.mka has no video stream"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const Answer answer = run(row.arguments);
         EXPECT_EQ(answer.exitCode, row.exitCode) << answer.err;
         EXPECT_NE(answer.err.find(row.says), std::string::npos) << answer.err;
+        if (row.exitCode == 2) {
+            EXPECT_EQ(answer.out, "") << "no plan for a refused line";
+        }
     }
 }
 
@@ -168,15 +177,14 @@ TEST_F(SourceCommands, BudgetFromTheSourceLandsWithinOnePercentOfTheTarget)
     EXPECT_NEAR(doc.at("extras_bytes").get<double>(), subtitles, 1);
     ASSERT_TRUE(doc.at("fits").get<bool>());
 
-    // The command names the user's files as placeholders: this file in, the result beside it.
+    // The command reads this file; the output's stand-in name becomes the result beside it.
     std::string command = doc.at("command").get<std::string>();
+    EXPECT_NE(command.find("-i " + media_test::quoted(s_movie) + " "), std::string::npos) << command;
     const std::string output = s_folder->file("encoded.mkv");
-    for (auto [from, to] : {std::pair<std::string, std::string>{"input.mkv", s_movie}, {"output.mkv", output}}) {
-        const auto at = command.find(from);
-        ASSERT_NE(at, std::string::npos) << command;
-        for (auto next = at; next != std::string::npos; next = command.find(from, next + to.size()))
-            command.replace(next, from.size(), media_test::quoted(to));
-    }
+    const std::string from = "output.mkv";
+    const auto at = command.find(from);
+    ASSERT_NE(at, std::string::npos) << command;
+    command.replace(at, from.size(), media_test::quoted(output));
     const std::string log = s_folder->file("encode.log");
     ASSERT_TRUE(media_test::run("cd " + media_test::quoted(s_folder->path().string()) + " && (" + command + ") > " +
                                 media_test::quoted(log) + " 2>&1"))
@@ -185,6 +193,41 @@ TEST_F(SourceCommands, BudgetFromTheSourceLandsWithinOnePercentOfTheTarget)
     const double written = static_cast<double>(std::filesystem::file_size(output));
     RecordProperty("written_bytes", std::to_string(static_cast<long long>(written)));
     EXPECT_NEAR(written, target, 0.01 * target) << command;
+}
+
+// A short clip with SubRip subtitles in a folder whose name needs quoting: the printed command runs
+// as it stands, reads the clip, keeps its subtitles and stays within the target.
+TEST_F(SourceCommands, BudgetCommandRunsAsItStandsAndKeepsTheSubtitles)
+{
+    const std::filesystem::path films = s_folder->path() / "Bob's films $1";
+    std::filesystem::create_directory(films);
+    media_test::MovieRecipe recipe;
+    recipe.seconds = 3;
+    recipe.videoBitrate = "400k";
+    recipe.size = "192x108";
+    recipe.subtitles = "srt";
+    const std::string clip = media_test::writeMovie(*s_folder, "Bob's films $1/clip.mkv", recipe);
+    const double target = 0.2e6;
+    const Answer answer = run({"budget", "--source", clip, "--target", "0.2MB", "--margin", "0", "--json"});
+    ASSERT_EQ(answer.exitCode, 0) << answer.err;
+    const auto doc = nlohmann::json::parse(answer.out);
+    ASSERT_TRUE(doc.at("fits").get<bool>());
+    const std::string command = doc.at("command").get<std::string>();
+    EXPECT_NE(command.find("-map 0:s? "), std::string::npos) << command;
+
+    const std::string log = s_folder->file("clip.log");
+    ASSERT_TRUE(media_test::run("cd " + media_test::quoted(films.string()) + " && (" + command + ") > " +
+                                media_test::quoted(log) + " 2>&1"))
+        << command << "\n"
+        << media_test::readText(log);
+    const std::string output = (films / "output.mkv").string();
+    const double written = static_cast<double>(std::filesystem::file_size(output));
+    RecordProperty("written_bytes", std::to_string(static_cast<long long>(written)));
+    EXPECT_LE(written, target) << command;
+    int subtitles = 0;
+    for (const auto& [index, stream] : media_test::ffprobeStreams(*s_folder, output))
+        subtitles += stream.kind == "subtitle" && stream.codec == "subrip" && stream.packets > 0;
+    EXPECT_EQ(subtitles, 1) << command;
 }
 
 } // namespace

@@ -34,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
@@ -1754,6 +1755,61 @@ TEST_F(WavLoudnessWindowTest, ATargetPastTheCeilingAsksForTheReachableLoudness)
     ASSERT_TRUE(after.integrated && after.truePeak);
     EXPECT_NEAR(*after.integrated, -1.0, 0.05);
     EXPECT_LE(*after.truePeak, -1.0 + 0.01);
+}
+
+TEST_F(WavLoudnessWindowTest, EachModeShowsOnlyItsOwnControlsAndLevelLines)
+{
+    open();
+    const std::string path = toneFile("tone.wav", -30);
+    const char* loudnessOnly[] = {"LoudTarget", "TPCeiling", "LoudI", "LoudRange", "TruePeak"};
+    const char* peakOnly[] = {"Label3", "PercNorm", "Label2"};
+    const char* tolerance[] = {"Label4", "Toler", "TolerTxt"};
+    auto expectMode = [&](bool loudness) {
+        for (const char* name : loudnessOnly)
+            EXPECT_EQ(shown(name), loudness) << name;
+        for (const char* name : peakOnly)
+            EXPECT_EQ(shown(name), !loudness) << name;
+        for (const char* name : tolerance)
+            EXPECT_EQ(get<QWidget>(name)->isEnabled(), !loudness) << name;
+    };
+    SCOPED_TRACE("peak mode as the window opens");
+    EXPECT_TRUE(get<QRadioButton>("NormMode(0)")->isChecked());
+    expectMode(false);
+
+    // Peak mode: the dashed lines stand at the percentage.
+    openFile(path);
+    typeInto(get<QLineEdit>("PercNorm"), QStringLiteral("80"));
+    scan();
+    auto* overview = get<TrackOverview>("Overview");
+    ASSERT_TRUE(overview->isVisible());
+    expectMode(false);
+    EXPECT_EQ(label("LoudI")->text(), QString()) << "a peak scan measures no loudness";
+    EXPECT_DOUBLE_EQ(overview->levelPercent(), 80);
+
+    // Loudness mode: where the largest sample (-30 dBFS) goes with the loudness gain.
+    choose("NormMode(1)");
+    expectMode(true);
+    struct Row {
+        const char* name;
+        QString target;
+        double peakDbfs; // of the largest sample after the gain
+    };
+    const Row rows[] = {{"reachable", QStringLiteral("-20"), -20.0},
+                        {"past the ceiling: the highest reachable", QStringLiteral("-0.5"), -1.0}};
+    setTarget(rows[0].target);
+    scan();
+    ASSERT_FALSE(label("LoudI")->text().isEmpty());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        setTarget(row.target);
+        EXPECT_NEAR(overview->levelPercent(), 100 * std::pow(10.0, row.peakDbfs / 20), 0.2);
+    }
+    EXPECT_FALSE(shown("PercNorm"));
+
+    // Back to peak mode: the window as it was, the lines at the percentage again.
+    choose("NormMode(0)");
+    expectMode(false);
+    EXPECT_DOUBLE_EQ(overview->levelPercent(), 80);
 }
 
 TEST_F(WavLoudnessWindowTest, TheOptionsGoToTheirOwnKeyedFile)
