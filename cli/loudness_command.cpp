@@ -29,6 +29,9 @@ constexpr bool kMovies = true;
 constexpr bool kMovies = false;
 #endif
 
+// What the media layer says of a file it cannot open at all.
+constexpr const char* kNotMedia = "not a movie or audio file that can be read";
+
 struct LoudnessCommandOptions {
     std::vector<std::string> files;
     bool album = false;
@@ -128,6 +131,15 @@ Action defineLoudness(CLI::App& command)
                 if (!movie.ok()) {
                     Measured m;
                     m.track = track;
+                    // Neither a movie nor a WAV file: the WAV reader says what it is not, as for
+                    // every other subcommand.
+                    if (!movie.aborted && movie.audioTracks == 0 && movie.error.find(kNotMedia) != std::string::npos) {
+                        m.error = wavFileProblem(path);
+                        if (!m.error.empty()) {
+                            lines.push_back(std::move(m));
+                            return;
+                        }
+                    }
                     // The message names the file already; the line below names it again.
                     const std::string prefix = path + ": ";
                     m.error = movie.aborted                       ? "interrupted"

@@ -176,8 +176,8 @@ TEST_F(MovieLoudnessCommand, WhatCannotBeMeasuredIsNamed)
         std::string message; // on standard error
     };
     const Row rows[] = {
-        {"not_media", {"loudness", s_text}, 2, s_text + ": not a movie or audio file that can be read"},
-        {"not_media_and_a_movie", {"loudness", s_text, s_movie}, 1, s_text + ": not a movie or audio file"},
+        {"not_media", {"loudness", s_text}, 2, s_text + ": not a WAV file: "},
+        {"not_media_and_a_movie", {"loudness", s_text, s_movie}, 1, s_text + ": not a WAV file: "},
         {"no_such_track", {"loudness", "--track", "3", s_movie}, 2, "there is no audio track 3 (the file has 2)"},
         {"track_zero", {"loudness", "--track", "0", s_movie}, 2, "--track"},
     };
