@@ -35,7 +35,7 @@ done <<'LINES'
 nonsense
 budget --fps abc
 budget --fps
-budget --parts 1.5
+budget --parts=1.5
 normalize --peak 98 a.wav
 info
 LINES
